@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds the 32-bit Windows tree: Zelk.dll, test programs and fixtures.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build build/windows "$@"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the Windows build under
+# Wine, then the native build of the platform-free pieces (sanitizers, fuzzing).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+if [ "$(id -u)" = 0 ]; then
+  bash scripts/install-deps.sh
+fi
+
+jobs="$(nproc)"
+bash scripts/build-windows.sh
+
+echo "== Windows tests (Wine)"
+ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 900
+
+echo "== Native build (sanitizers)"
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/native
+ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900

@@ -1,0 +1,35 @@
+#include "call/NumberText.h"
+
+namespace {
+
+bool IsScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::int32_t ParseHex(const char* text) {
+  std::uint32_t value = 0;
+  for (int digit; text && (digit = HexDigit(*text)) >= 0; ++text)
+    value = value * 16u + static_cast<std::uint32_t>(digit);
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t ParseNumber(const char* text) {
+  if (!text) return 0;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return ParseHex(text + 2);
+  while (IsScanSpace(*text)) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  std::uint32_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}

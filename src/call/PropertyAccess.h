@@ -1,0 +1,18 @@
+#pragma once
+#include <windows.h>
+#include <msi.h>
+
+#include <cstdint>
+
+#include "front/FixedText.h"
+
+// "[NAME]": at least two characters, "[" first and "]" last. The name is what lies between.
+bool IsPropertyReference(const char* valueText);
+
+// The value of the property that reference ("[NAME]") names; FAIL_PROPERTY_GET with NAME
+// when the installer cannot deliver it (a value of 1024 or more characters included).
+void ReadPropertyText(MSIHANDLE session, const char* reference, LongText& buffer);
+std::int32_t ReadPropertyNumber(MSIHANDLE session, const char* reference);
+// FAIL_PROPERTY_SET with name when the installer refuses. A null text is passed on as it is.
+void WritePropertyText(MSIHANDLE session, const char* name, const char* text);
+void WritePropertyNumber(MSIHANDLE session, const char* name, std::int32_t value);

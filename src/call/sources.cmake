@@ -1,0 +1,5 @@
+set(CALL_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/EntryGrammar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumberText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScanFields.cpp)
+set(CALL_WINDOWS)

@@ -1,0 +1,7 @@
+#pragma once
+#include <windows.h>
+#include <msi.h>
+
+// Runs the action described by section of the staged description file: 0 on success,
+// 1603 when the function returned zero or anything failed. No exception leaves it.
+UINT DispatchAction(MSIHANDLE session, const char* section);

@@ -1,0 +1,30 @@
+#include "front/WindowingApi.h"
+
+#include "front/ModuleState.h"
+
+namespace {
+
+class User32Windowing final : public WindowingApi {
+ public:
+  HWND FindTopWindow(const char* className) override { return FindWindowA(className, nullptr); }
+  HWND FindChildWindow(HWND parent, const char* className) override {
+    return FindWindowExA(parent, nullptr, className, nullptr);
+  }
+  int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override {
+    return MessageBoxA(owner, text, caption, style);
+  }
+  int LoadResourceText(UINT id, char* buffer, int size) override {
+    return LoadStringA(ModuleInstance(), id, buffer, size);
+  }
+  BOOL BringToForeground(HWND window) override { return SetForegroundWindow(window); }
+  LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return SendMessageA(window, message, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+WindowingApi& WindowingApi::Platform() {
+  static User32Windowing windowing;
+  return windowing;
+}

@@ -1,0 +1,2 @@
+set(INI_PORTABLE)
+set(INI_WINDOWS)

@@ -1,0 +1,40 @@
+#pragma once
+#include <windows.h>
+#include <msi.h>
+
+#include <cstdint>
+
+#include "front/FixedText.h"
+
+// An installer failure inside the Binary copy; caught by the copy itself.
+struct CLocalError {
+  std::int32_t errorNumber;
+  LongText message;
+  LongText fullText;  // left empty: the message and reason make the text
+};
+
+// Copies the stream of Binary row rowName into the file at path. Answers 0, or the
+// installer's error number when the row cannot be queried or its stream read. Raises a
+// Win32 error value (std::int32_t, 0x8007xxxx) when the file cannot be created or written.
+UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName);
+
+// A new, empty file with a unique "_vn" name in the temporary folder.
+bool MakeTempFileName(ValueText& path);
+
+// A copy of a Binary-table row in the temporary folder: under fileName when one is given,
+// else under a unique name. Raises FAIL_BINARY_EXTRACT with the row name when the copy
+// cannot be made. With deleteOnDestroy the file goes when the object does.
+class CBinaryTempFile {
+ public:
+  CBinaryTempFile(MSIHANDLE session, const char* rowName, const char* fileName,
+                  bool deleteOnDestroy);
+  virtual ~CBinaryTempFile();
+  CBinaryTempFile(const CBinaryTempFile&) = delete;
+  CBinaryTempFile& operator=(const CBinaryTempFile&) = delete;
+
+  const char* Path() const { return path_.c_str(); }
+
+ private:
+  ValueText path_;
+  bool deleteOnDestroy_ = false;
+};

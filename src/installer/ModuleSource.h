@@ -1,0 +1,31 @@
+#pragma once
+#include <windows.h>
+#include <msi.h>
+
+#include <memory>
+
+#include "front/FixedText.h"
+#include "installer/BinaryTempFile.h"
+
+// The module file of one action, resolved from its Source and Module entries, and whether
+// the action runs from the installation script. Raises CZelkException (kinds 0, 8, 11, 12).
+class CModuleSource {
+ public:
+  CModuleSource(MSIHANDLE session, const char* source, const char* module, const char* stagedPath);
+  virtual ~CModuleSource();
+  CModuleSource(const CModuleSource&) = delete;
+  CModuleSource& operator=(const CModuleSource&) = delete;
+
+  const char* ModulePath() const { return modulePath_.c_str(); }
+  bool IsDeferred() const { return deferred_; }
+  // The temporary copy this source owns, or null.
+  const CBinaryTempFile* TemporaryCopy() const { return copy_.get(); }
+
+ private:
+  void ResolveInstalled(MSIHANDLE session, const char* fileKey, const char* module,
+                        const char* stagedPath);
+
+  ValueText modulePath_;
+  std::unique_ptr<CBinaryTempFile> copy_;
+  bool deferred_ = false;
+};

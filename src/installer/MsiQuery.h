@@ -1,0 +1,38 @@
+#pragma once
+#include <windows.h>
+#include <msi.h>
+
+#include "front/FixedText.h"
+#include "installer/InstallerApi.h"
+
+// Package queries of the module. Each holds one "?" marker where the item goes; the item
+// travels in a parameter record, so quotes in it never change the query.
+constexpr const char* kQueryBinaryRow = "SELECT * FROM `Binary` WHERE `Name`= ?";
+constexpr const char* kQueryFileComponent = "SELECT `Component_` FROM `File` WHERE `File`= ?";
+constexpr const char* kQueryComponentDirectory =
+    "SELECT `Directory_` FROM `Component` WHERE `Component`= ?";
+constexpr const char* kQueryComponentId =
+    "SELECT `ComponentId` FROM `Component` WHERE `Component`= ?";
+constexpr const char* kQueryCustomActionsOfTarget = "SELECT * FROM `CustomAction` WHERE `Target`= ?";
+
+// Holds the view of the last query; destroying the holder closes it.
+class CMsiQuery {
+ public:
+  CMsiQuery() = default;
+  CMsiQuery(const CMsiQuery&) = delete;
+  CMsiQuery& operator=(const CMsiQuery&) = delete;
+
+  // Opens and executes the query with item for its marker and fetches the first row into
+  // record. Answers 0, or the first non-zero answer of the installer (259: no row,
+  // 6: no database).
+  UINT QueryRow(MSIHANDLE database, OwnedMsiHandle& record, const char* query, const char* item);
+  // Opens and executes the query; the caller fetches the rows from View().
+  UINT QueryView(MSIHANDLE database, const char* query, const char* item);
+
+  MSIHANDLE View() const { return view_.Get(); }
+  const char* QueryText() const { return text_.c_str(); }
+
+ private:
+  OwnedMsiHandle view_;
+  FixedText<kQuerySize> text_;
+};
