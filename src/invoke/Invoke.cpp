@@ -1,0 +1,52 @@
+#include <cstring>
+
+#include "call/FunctionCall.h"
+#include "front/ZelkException.h"
+#include "invoke/CalleeFault.h"
+#include "invoke/InvokePlatform.h"
+
+namespace {
+
+// The lookup name of a loaded module: what follows the last backslash. A forward slash is
+// an ordinary character here, as it is to the loader's lookup by name.
+const char* FileNameOf(const char* path) {
+  const char* slash = std::strrchr(path, '\\');
+  return slash ? slash + 1 : path;
+}
+
+}  // namespace
+
+int CFunctionCall::Invoke() {
+  bool breakBeforeCall = OfferDebugger();
+  InvokePlatform& platform = Invocation();
+
+  ModuleHandle module = platform.FindLoadedModule(FileNameOf(modulePath.c_str()));
+  bool loadedHere = false;
+  if (!module) {
+    module = platform.LoadModule(modulePath.c_str());
+    if (!module) throw CZelkException(FAIL_FILE_NOT_FOUND, modulePath.c_str());
+    loadedHere = true;
+  }
+
+  EntryAddress entry = platform.FindExport(module, functionName.c_str());
+  if (!entry) {
+    if (loadedHere) platform.ReleaseModule(module);
+    throw CZelkException(FAIL_NO_ENTRY_POINT, functionName.c_str());
+  }
+
+  // A fault inside the call leaves as CalleeFault; the module then stays loaded, as it
+  // does after an unbalanced stack, since the callee's state is unknown.
+  CallOutcome outcome =
+      platform.Call(entry, argumentWords_.data(), argumentWords_.size(), breakBeforeCall);
+  if (!outcome.stackBalanced) throw CZelkException(FAIL_CORRUPTED_STACK, functionName.c_str());
+
+  // A returned text may live inside the module: copy it while the module is still there.
+  resultTextValid_ = false;
+  resultText_.Clear();
+  if (returnToProperty_ && returnType_ == TYPE_STRING && outcome.result != 0)
+    resultTextValid_ = platform.CopyText(outcome.result, resultText_.data(), resultText_.Capacity());
+
+  if (loadedHere) platform.ReleaseModule(module);
+  resultWord_ = outcome.result;
+  return resultWord_ == 0 ? 1 : 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "invoke/InvokePlatform.h"
+
+// Stands in for the loader and the call primitive: modules and exports are names, the call
+// records the words it receives and answers a preset outcome. Installed while it lives.
+class FakeInvokePlatform final : public InvokePlatform {
+ public:
+  FakeInvokePlatform() : override_(*this) {}
+
+  ModuleHandle FindLoadedModule(const char* fileName) override {
+    lookups.push_back(fileName);
+    auto found = alreadyLoaded.find(fileName);
+    return found == alreadyLoaded.end() ? nullptr : found->second;
+  }
+  ModuleHandle LoadModule(const char* path) override {
+    loads.push_back(path);
+    auto found = loadable.find(path);
+    return found == loadable.end() ? nullptr : found->second;
+  }
+  EntryAddress FindExport(ModuleHandle module, const char* name) override {
+    auto found = exports.find({module, name});
+    return found == exports.end() ? nullptr : found->second;
+  }
+  void ReleaseModule(ModuleHandle module) override { releases.push_back(module); }
+  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count,
+                   bool breakBeforeCall) override {
+    calls.push_back({entry, std::vector<ArgWord>(words, words + count), breakBeforeCall});
+    return outcome;
+  }
+  bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
+    auto found = texts.find(address);
+    if (found == texts.end() || size == 0) return false;
+    std::string text = found->second.substr(0, size - 1);
+    text.copy(buffer, text.size());
+    buffer[text.size()] = '\0';
+    return true;
+  }
+
+  struct Call_ {
+    EntryAddress entry;
+    std::vector<ArgWord> words;
+    bool breakBeforeCall;
+  };
+
+  // Set up by the test.
+  std::map<std::string, ModuleHandle> alreadyLoaded;  // by file name
+  std::map<std::string, ModuleHandle> loadable;       // by full path
+  std::map<std::pair<ModuleHandle, std::string>, EntryAddress> exports;
+  std::map<ArgWord, std::string> texts;  // readable texts by address
+  CallOutcome outcome{1, true};
+
+  // Seen by the test.
+  std::vector<std::string> lookups;
+  std::vector<std::string> loads;
+  std::vector<ModuleHandle> releases;
+  std::vector<Call_> calls;
+
+ private:
+  Seam<InvokePlatform>::Override override_;
+};
