@@ -1,0 +1,87 @@
+#include "front/Dispatcher.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "call/FunctionCall.h"
+#include "front/FailureMessage.h"
+#include "front/ModuleState.h"
+#include "front/StagedFile.h"
+#include "front/ZelkException.h"
+#include "ini/IniFile.h"
+#include "installer/ModuleSource.h"
+
+namespace {
+
+constexpr UINT kActionFailed = ERROR_INSTALL_FAILURE;
+
+// One entry of the action's section; empty when the file, section or key is missing.
+class SectionReader {
+ public:
+  SectionReader(const CIniFile& ini, const char* section) : ini_(ini), section_(section) {}
+
+  const char* Read(const char* key, ValueText& value) const {
+    ini_.GetString(section_, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
+    return value.c_str();
+  }
+
+ private:
+  const CIniFile& ini_;
+  const char* section_;
+};
+
+UINT RunAction(MSIHANDLE session, const char* section) {
+  ValueText stagedName;
+  ValueText stagedPath;
+  GetStagedFileName(session, stagedName);
+  // A path that cannot be composed stays empty: every entry then reads as empty.
+  MakeTempPath(stagedName.c_str(), stagedPath);
+
+  // Declared in this order so that they are destroyed in the reverse one, also on failure:
+  // the module source (and its temporary copy) first, the descriptor last.
+  CFunctionCall call(session);
+  CIniFile ini;
+  ini.Load(stagedPath.c_str());
+  SectionReader entries(ini, section);
+
+  ValueText silent;
+  if (std::strcmp(entries.Read("Silent", silent), "Yes") == 0) SetSilent();
+
+  ValueText module;
+  ValueText source;
+  entries.Read("Module", module);
+  entries.Read("Source", source);
+  CModuleSource moduleSource(session, source.c_str(), module.c_str(), stagedPath.c_str());
+  call.modulePath = moduleSource.ModulePath();
+
+  ValueText value;
+  call.functionName = entries.Read("Func", value);
+  call.SetReturn(entries.Read("Return", value));
+  for (int n = 0;; ++n) {
+    ValueText key;
+    std::snprintf(key.data(), key.Capacity(), "Arg%d", n);
+    if (*entries.Read(key.c_str(), value) == '\0') break;
+    call.AddArgument(value.c_str());
+  }
+  SectionReader debugger(ini, kSectionDebugger);
+  call.SetDebuggerSettingsPath(debugger.Read(kKeyDebuggerSettings, value));
+
+  int functionReturnedZero = call.Invoke();
+  // An action run from the installation script has no properties to write to.
+  if (!moduleSource.IsDeferred()) call.WriteBack();
+  return functionReturnedZero == 1 ? kActionFailed : ERROR_SUCCESS;
+}
+
+}  // namespace
+
+UINT DispatchAction(MSIHANDLE session, const char* section) {
+  try {
+    return RunAction(session, section);
+  } catch (const CZelkException& failure) {
+    ReportFailure(MessageIdForKind(failure.kind), failure.text.c_str());
+  } catch (...) {
+    // A fault inside the called function among others; it has no item to name.
+    ReportFailure(kMessageCalleeProblem, "");
+  }
+  return kActionFailed;
+}

@@ -1,0 +1,55 @@
+#include "front/Startup.h"
+
+#include "front/FailureMessage.h"
+#include "front/FileSystemApi.h"
+#include "front/StagedFile.h"
+#include "front/StartupSteps.h"
+#include "front/ZelkException.h"
+#include "installer/BinaryTempFile.h"
+
+namespace {
+
+constexpr UINT kStartupFailed = ERROR_INSTALL_FAILURE;
+constexpr unsigned kMessageExtractFailed = 2000;
+constexpr unsigned kMessageInvalidFileKey = 2012;
+
+UINT Stage(MSIHANDLE session) {
+  ValueText stagedName;
+  GetStagedFileName(session, stagedName);
+  // Kept after start-up: the staged file is the actions' description until clean-up.
+  CBinaryTempFile description(session, kDescriptionRow, stagedName.c_str(), false);
+  RecordInstalledComponents(session);
+  StageDebuggerSettings(session);
+  WalkSourceEntries(session, description.Path(), WalkMode::Preparation);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+UINT RunStartup(MSIHANDLE session) {
+  try {
+    return Stage(session);
+  } catch (const CZelkException& failure) {
+    ReportFailure(failure.kind == FAIL_BINARY_EXTRACT ? kMessageExtractFailed : kMessageInvalidFileKey,
+                  failure.text.c_str());
+  } catch (...) {
+    // Nothing else is raised by the steps; should anything be (no memory), the installer
+    // still gets an answer instead of an exception crossing its call.
+    ReportFailure(kMessageCalleeProblem, "");
+  }
+  return kStartupFailed;
+}
+
+UINT RunCleanup(MSIHANDLE session) {
+  try {
+    ValueText stagedName;
+    ValueText stagedPath;
+    GetStagedFileName(session, stagedName);
+    if (!MakeTempPath(stagedName.c_str(), stagedPath)) return ERROR_SUCCESS;
+    WalkSourceEntries(session, stagedPath.c_str(), WalkMode::Cleanup);
+    FileSystem().RemoveFile(stagedPath.c_str());
+  } catch (...) {
+    // Clean-up reports nothing: whatever it could not remove stays behind.
+  }
+  return ERROR_SUCCESS;
+}

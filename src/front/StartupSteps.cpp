@@ -1,0 +1,164 @@
+#include "front/StartupSteps.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "front/FileSystemApi.h"
+#include "front/StagedFile.h"
+#include "front/ZelkException.h"
+#include "ini/IniFile.h"
+#include "installer/BinaryTempFile.h"
+#include "installer/InstallerApi.h"
+#include "installer/MsiQuery.h"
+#include "installer/SourceEntry.h"
+
+namespace {
+
+constexpr int kInScriptBit = 0x400;  // deferred, rollback and commit actions
+constexpr DWORD kProductCodeSize = 255;
+
+void ReadEntry(const CIniFile& ini, const char* section, const char* key, ValueText& value) {
+  ini.GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
+}
+
+void ReadField(MSIHANDLE record, ValueText& value) {
+  DWORD size = static_cast<DWORD>(value.Capacity());
+  Installer().RecordGetString(record, 1, value.data(), &size);
+  value.Terminate();
+}
+
+bool StagedPath(MSIHANDLE session, ValueText& path) {
+  ValueText name;
+  GetStagedFileName(session, name);
+  return MakeTempPath(name.c_str(), path);
+}
+
+// Clean-up removes only files inside the temporary folder, where start-up puts its copies:
+// a BinaryDefered entry that the author wrote must not make it delete a file elsewhere.
+bool IsInTemporaryFolder(const char* path) {
+  ValueText folder;
+  DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
+  if (length == 0 || length >= folder.Capacity()) return false;
+  folder.Terminate();
+  std::size_t folderLength = folder.Length();
+  if (folderLength && folder.c_str()[folderLength - 1] == '\\') --folderLength;
+  if (_strnicmp(path, folder.c_str(), folderLength) != 0 || path[folderLength] != '\\') return false;
+  const char* name = path + folderLength + 1;
+  return *name && !std::strchr(name, '\\') && !std::strchr(name, '/');
+}
+
+}  // namespace
+
+void RecordInstalledComponents(MSIHANDLE session) {
+  ValueText stagedPath;
+  StagedPath(session, stagedPath);
+  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  CIniFile ini;
+  ini.Load(stagedPath.c_str());
+  std::vector<const char*> sections;
+  ini.GetSectionNames(sections);
+
+  // Ordered by byte value, so that entries are written in ascending file-key order.
+  std::map<std::string, std::string> componentOfFile;
+  for (const char* section : sections) {
+    ValueText source;
+    ReadEntry(ini, section, "Source", source);
+    if (source.Empty()) continue;
+    SourceEntry entry = SplitSourceEntry(source.c_str());
+    if (entry.kind != "Installed") continue;
+    const char* fileKey = entry.value.c_str();
+    if (componentOfFile.count(fileKey)) continue;
+
+    CMsiQuery query;
+    OwnedMsiHandle record;
+    if (query.QueryRow(database.Get(), record, kQueryFileComponent, fileKey) != ERROR_SUCCESS)
+      throw CZelkException(FAIL_INVALID_FILE_KEY, fileKey);
+    ValueText componentKey;
+    ReadField(record.Get(), componentKey);
+    record.Reset();
+
+    // Unchecked: a component without an id gets an empty entry.
+    query.QueryRow(database.Get(), record, kQueryComponentId, componentKey.c_str());
+    ValueText componentId;
+    if (record.Get()) ReadField(record.Get(), componentId);
+    componentOfFile[fileKey] = componentId.c_str();
+  }
+
+  for (const auto& entry : componentOfFile)
+    FileSystem().WriteProfileEntry(kSectionFileComponent, entry.first.c_str(), entry.second.c_str(),
+                                   stagedPath.c_str());
+
+  ValueText productCode;
+  DWORD size = kProductCodeSize;
+  Installer().GetProperty(session, "ProductCode", productCode.data(), &size);
+  productCode.Terminate();
+  FileSystem().WriteProfileEntry(kSectionProductCode, kKeyProductCode, productCode.c_str(),
+                                 stagedPath.c_str());
+}
+
+void StageDebuggerSettings(MSIHANDLE session) {
+  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  ValueText folder;
+  DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
+  if (length == 0 || length >= folder.Capacity()) return;
+  FixedText<MAX_PATH + 1> copyPath;
+  if (!FileSystem().CreateUniqueFile(folder.c_str(), "vn", copyPath.data())) return;
+  copyPath.Terminate();
+
+  try {
+    // A package without the row leaves the copy empty; it is named all the same.
+    ExtractBinaryToFile(database.Get(), copyPath.c_str(), kDebuggerSettingsRow);
+  } catch (std::int32_t) {
+    // The copy could not be written: debugging by settings file is not offered in this
+    // installation, which goes on without the entry.
+    FileSystem().RemoveFile(copyPath.c_str());
+    return;
+  }
+  ValueText stagedPath;
+  if (!StagedPath(session, stagedPath)) return;
+  FileSystem().WriteProfileEntry(kSectionDebugger, kKeyDebuggerSettings, copyPath.c_str(),
+                                 stagedPath.c_str());
+}
+
+void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode) {
+  CIniFile ini;
+  ini.Load(stagedPath);
+  std::vector<const char*> sections;
+  ini.GetSectionNames(sections);
+
+  for (const char* section : sections) {
+    ValueText source;
+    ReadEntry(ini, section, "Source", source);
+    if (source.Empty()) continue;
+    SourceEntry entry = SplitSourceEntry(source.c_str());
+    if (mode == WalkMode::Cleanup) {
+      // Clean-up only removes: copying modules anew now would leave copies nobody deletes.
+      if (entry.kind == "BinaryDefered" && IsInTemporaryFolder(entry.value.c_str()))
+        FileSystem().RemoveFile(entry.value.c_str());
+      continue;
+    }
+    if (entry.kind == "Installed" || entry.kind == "Local") continue;
+    ValueText module;
+    ReadEntry(ini, section, "Module", module);
+    PrepareDeferredModule(session, stagedPath, section, entry.value.c_str(), module.c_str());
+  }
+}
+
+void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section,
+                           const char* rowName, const char* moduleName) {
+  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  CMsiQuery query;
+  if (query.QueryView(database.Get(), kQueryCustomActionsOfTarget, section) != ERROR_SUCCESS) return;
+
+  OwnedMsiHandle record;
+  while (Installer().ViewFetch(query.View(), record.Receive()) == ERROR_SUCCESS) {
+    if (!(Installer().RecordGetInteger(record.Get(), 2) & kInScriptBit)) continue;
+    CBinaryTempFile copy(session, rowName, moduleName, false);
+    ValueText entry;
+    std::snprintf(entry.data(), entry.Capacity(), "%s,%s", "BinaryDefered", copy.Path());
+    FileSystem().WriteProfileEntry(section, "Source", entry.c_str(), stagedPath);
+  }
+}
