@@ -1,0 +1,95 @@
+#include "call/Argument.h"
+
+#include <cstring>
+
+#include "call/NumberText.h"
+#include "call/PropertyAccess.h"
+#include "front/WindowingApi.h"
+#include "front/ZelkException.h"
+
+namespace {
+
+// A number as the word pushed for it: the 32 bits, not sign-extended.
+ArgWord NumberWord(std::int32_t number) {
+  return static_cast<ArgWord>(static_cast<std::uint32_t>(number));
+}
+
+const char* TextOrEmpty(const char* text) { return text ? text : ""; }
+
+// The installer's dialog window: a top-level dialog first, else the dialog inside the
+// setup's main window; none is no failure.
+HWND FindInstallerDialog() {
+  WindowingApi& windowing = Windowing();
+  if (HWND dialog = windowing.FindTopWindow("MsiDialogCloseClass")) return dialog;
+  if (HWND setup = windowing.FindTopWindow("Varnel_Win"))
+    return windowing.FindChildWindow(setup, "MsiDialogCloseClass");
+  return nullptr;
+}
+
+}  // namespace
+
+void CArgument::TakeOutTarget(const char* valueText, unsigned direction) {
+  if (!(direction & kDirectionOut)) return;
+  if (!IsPropertyReference(valueText)) throw CZelkException(FAIL_OUT_NOT_PROPERTY, valueText);
+  propertyName_.assign(valueText + 1, std::strlen(valueText) - 2);
+  writeBack_ = true;
+}
+
+// The direction does not matter to a number: it is always read and never written back.
+CNumberArgument::CNumberArgument(const char* valueText, unsigned /*direction*/, MSIHANDLE session)
+    : CArgument(session) {
+  valueText = TextOrEmpty(valueText);
+  if (IsPropertyReference(valueText))
+    value_ = NumberWord(ReadPropertyNumber(session, valueText));
+  else if (std::strcmp(valueText, "MsiHandle") == 0)
+    value_ = static_cast<ArgWord>(session);
+  else if (std::strcmp(valueText, "MsiWindowHandle") == 0)
+    value_ = reinterpret_cast<ArgWord>(FindInstallerDialog());
+  else
+    value_ = NumberWord(ParseNumber(valueText));
+}
+
+ArgWord CNumberArgument::ValueWord() { return value_; }
+
+// The in-value is read before the out check, so an unreadable "inout" property fails as a
+// read and an "inout" literal fails as no property.
+CPointerArgument::CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session)
+    : CArgument(session) {
+  valueText = TextOrEmpty(valueText);
+  if (direction & kDirectionIn)
+    cell_ = IsPropertyReference(valueText) ? ReadPropertyNumber(session, valueText)
+                                           : ParseNumber(valueText);
+  TakeOutTarget(valueText, direction);
+}
+
+ArgWord CPointerArgument::ValueWord() { return reinterpret_cast<ArgWord>(&cell_); }
+
+void CPointerArgument::WriteBack() {
+  if (writeBack_) WritePropertyNumber(session_, propertyName_.c_str(), cell_);
+}
+
+CStringArgument::CStringArgument(const char* valueText, unsigned direction, MSIHANDLE session)
+    : CArgument(session) {
+  valueText = TextOrEmpty(valueText);
+  if (direction & kDirectionIn) {
+    if (IsPropertyReference(valueText)) {
+      ReadPropertyText(session, valueText, text_);
+    } else {
+      // A literal stands between two delimiters, whatever they are.
+      std::size_t length = std::strlen(valueText);
+      if (length >= 2) text_.Assign(valueText + 1, length - 2);
+    }
+  }
+  TakeOutTarget(valueText, direction);
+}
+
+ArgWord CStringArgument::ValueWord() { return reinterpret_cast<ArgWord>(text_.data()); }
+
+void CStringArgument::WriteBack() {
+  if (!writeBack_) return;
+  // The called function may have filled all 1024 characters without a zero: its last
+  // character then gives way to the terminator, so at most 1023 characters are written
+  // back and nothing past the buffer is read.
+  text_.Terminate();
+  WritePropertyText(session_, propertyName_.c_str(), text_.c_str());
+}

@@ -1,0 +1,105 @@
+#include "call/FunctionCall.h"
+
+#include <cstring>
+
+#include "call/EntryGrammar.h"
+#include "call/PropertyAccess.h"
+#include "front/ZelkException.h"
+#include "invoke/CalleeFault.h"
+
+namespace {
+
+// The direction bits of a direction word; false for any other word.
+bool DirectionBits(const ValueText& word, unsigned& bits) {
+  if (word == "in") bits = kDirectionIn;
+  else if (word == "out") bits = kDirectionOut;
+  else if (word == "inout") bits = kDirectionIn | kDirectionOut;
+  else return false;
+  return true;
+}
+
+std::unique_ptr<CArgument> MakeArgument(int typeCode, const char* valueText, unsigned direction,
+                                        MSIHANDLE session) {
+  switch (typeCode) {
+    case TYPE_STRING:
+      return std::make_unique<CStringArgument>(valueText, direction, session);
+    case TYPE_POINTER:
+      return std::make_unique<CPointerArgument>(valueText, direction, session);
+    default:  // TYPE_NUMBER and TYPE_NULL_POINTER
+      return std::make_unique<CNumberArgument>(valueText, direction, session);
+  }
+}
+
+}  // namespace
+
+CFunctionCall::CFunctionCall(MSIHANDLE session) : session_(session) {
+  typeTable_.emplace("STRING", TYPE_STRING);
+  typeTable_.emplace("NUMBER", TYPE_NUMBER);
+  typeTable_.emplace("POINTER", TYPE_POINTER);
+  typeTable_.emplace("null_pointer", TYPE_NULL_POINTER);
+}
+
+// The arguments go first, in list order: their words point into them.
+CFunctionCall::~CFunctionCall() {
+  for (auto& argument : arguments_) argument.reset();
+}
+
+void CFunctionCall::SetReturn(const char* entry) {
+  if (!entry || !*entry || std::strcmp(entry, "void") == 0) return;
+  ReturnFields fields = ScanReturnEntry(entry);
+  if (!IsPropertyReference(fields.property.c_str()))
+    throw CZelkException(FAIL_RETURN_NOT_PROPERTY, fields.property.c_str());
+  returnToProperty_ = true;
+  returnProperty_.assign(fields.property.c_str() + 1, fields.property.Length() - 2);
+
+  auto type = typeTable_.find(fields.type.c_str());
+  if (type == typeTable_.end()) throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
+  returnType_ = type->second;
+}
+
+// The type is checked before the direction, and both before the value is read.
+void CFunctionCall::AddArgument(const char* entry) {
+  ArgumentFields fields = ScanArgumentEntry(entry);
+  auto type = typeTable_.find(fields.type.c_str());
+  if (type == typeTable_.end()) throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
+  unsigned direction = 0;
+  if (!DirectionBits(fields.direction, direction))
+    throw CZelkException(FAIL_UNKNOWN_TOKEN, fields.direction.c_str());
+
+  // Room first, so that a constructed argument is never lost between the two lists.
+  arguments_.reserve(arguments_.size() + 1);
+  argumentWords_.reserve(argumentWords_.size() + 1);
+  arguments_.push_back(MakeArgument(type->second, fields.value.c_str(), direction, session_));
+  argumentWords_.push_back(arguments_.back()->ValueWord());
+}
+
+void CFunctionCall::SetDebuggerSettingsPath(const char* path) {
+  if (path && *path) debuggerSettingsPath_ = path;
+}
+
+void CFunctionCall::WriteBack() {
+  if (returnToProperty_) {
+    const char* name = returnProperty_.c_str();
+    switch (returnType_) {
+      case TYPE_NUMBER:
+      case TYPE_POINTER:  // the address itself, as a number
+        WritePropertyNumber(session_, name,
+                            static_cast<std::int32_t>(static_cast<std::uint32_t>(resultWord_)));
+        break;
+      case TYPE_STRING:
+        if (resultWord_ == 0) {
+          WritePropertyText(session_, name, nullptr);
+        } else if (!resultTextValid_) {
+          // The returned address could not be read when the text was copied: report it as
+          // the fault it is rather than reading it again.
+          throw CalleeFault{EXCEPTION_ACCESS_VIOLATION};
+        } else {
+          WritePropertyText(session_, name, resultText_.c_str());
+        }
+        break;
+      default:  // TYPE_NULL_POINTER: nothing goes back
+        break;
+    }
+  }
+  for (auto& argument : arguments_) argument->WriteBack();
+}

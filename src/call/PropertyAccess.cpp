@@ -1,0 +1,47 @@
+#include "call/PropertyAccess.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "call/NumberText.h"
+#include "front/ZelkException.h"
+#include "installer/InstallerApi.h"
+
+bool IsPropertyReference(const char* valueText) {
+  if (!valueText) return false;
+  std::size_t length = std::strlen(valueText);
+  return length >= 2 && valueText[0] == '[' && valueText[length - 1] == ']';
+}
+
+void ReadPropertyText(MSIHANDLE session, const char* reference, LongText& buffer) {
+  std::size_t length = reference ? std::strlen(reference) : 0;
+  std::string name = length >= 2 ? std::string(reference + 1, length - 2) : std::string();
+
+  // A value of 1024 characters or more does not fit with its zero: the installer answers
+  // "more data" and the read fails, rather than handing on a cut value.
+  DWORD count = static_cast<DWORD>(buffer.Capacity());
+  UINT answer = Installer().GetProperty(session, name.c_str(), buffer.data(), &count);
+  if (answer != ERROR_SUCCESS) {
+    buffer.Clear();
+    throw CZelkException(FAIL_PROPERTY_GET, name.c_str());
+  }
+  buffer.Terminate();
+}
+
+std::int32_t ReadPropertyNumber(MSIHANDLE session, const char* reference) {
+  LongText value;
+  ReadPropertyText(session, reference, value);
+  return ParseNumber(value.c_str());
+}
+
+void WritePropertyText(MSIHANDLE session, const char* name, const char* text) {
+  if (Installer().SetProperty(session, name, text) != ERROR_SUCCESS)
+    throw CZelkException(FAIL_PROPERTY_SET, name);
+}
+
+void WritePropertyNumber(MSIHANDLE session, const char* name, std::int32_t value) {
+  FixedText<16> text;  // "-2147483648" and its zero fit
+  std::snprintf(text.data(), text.Capacity(), "%d", static_cast<int>(value));
+  WritePropertyText(session, name, text.c_str());
+}
