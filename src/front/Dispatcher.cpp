@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "call/FunctionCall.h"
+#include "front/ActionLog.h"
 #include "front/FailureMessage.h"
 #include "front/ModuleState.h"
 #include "front/StagedFile.h"
 #include "front/ZelkException.h"
 #include "ini/IniFile.h"
 #include "installer/ModuleSource.h"
+#include "installer/SourceEntry.h"
 
 namespace {
 
@@ -41,7 +43,9 @@ UINT RunAction(MSIHANDLE session, const char* section) {
   // the module source (and its temporary copy) first, the descriptor last.
   CFunctionCall call(session);
   CIniFile ini;
-  ini.Load(stagedPath.c_str());
+  bool loaded = ini.Load(stagedPath.c_str());
+  ActionLog::Write("section %s of %s%s", section, stagedPath.c_str(),
+                   loaded ? "" : " (the file cannot be read: every entry is empty)");
   SectionReader entries(ini, section);
 
   ValueText silent;
@@ -53,9 +57,13 @@ UINT RunAction(MSIHANDLE session, const char* section) {
   entries.Read("Source", source);
   CModuleSource moduleSource(session, source.c_str(), module.c_str(), stagedPath.c_str());
   call.modulePath = moduleSource.ModulePath();
+  ActionLog::Write("source %s: module %s%s", SplitSourceEntry(source.c_str()).kind.c_str(),
+                   moduleSource.ModulePath(),
+                   moduleSource.IsDeferred() ? " (run from the installation script)" : "");
 
   ValueText value;
   call.functionName = entries.Read("Func", value);
+  ActionLog::Write("function %s", call.functionName.c_str());
   call.SetReturn(entries.Read("Return", value));
   for (int n = 0;; ++n) {
     ValueText key;
@@ -69,12 +77,18 @@ UINT RunAction(MSIHANDLE session, const char* section) {
   int functionReturnedZero = call.Invoke();
   // An action run from the installation script has no properties to write to.
   if (!moduleSource.IsDeferred()) call.WriteBack();
-  return functionReturnedZero == 1 ? kActionFailed : ERROR_SUCCESS;
+  if (functionReturnedZero == 1) {
+    ActionLog::Write("result %u: the function returned zero", kActionFailed);
+    return kActionFailed;
+  }
+  ActionLog::Write("result 0");
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
 
 UINT DispatchAction(MSIHANDLE session, const char* section) {
+  ActionLog log(session, section);
   try {
     return RunAction(session, section);
   } catch (const CZelkException& failure) {
@@ -83,5 +97,6 @@ UINT DispatchAction(MSIHANDLE session, const char* section) {
     // A fault inside the called function among others; it has no item to name.
     ReportFailure(kMessageCalleeProblem, "");
   }
+  ActionLog::Write("result %u", kActionFailed);
   return kActionFailed;
 }

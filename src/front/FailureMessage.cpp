@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "front/ActionLog.h"
 #include "front/ModuleState.h"
 #include "front/WindowingApi.h"
 #include "front/ZelkException.h"
@@ -42,5 +43,8 @@ void ShowFailureMessage(unsigned messageId, const char* text) {
 }
 
 void ReportFailure(unsigned messageId, const char* text) {
+  // The log gets the message also when no box shows it: a silent failure leaves a trace.
+  ActionLog::Write("failed: %s%s", FormatFailureMessage(messageId, text).c_str(),
+                   IsSilent() ? " (silent: no message box)" : "");
   if (!IsSilent()) ShowFailureMessage(messageId, text);
 }

@@ -1,5 +1,6 @@
 #include "front/Startup.h"
 
+#include "front/ActionLog.h"
 #include "front/FailureMessage.h"
 #include "front/FileSystemApi.h"
 #include "front/StagedFile.h"
@@ -18,15 +19,18 @@ UINT Stage(MSIHANDLE session) {
   GetStagedFileName(session, stagedName);
   // Kept after start-up: the staged file is the actions' description until clean-up.
   CBinaryTempFile description(session, kDescriptionRow, stagedName.c_str(), false);
+  ActionLog::Write("staged description file %s", description.Path());
   RecordInstalledComponents(session);
   StageDebuggerSettings(session);
   WalkSourceEntries(session, description.Path(), WalkMode::Preparation);
+  ActionLog::Write("result 0");
   return ERROR_SUCCESS;
 }
 
 }  // namespace
 
 UINT RunStartup(MSIHANDLE session) {
+  ActionLog log(session, "ZelkStartup");
   try {
     return Stage(session);
   } catch (const CZelkException& failure) {
@@ -37,17 +41,23 @@ UINT RunStartup(MSIHANDLE session) {
     // still gets an answer instead of an exception crossing its call.
     ReportFailure(kMessageCalleeProblem, "");
   }
+  ActionLog::Write("result %u", kStartupFailed);
   return kStartupFailed;
 }
 
 UINT RunCleanup(MSIHANDLE session) {
+  ActionLog log(session, "ZelkCleanup");
   try {
     ValueText stagedName;
     ValueText stagedPath;
     GetStagedFileName(session, stagedName);
-    if (!MakeTempPath(stagedName.c_str(), stagedPath)) return ERROR_SUCCESS;
+    if (!MakeTempPath(stagedName.c_str(), stagedPath)) {
+      ActionLog::Write("no staged description file: the temporary folder cannot be had");
+      return ERROR_SUCCESS;
+    }
     WalkSourceEntries(session, stagedPath.c_str(), WalkMode::Cleanup);
-    FileSystem().RemoveFile(stagedPath.c_str());
+    bool removed = FileSystem().RemoveFile(stagedPath.c_str());
+    ActionLog::Write("%s %s", removed ? "deleted" : "could not delete", stagedPath.c_str());
   } catch (...) {
     // Clean-up reports nothing: whatever it could not remove stays behind.
   }

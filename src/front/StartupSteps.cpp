@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "front/ActionLog.h"
 #include "front/FileSystemApi.h"
 #include "front/StagedFile.h"
 #include "front/ZelkException.h"
@@ -87,9 +88,12 @@ void RecordInstalledComponents(MSIHANDLE session) {
     componentOfFile[fileKey] = componentId.c_str();
   }
 
-  for (const auto& entry : componentOfFile)
+  for (const auto& entry : componentOfFile) {
     FileSystem().WriteProfileEntry(kSectionFileComponent, entry.first.c_str(), entry.second.c_str(),
                                    stagedPath.c_str());
+    ActionLog::Write("installed file %s belongs to component %s", entry.first.c_str(),
+                     entry.second.empty() ? "(no id)" : entry.second.c_str());
+  }
 
   ValueText productCode;
   DWORD size = kProductCodeSize;
@@ -97,6 +101,7 @@ void RecordInstalledComponents(MSIHANDLE session) {
   productCode.Terminate();
   FileSystem().WriteProfileEntry(kSectionProductCode, kKeyProductCode, productCode.c_str(),
                                  stagedPath.c_str());
+  ActionLog::Write("product code %s", productCode.c_str());
 }
 
 void StageDebuggerSettings(MSIHANDLE session) {
@@ -115,12 +120,15 @@ void StageDebuggerSettings(MSIHANDLE session) {
     // The copy could not be written: debugging by settings file is not offered in this
     // installation, which goes on without the entry.
     FileSystem().RemoveFile(copyPath.c_str());
+    ActionLog::Write("debugger settings cannot be copied to %s: debugging by settings file is off",
+                     copyPath.c_str());
     return;
   }
   ValueText stagedPath;
   if (!StagedPath(session, stagedPath)) return;
   FileSystem().WriteProfileEntry(kSectionDebugger, kKeyDebuggerSettings, copyPath.c_str(),
                                  stagedPath.c_str());
+  ActionLog::Write("debugger settings copy %s", copyPath.c_str());
 }
 
 void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode) {
@@ -136,8 +144,15 @@ void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode)
     SourceEntry entry = SplitSourceEntry(source.c_str());
     if (mode == WalkMode::Cleanup) {
       // Clean-up only removes: copying modules anew now would leave copies nobody deletes.
-      if (entry.kind == "BinaryDefered" && IsInTemporaryFolder(entry.value.c_str()))
-        FileSystem().RemoveFile(entry.value.c_str());
+      if (entry.kind != "BinaryDefered") continue;
+      if (!IsInTemporaryFolder(entry.value.c_str())) {
+        ActionLog::Write("%s: kept %s, which is not in the temporary folder", section,
+                         entry.value.c_str());
+        continue;
+      }
+      bool removed = FileSystem().RemoveFile(entry.value.c_str());
+      ActionLog::Write("%s: %s %s", section, removed ? "deleted" : "could not delete",
+                       entry.value.c_str());
       continue;
     }
     if (entry.kind == "Installed" || entry.kind == "Local") continue;
@@ -160,5 +175,7 @@ void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char
     ValueText entry;
     std::snprintf(entry.data(), entry.Capacity(), "%s,%s", "BinaryDefered", copy.Path());
     FileSystem().WriteProfileEntry(section, "Source", entry.c_str(), stagedPath);
+    ActionLog::Write("%s runs from the installation script: module copied ahead to %s", section,
+                     copy.Path());
   }
 }

@@ -1,6 +1,7 @@
 set(FRONT_PORTABLE)
 set(FRONT_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/ActionExport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ActionLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FailureMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileSystemApi.cpp

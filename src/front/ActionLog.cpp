@@ -1,0 +1,92 @@
+#include "front/ActionLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "installer/InstallerApi.h"
+
+namespace {
+
+ActionLog* g_current = nullptr;
+constexpr const char* kHiddenMask = "**********";
+// Long enough for a 1023-character value with its description around it.
+constexpr std::size_t kLineSize = 4096;
+
+// The package's list of properties whose values stay out of logs. False when it cannot be
+// read whole, so that the caller masks every value rather than miss one.
+bool ReadHiddenProperties(MSIHANDLE session, std::string& list) {
+  DWORD size = 0;
+  char probe[1] = "";
+  UINT answer = Installer().GetProperty(session, "MsiHiddenProperties", probe, &size);
+  if (answer == ERROR_SUCCESS) return true;
+  if (answer != ERROR_MORE_DATA) return answer == ERROR_INVALID_HANDLE;
+  std::vector<char> value(size + 1);
+  size = static_cast<DWORD>(value.size());
+  if (Installer().GetProperty(session, "MsiHiddenProperties", value.data(), &size) != ERROR_SUCCESS)
+    return false;
+  list.assign(value.data(), size);
+  return true;
+}
+
+}  // namespace
+
+ActionLog::ActionLog(MSIHANDLE session, const char* exportName) noexcept
+    : session_(session), exportName_(exportName), previous_(g_current) {
+  try {
+    hideAll_ = !ReadHiddenProperties(session, hiddenProperties_);
+  } catch (...) {
+    hideAll_ = true;
+  }
+  g_current = this;
+}
+
+ActionLog::~ActionLog() { g_current = previous_; }
+
+void ActionLog::Write(const char* format, ...) {
+  if (!g_current) return;
+  char line[kLineSize];
+  int prefix = std::snprintf(line, sizeof line, "%s: ", g_current->exportName_.c_str());
+  if (prefix < 0 || static_cast<std::size_t>(prefix) >= sizeof line) return;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line + prefix, sizeof line - prefix, format, arguments);
+  va_end(arguments);
+  g_current->Send(line);
+}
+
+std::string ActionLog::Shown(const char* propertyName, const char* value) {
+  if (g_current && propertyName && g_current->IsHidden(propertyName)) return kHiddenMask;
+  return value ? value : "";
+}
+
+std::string ActionLog::Quoted(const char* propertyName, const char* value) {
+  if (g_current && propertyName && g_current->IsHidden(propertyName)) return kHiddenMask;
+  return std::string("\"") + (value ? value : "") + "\"";
+}
+
+bool ActionLog::IsHidden(const char* propertyName) const {
+  if (hideAll_) return true;
+  std::size_t nameLength = std::strlen(propertyName);
+  if (nameLength == 0) return false;
+  std::size_t start = 0;
+  while (start <= hiddenProperties_.size()) {
+    std::size_t end = hiddenProperties_.find(';', start);
+    if (end == std::string::npos) end = hiddenProperties_.size();
+    if (end - start == nameLength && hiddenProperties_.compare(start, nameLength, propertyName) == 0)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+void ActionLog::Send(const char* line) {
+  // Field 0 is the record's format: "[1]" puts the text in as it stands, so that brackets
+  // in values are not read as property names and no "1: " prefix appears.
+  OwnedMsiHandle record(Installer().CreateRecord(1));
+  if (!record.Get()) return;
+  Installer().RecordSetString(record.Get(), 0, "[1]");
+  Installer().RecordSetString(record.Get(), 1, line);
+  Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record.Get());
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <windows.h>
+#include <msi.h>
+
+#include <string>
+
+#include "front/FixedText.h"
+
+// The story of one export in the installer's log (msiexec /l*v): informational messages
+// sent through the export's own session handle, each line beginning with the export's
+// name so that one action's lines can be picked out. Only while an ActionLog lives do
+// lines go anywhere; the innermost one is current.
+class ActionLog {
+ public:
+  // Never raises: without memory for the hidden-property list, every value is masked.
+  ActionLog(MSIHANDLE session, const char* exportName) noexcept;
+  ~ActionLog();
+  ActionLog(const ActionLog&) = delete;
+  ActionLog& operator=(const ActionLog&) = delete;
+
+  // printf-style line to the current log; nothing when there is none.
+  static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  // value, or asterisks when the property is one that the package keeps out of logs
+  // (named in MsiHiddenProperties).
+  static std::string Shown(const char* propertyName, const char* value);
+  // A text for the log: quoted, or asterisks for the value of a hidden property.
+  static std::string Quoted(const char* propertyName, const char* value);
+
+ private:
+  void Send(const char* line);
+  bool IsHidden(const char* propertyName) const;
+
+  MSIHANDLE session_;
+  FixedText<64> exportName_;
+  std::string hiddenProperties_;  // ";"-separated, as the package lists them
+  bool hideAll_ = false;
+  ActionLog* previous_;
+};
