@@ -1,3 +1,18 @@
+zelk_add_test_module(zelk_front_module ${CMAKE_CURRENT_LIST_DIR}/module/FrontModule.cpp)
+
+foreach(fixture front-Dll_.ini front-debugger.ini front-badkey-Dll_.ini front-plain-Dll_.ini)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${fixture} ${ZELK_FIXTURE_DIR}/${fixture} COPYONLY)
+endforeach()
+zelk_add_package(front DEPENDS zelk_front_module
+  FILES ${ZELK_FIXTURE_DIR}/front-Dll_.ini ${ZELK_FIXTURE_DIR}/front-debugger.ini)
+zelk_add_package(front-badkey FILES ${ZELK_FIXTURE_DIR}/front-badkey-Dll_.ini)
+zelk_add_package(front-norow)
+zelk_add_package(front-plain FILES ${ZELK_FIXTURE_DIR}/front-plain-Dll_.ini)
+
 zelk_add_gtest(front_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/FailureMessageTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/FailureMessageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DispatcherTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ActionLogTest.cpp
+  DEPENDS zelk_front_module package_front package_front-badkey package_front-norow package_front-plain)

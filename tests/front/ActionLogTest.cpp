@@ -1,0 +1,107 @@
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "front/ActionLog.h"
+#include "front/Dispatcher.h"
+#include "front/ModuleState.h"
+#include "front/Startup.h"
+#include "support/ForwardingInstaller.h"
+#include "support/RecordingWindowing.h"
+#include "support/StagedFileFixture.h"
+#include "support/TestFiles.h"
+#include "support/TestSession.h"
+
+namespace {
+
+using testing::AllOf;
+using testing::Contains;
+using testing::Each;
+using testing::Eq;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+const std::string kModule = FixturePath("zelk_front_module.dll");
+
+class ActionLogLines : public testing::Test {
+ protected:
+  void SetUp() override { ResetSilentForTests(); }
+  void TearDown() override { ResetSilentForTests(); }
+
+  std::vector<std::string> RunAction(const std::string& staged, const char* section = "DLL1") {
+    StagedFileFixture file(session.Handle(), staged);
+    installer.infoMessages.clear();
+    DispatchAction(session.Handle(), section);
+    return installer.infoMessages;
+  }
+
+  TestSession session{"front.msi"};
+  ForwardingInstaller installer;
+  RecordingWindowing windowing;
+};
+
+TEST_F(ActionLogLines, SuccessfulActionTellsItsStory) {
+  auto lines = RunAction("[DLL1]\r\nModule=" + kModule +
+                         "\r\nSource=Local\r\nFunc=Sum2\r\nReturn=[R], NUMBER\r\n"
+                         "Arg0=in, [SIX], NUMBER\r\nArg1=in, 0x10, NUMBER\r\n");
+  EXPECT_THAT(lines, Each(StartsWith("DLL1: ")));
+  EXPECT_THAT(lines, Contains(AllOf(HasSubstr("section DLL1 of "), HasSubstr("DLL_{3F7E2B10"))));
+  EXPECT_THAT(lines, Contains("DLL1: source Local: module " + kModule));
+  EXPECT_THAT(lines, Contains("DLL1: function Sum2"));
+  EXPECT_THAT(lines, Contains("DLL1: result 0"));
+}
+
+TEST_F(ActionLogLines, SilentFailureStillLeavesItsMessageInTheLog) {
+  auto lines = RunAction("[DLL1]\r\nSilent=Yes\r\nSource=Foo [WORD]\r\n");
+  EXPECT_THAT(lines, Contains("DLL1: failed: Unknown source 'Foo [WORD]'. (silent: no message box)"));
+  EXPECT_THAT(lines, Contains("DLL1: result 1603"));
+  EXPECT_TRUE(windowing.boxes.empty());
+}
+
+TEST_F(ActionLogLines, BracketsInValuesStayAsTheyAre) {
+  ActionLog log(session.Handle(), "DLL9");
+  ActionLog::Write("value [WORD] [1] [%%] {{x}}");
+  EXPECT_THAT(installer.infoMessages, Contains("DLL9: value [WORD] [1] [%] {{x}}"));
+}
+
+TEST_F(ActionLogLines, HiddenPropertiesAreMasked) {
+  ActionLog log(session.Handle(), "DLL9");
+  EXPECT_THAT(ActionLog::Quoted("SECRET", "hunter2"), Not(HasSubstr("hunter2")));
+  EXPECT_THAT(ActionLog::Shown("SECRET", "hunter2"), Not(HasSubstr("hunter2")));
+  EXPECT_THAT(ActionLog::Quoted("WORD", "Zelk"), Eq("\"Zelk\""));
+  EXPECT_THAT(ActionLog::Shown("SECRETS", "x"), Eq("x"));
+  EXPECT_THAT(ActionLog::Shown(nullptr, "x"), Eq("x"));
+}
+
+TEST_F(ActionLogLines, WithoutAnActionNothingIsSent) {
+  ActionLog::Write("nobody listens");
+  EXPECT_TRUE(installer.infoMessages.empty());
+}
+
+TEST_F(ActionLogLines, StartupAndCleanupTellWhatTheyStagedAndRemoved) {
+  const std::string staged = StagedFileFixture::PathFor(session.Handle());
+  installer.infoMessages.clear();
+  ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
+  auto startup = installer.infoMessages;
+  char debuggerCopy[MAX_PATH] = "";
+  GetPrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", "", debuggerCopy, sizeof debuggerCopy,
+                           staged.c_str());
+  installer.infoMessages.clear();
+  RunCleanup(session.Handle());
+  auto cleanup = installer.infoMessages;
+  DeleteFileA(debuggerCopy);
+
+  EXPECT_THAT(startup, Each(StartsWith("ZelkStartup: ")));
+  EXPECT_THAT(startup, Contains("ZelkStartup: staged description file " + staged));
+  EXPECT_THAT(startup, Contains("ZelkStartup: installed file ArithFile belongs to component "
+                                "{3F7E2B10-8C41-4D0A-A2B5-6C9D0E1F0002}"));
+  EXPECT_THAT(startup, Contains("ZelkStartup: debugger settings copy " + std::string(debuggerCopy)));
+  EXPECT_THAT(startup, Contains("ZelkStartup: DLL3 runs from the installation script: module copied "
+                                "ahead to " + TempFolder() + "front_copy.dll"));
+  EXPECT_THAT(cleanup, Each(StartsWith("ZelkCleanup: ")));
+  EXPECT_THAT(cleanup, Contains("ZelkCleanup: DLL3: deleted " + TempFolder() + "front_copy.dll"));
+  EXPECT_THAT(cleanup, Contains("ZelkCleanup: deleted " + staged));
+}
+
+}  // namespace

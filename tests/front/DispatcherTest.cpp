@@ -1,0 +1,204 @@
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "front/ActionExport.h"
+#include "front/Dispatcher.h"
+#include "front/FileSystemApi.h"
+#include "front/ModuleState.h"
+#include "support/ForwardingInstaller.h"
+#include "support/RecordingWindowing.h"
+#include "support/StagedFileFixture.h"
+#include "support/TestFiles.h"
+#include "support/TestSession.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::Eq;
+using testing::IsEmpty;
+
+const std::string kModule = FixturePath("zelk_front_module.dll");
+
+std::string LocalSection(const std::string& body, const std::string& section = "DLL1") {
+  return "[" + section + "]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + body;
+}
+
+class Dispatcher : public testing::Test {
+ protected:
+  void SetUp() override { ResetSilentForTests(); }
+  void TearDown() override { ResetSilentForTests(); }
+
+  // Runs one action on a staged file with the given content; the boxes it would show are
+  // kept in windowing.
+  UINT Run(const std::string& staged, const char* section = "DLL1") {
+    StagedFileFixture file(session.Handle(), staged);
+    return DispatchAction(session.Handle(), section);
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : windowing.boxes) texts.push_back(box.text);
+    return texts;
+  }
+
+  TestSession session{"front.msi"};
+  RecordingWindowing windowing;
+};
+
+struct CallCase {
+  const char* name;
+  std::string body;
+  UINT result;
+  std::vector<std::pair<const char*, const char*>> properties;
+};
+
+TEST_F(Dispatcher, CallsTheFunctionAndWritesResultsBack) {
+  const CallCase cases[] = {
+      {"numbers from a property and a literal",
+       "Func=Sum2\r\nReturn=[R1], NUMBER\r\nArg0=in, [SIX], NUMBER\r\nArg1=in, 0x10, NUMBER\r\n", 0,
+       {{"R1", "22"}}},
+      {"out string and out pointer",
+       "Func=Fill\r\nReturn=[R2], NUMBER\r\nArg0=out, [T2], STRING\r\nArg1=out, [C2], POINTER\r\n", 0,
+       {{"R2", "1"}, {"T2", "filled"}, {"C2", "-1"}}},
+      {"a text that lives in the module, which is released after the call",
+       "Func=Greeting\r\nReturn=[G3], STRING\r\n", 0, {{"G3", "hello from the module"}}},
+      {"zero fails the action but is still written back",
+       "Func=Zero\r\nReturn=[R4], NUMBER\r\n", 1603, {{"R4", "0"}}},
+      {"arguments end at the first missing number",
+       "Func=Sum2\r\nReturn=[R5], NUMBER\r\nArg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER\r\n"
+       "Arg3=in, 100, NUMBER\r\n",
+       0, {{"R5", "3"}}},
+  };
+  for (const CallCase& c : cases) {
+    EXPECT_THAT(Run(LocalSection(c.body)), Eq(c.result)) << c.name;
+    for (const auto& property : c.properties)
+      EXPECT_THAT(session.Property(property.first), Eq(property.second)) << c.name;
+  }
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+struct FailureCase {
+  const char* name;
+  std::string staged;
+  std::string message;
+};
+
+TEST_F(Dispatcher, EveryFailureShowsItsMessageAndFailsTheAction) {
+  const FailureCase cases[] = {
+      {"no section for the action", "[DLL2]\r\nSource=Local\r\n", "Unknown source ''."},
+      {"unknown source kind", "[DLL1]\r\nSource=Foo, x\r\n", "Unknown source 'Foo'."},
+      {"module that cannot be loaded", "[DLL1]\r\nSource=Local\r\nModule=Z:\\no\\such.dll\r\nFunc=F\r\n",
+       "File 'Z:\\no\\such.dll' can not be found. Make sure the file is on target system or installed "
+       "already."},
+      {"export missing (names are case-sensitive)", LocalSection("Func=sum2\r\n"),
+       "Can not find the entry point of function 'sum2', make sure it is exported."},
+      {"fault inside the function", LocalSection("Func=WriteNull\r\n"),
+       "The DLL being called encountered a problem. "},
+      {"too few words for a stdcall function", LocalSection("Func=Sum2\r\nArg0=\r\nArg1=in, 1, NUMBER\r\n"),
+       "The DLL call 'Sum2' caused a corrupted stack, make sure you have correct number of parameters "
+       "and the function uses standard calling convention."},
+      {"return that is no property", LocalSection("Func=Zero\r\nReturn=VOID\r\n"),
+       "Return value 'VOID' is not a MSI property."},
+      {"unknown direction", LocalSection("Func=Zero\r\nArg0=IN, 5, NUMBER\r\n"),
+       "Unrecogonizable token 'IN' in DLL_.ini file."},
+      {"out on a literal", LocalSection("Func=Zero\r\nArg0=out, 5, STRING\r\n"),
+       "Argument '5' has an \"out\" direction, but it is not a property."},
+      {"a property that cannot be set, after the call",
+       LocalSection("Func=Sum2\r\nReturn=[], NUMBER\r\nArg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER\r\n"),
+       "Failed to set the value of property ''."},
+  };
+  for (const FailureCase& c : cases) {
+    windowing.boxes.clear();
+    EXPECT_THAT(Run(c.staged), Eq(1603u)) << c.name;
+    EXPECT_THAT(BoxTexts(), ElementsAre(c.message)) << c.name;
+    if (!windowing.boxes.empty()) EXPECT_THAT(windowing.boxes[0].caption, Eq("Varnel DLL Custom Action"));
+  }
+}
+
+TEST_F(Dispatcher, SilentIsExactlyYesAndStaysSetForLaterActions) {
+  const std::string failing = "[DLL1]\r\nSource=Foo\r\nSilent=";
+  EXPECT_THAT(Run(failing + "yes\r\n"), Eq(1603u));
+  EXPECT_THAT(Run(failing + " Yes\r\n"), Eq(1603u));
+  EXPECT_THAT(windowing.boxes.size(), Eq(2u));
+  EXPECT_FALSE(IsSilent());
+
+  EXPECT_THAT(Run(failing + "Yes\r\n"), Eq(1603u));
+  EXPECT_THAT(Run("[DLL1]\r\nSource=Bar\r\n"), Eq(1603u));
+  EXPECT_THAT(windowing.boxes.size(), Eq(2u));
+}
+
+TEST_F(Dispatcher, ExportReadsTheSectionOfItsNumberInAnyCase) {
+  StagedFileFixture file(session.Handle(),
+                         LocalSection("Func=Sum2\r\nReturn=[R255], NUMBER\r\nArg0=in, 200, NUMBER\r\n"
+                                      "Arg1=in, 55, NUMBER\r\n",
+                                      "dll255") +
+                             LocalSection("Func=Zero\r\n", "DLL1000"));
+  EXPECT_THAT(RunActionExport(255, session.Handle()), Eq(0u));
+  EXPECT_THAT(session.Property("R255"), Eq("255"));
+  EXPECT_THAT(RunActionExport(1000, session.Handle()), Eq(1603u));
+  EXPECT_THAT(RunActionExport(0, session.Handle()), Eq(1603u));
+  EXPECT_THAT(BoxTexts(), ElementsAre("Unknown source ''."));
+}
+
+TEST_F(Dispatcher, ActionFromTheInstallationScriptWritesNothingBack) {
+  ForwardingInstaller installer;
+  installer.scheduled = true;
+  EXPECT_THAT(Run(LocalSection("Func=Fill\r\nReturn=[R6], NUMBER\r\nArg0=out, [T6], STRING\r\n"
+                               "Arg1=out, [C6], POINTER\r\n")),
+              Eq(0u));
+  EXPECT_THAT(Run(LocalSection("Func=Zero\r\nReturn=[R7], NUMBER\r\n")), Eq(1603u));
+  for (const char* name : {"R6", "T6", "C6", "R7"}) EXPECT_THAT(session.Property(name), Eq("")) << name;
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+// Records the unique files made in the temporary folder, to see that they go again.
+class UniqueFileRecorder final : public FileSystemApi {
+ public:
+  UniqueFileRecorder() : real_(FileSystemApi::Platform()), override_(*this) {}
+  std::vector<std::string> made;
+
+  DWORD GetTempFolder(DWORD size, char* buffer) override { return real_.GetTempFolder(size, buffer); }
+  UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) override {
+    UINT answer = real_.CreateUniqueFile(folder, prefix, path);
+    if (answer) made.push_back(path);
+    return answer;
+  }
+  HANDLE OpenForReading(const char* path) override { return real_.OpenForReading(path); }
+  HANDLE CreateForWriting(const char* path) override { return real_.CreateForWriting(path); }
+  DWORD FileSize(HANDLE file) override { return real_.FileSize(file); }
+  BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
+    return real_.ReadBytes(file, buffer, count, read);
+  }
+  BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) override {
+    return real_.WriteBytes(file, data, count, written);
+  }
+  BOOL CloseFile(HANDLE file) override { return real_.CloseFile(file); }
+  BOOL RemoveFile(const char* path) override { return real_.RemoveFile(path); }
+  BOOL WriteProfileEntry(const char* section, const char* key, const char* value,
+                         const char* path) override {
+    return real_.WriteProfileEntry(section, key, value, path);
+  }
+  DWORD LastError() override { return real_.LastError(); }
+
+ private:
+  FileSystemApi& real_;
+  Seam<FileSystemApi>::Override override_;
+};
+
+TEST_F(Dispatcher, BinaryModuleIsCopiedForTheActionAndRemovedAfterIt) {
+  UniqueFileRecorder files;
+  const std::string binary = "[DLL1]\r\nSource=Binary, FrontModule\r\n";
+  EXPECT_THAT(Run(binary + "Func=Sum2\r\nReturn=[R8], NUMBER\r\nArg0=in, [SEVEN], NUMBER\r\n"
+                           "Arg1=in, [SIX], NUMBER\r\n"),
+              Eq(0u));
+  EXPECT_THAT(session.Property("R8"), Eq("13"));
+  // On a failure the copy is gone before the message appears, too.
+  EXPECT_THAT(Run(binary + "Func=WriteNull\r\n"), Eq(1603u));
+  EXPECT_THAT(Run("[DLL1]\r\nSource=Binary, NoSuchRow\r\n"), Eq(1603u));
+  EXPECT_THAT(BoxTexts(), ElementsAre("The DLL being called encountered a problem. ",
+                                      "Failed to extract file 'NoSuchRow' from the binary table."));
+  ASSERT_THAT(files.made.size(), Eq(3u));
+  for (const std::string& copy : files.made) EXPECT_FALSE(FileExists(copy)) << copy;
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "front/ModuleState.h"
+#include "front/Startup.h"
+#include "support/ForwardingInstaller.h"
+#include "support/RecordingWindowing.h"
+#include "support/StagedFileFixture.h"
+#include "support/TestFiles.h"
+#include "support/TestSession.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::Eq;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+// What the platform's own profile reader sees in the staged file.
+std::string Entry(const std::string& path, const char* section, const char* key) {
+  char value[1024] = "";
+  GetPrivateProfileStringA(section, key, "", value, sizeof value, path.c_str());
+  return value;
+}
+
+std::string SourcePath(const std::string& source) {
+  const std::string kind = "BinaryDefered,";
+  return source.rfind(kind, 0) == 0 ? source.substr(kind.size()) : std::string();
+}
+
+class Startup : public testing::Test {
+ protected:
+  void SetUp() override { ResetSilentForTests(); }
+  void TearDown() override {
+    ResetSilentForTests();
+    for (const std::string& file : leftBehind) DeleteFileA(file.c_str());
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : windowing.boxes) texts.push_back(box.text);
+    return texts;
+  }
+
+  RecordingWindowing windowing;
+  std::vector<std::string> leftBehind;  // the debugger settings copies, which stay by design
+};
+
+TEST_F(Startup, StagesTheDescriptionWithWhatLaterActionsNeed) {
+  TestSession session("front.msi");
+  const std::string staged = StagedFileFixture::PathFor(session.Handle());
+  ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
+  ASSERT_TRUE(FileExists(staged));
+
+  EXPECT_THAT(Entry(staged, "FileComponent", "ArithFile"), Eq("{3F7E2B10-8C41-4D0A-A2B5-6C9D0E1F0002}"));
+  EXPECT_THAT(Entry(staged, "ProductCode", "ProductCode"), Eq("{3F7E2B10-8C41-4D0A-A2B5-6C9D0E1F0001}"));
+
+  std::string debuggerCopy = Entry(staged, "MsiDebugger", "VNMsiDbgINI");
+  leftBehind.push_back(debuggerCopy);
+  EXPECT_THAT(debuggerCopy, StartsWith(TempFolder() + "vn"));
+  EXPECT_THAT(ReadFileBytes(debuggerCopy), Eq(ReadFileBytes(FixturePath("front-debugger.ini"))));
+
+  // DLL3 is the target of two in-script rows: one copy under the module's own name.
+  std::string named = Entry(staged, "DLL3", "Source");
+  EXPECT_THAT(named, Eq("BinaryDefered," + TempFolder() + "front_copy.dll"));
+  // DLL6 has no module name: a unique name.
+  std::string unique = SourcePath(Entry(staged, "DLL6", "Source"));
+  EXPECT_THAT(unique, StartsWith(TempFolder() + "_vn"));
+  for (const std::string& copy : {SourcePath(named), unique})
+    EXPECT_THAT(ReadFileBytes(copy), Eq(ReadFileBytes(FixturePath("zelk_front_module.dll")))) << copy;
+  // Only immediate actions: copied when the action runs.
+  EXPECT_THAT(Entry(staged, "DLL4", "Source"), Eq("Binary, FrontModule"));
+  EXPECT_THAT(Entry(staged, "DLL5", "Source"), Eq("Local"));
+
+  EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+  EXPECT_FALSE(FileExists(SourcePath(named)));
+  EXPECT_FALSE(FileExists(unique));
+  EXPECT_FALSE(FileExists(staged));
+  EXPECT_TRUE(FileExists(debuggerCopy));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+TEST_F(Startup, EveryRunStartsAgainFromThePackagesOwnFile) {
+  TestSession session("front-plain.msi");
+  const std::string staged = StagedFileFixture::PathFor(session.Handle());
+  ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
+  leftBehind.push_back(Entry(staged, "MsiDebugger", "VNMsiDbgINI"));
+  WritePrivateProfileStringA("DLL1", "Stale", "1", staged.c_str());
+  ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
+  leftBehind.push_back(Entry(staged, "MsiDebugger", "VNMsiDbgINI"));
+
+  EXPECT_THAT(Entry(staged, "DLL1", "Stale"), Eq(""));
+  EXPECT_THAT(Entry(staged, "DLL1", "Func"), Eq("GetCurrentProcessId"));
+  // No Installed source: no FileComponent section; no settings row: an empty settings copy.
+  char sections[4096] = "";
+  GetPrivateProfileSectionNamesA(sections, sizeof sections, staged.c_str());
+  std::vector<std::string> names;
+  for (const char* name = sections; *name; name += std::strlen(name) + 1) names.push_back(name);
+  EXPECT_THAT(names, ElementsAre("DLL1", "ProductCode", "MsiDebugger"));
+  EXPECT_THAT(ReadFileBytes(leftBehind.back()), Eq(""));
+  RunCleanup(session.Handle());
+  EXPECT_FALSE(FileExists(staged));
+}
+
+struct FailingStartup {
+  const char* package;
+  bool noDatabase;
+  const char* message;
+};
+
+TEST_F(Startup, FailuresShowTheirMessageAndFailTheInstallation) {
+  const FailingStartup cases[] = {
+      {"front-badkey.msi", false, "File key 'NoSuchFile'--' is invalid."},
+      {"front-norow.msi", false, "Failed to extract file 'Dll_.ini' from the binary table."},
+      {"front-plain.msi", true, "Failed to extract file 'Dll_.ini' from the binary table."},
+  };
+  for (const FailingStartup& c : cases) {
+    windowing.boxes.clear();
+    TestSession session(c.package);
+    ForwardingInstaller installer;
+    installer.noDatabase = c.noDatabase;
+    const std::string staged = StagedFileFixture::PathFor(session.Handle());
+    DeleteFileA(staged.c_str());
+    EXPECT_THAT(RunStartup(session.Handle()), Eq(1603u)) << c.package;
+    EXPECT_THAT(BoxTexts(), ElementsAre(c.message)) << c.package;
+    if (FileExists(staged)) {
+      // The file keeps the package's own entries only.
+      EXPECT_THAT(Entry(staged, "ProductCode", "ProductCode"), Eq("")) << c.package;
+      EXPECT_THAT(Entry(staged, "DLL1", "Source"), Eq("Installed, NoSuchFile'--")) << c.package;
+    }
+    EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+    EXPECT_FALSE(FileExists(staged));
+  }
+}
+
+TEST_F(Startup, SilentFlagOfAnEarlierActionHoldsForStartup) {
+  SetSilent();
+  TestSession session("front-norow.msi");
+  EXPECT_THAT(RunStartup(session.Handle()), Eq(1603u));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+TEST_F(Startup, CleanupRemovesOnlyCopiesInTheTemporaryFolder) {
+  TestSession session("front-plain.msi");
+  ScratchFolder elsewhere;
+  const std::string outside = elsewhere.File("authors.dll");
+  const std::string inside = TempFolder() + "zelk-cleanup-copy.dll";
+  WriteFileBytes(outside, "keep me");
+  WriteFileBytes(inside, "remove me");
+  StagedFileFixture staged(session.Handle(), "[DLL1]\r\nSource=BinaryDefered," + outside +
+                                                 "\r\n[DLL2]\r\nSource=BinaryDefered," + inside +
+                                                 "\r\n[DLL3]\r\nSource=Binary, NoSuchRow\r\n");
+  EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+  EXPECT_TRUE(FileExists(outside));
+  EXPECT_FALSE(FileExists(inside));
+  EXPECT_FALSE(FileExists(staged.Path()));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+TEST_F(Startup, CleanupWithoutStartupDoesNothing) {
+  TestSession session("front-plain.msi");
+  DeleteFileA(StagedFileFixture::PathFor(session.Handle()).c_str());
+  EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+}  // namespace

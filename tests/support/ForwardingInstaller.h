@@ -1,0 +1,75 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "installer/InstallerApi.h"
+
+// The real installer, with switches that play what a test cannot get from a package opened
+// in-process: an action run from the installation script (scheduled mode, no database),
+// and a record of the messages sent to the log. Installed while it lives.
+class ForwardingInstaller : public InstallerApi {
+ public:
+  ForwardingInstaller() : real_(InstallerApi::Platform()), override_(*this) {}
+
+  bool scheduled = false;    // MsiGetMode(MSIRUNMODE_SCHEDULED) answers TRUE
+  bool noDatabase = false;   // MsiGetActiveDatabase answers 0
+  UINT failSetProperty = 0;  // non-zero: every MsiSetProperty answers it
+  // Every INSTALLMESSAGE_INFO record as the installer formats it for its log.
+  std::vector<std::string> infoMessages;
+
+  UINT GetProperty(MSIHANDLE session, const char* name, char* buffer, DWORD* size) override {
+    return real_.GetProperty(session, name, buffer, size);
+  }
+  UINT SetProperty(MSIHANDLE session, const char* name, const char* value) override {
+    if (failSetProperty) return failSetProperty;
+    return real_.SetProperty(session, name, value);
+  }
+  BOOL GetMode(MSIHANDLE session, MSIRUNMODE mode) override {
+    if (mode == MSIRUNMODE_SCHEDULED && scheduled) return TRUE;
+    return real_.GetMode(session, mode);
+  }
+  MSIHANDLE GetActiveDatabase(MSIHANDLE session) override {
+    return noDatabase ? 0 : real_.GetActiveDatabase(session);
+  }
+  UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) override {
+    return real_.GetTargetPath(session, folder, buffer, size);
+  }
+  INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer,
+                                DWORD* size) override {
+    return real_.GetComponentPath(product, component, buffer, size);
+  }
+  int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
+    if (type == INSTALLMESSAGE_INFO) {
+      char text[8192] = "";
+      DWORD size = sizeof text;
+      MsiFormatRecordA(session, record, text, &size);
+      infoMessages.push_back(text);
+    }
+    return real_.ProcessMessage(session, type, record);
+  }
+  UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
+    return real_.OpenView(database, query, view);
+  }
+  UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) override {
+    return real_.ViewExecute(view, parameters);
+  }
+  UINT ViewFetch(MSIHANDLE view, MSIHANDLE* record) override { return real_.ViewFetch(view, record); }
+  MSIHANDLE CreateRecord(UINT fields) override { return real_.CreateRecord(fields); }
+  UINT RecordSetString(MSIHANDLE record, UINT field, const char* value) override {
+    return real_.RecordSetString(record, field, value);
+  }
+  UINT RecordGetString(MSIHANDLE record, UINT field, char* buffer, DWORD* size) override {
+    return real_.RecordGetString(record, field, buffer, size);
+  }
+  int RecordGetInteger(MSIHANDLE record, UINT field) override {
+    return real_.RecordGetInteger(record, field);
+  }
+  UINT RecordReadStream(MSIHANDLE record, UINT field, char* buffer, DWORD* size) override {
+    return real_.RecordReadStream(record, field, buffer, size);
+  }
+  UINT CloseHandle(MSIHANDLE handle) override { return real_.CloseHandle(handle); }
+
+ private:
+  InstallerApi& real_;
+  Seam<InstallerApi>::Override override_;
+};

@@ -1,0 +1,17 @@
+#include "support/StagedFileFixture.h"
+
+#include "support/TestFiles.h"
+
+std::string StagedFileFixture::PathFor(MSIHANDLE session) {
+  char productCode[260] = "";
+  DWORD size = sizeof productCode;
+  MsiGetPropertyA(session, "ProductCode", productCode, &size);
+  return TempFolder() + "DLL_" + productCode + ".ini";
+}
+
+StagedFileFixture::StagedFileFixture(MSIHANDLE session, const std::string& content)
+    : path_(PathFor(session)) {
+  WriteFileBytes(path_, content);
+}
+
+StagedFileFixture::~StagedFileFixture() { DeleteFileA(path_.c_str()); }
