@@ -15,8 +15,8 @@ struct CallOutcome {
 };
 
 // The five platform operations of an invocation, plus the guarded read of a text that the
-// called function returned. A structured exception inside Call or CopyText leaves as a
-// CalleeFault.
+// called function returned. A structured exception inside Call leaves as a CalleeFault;
+// inside CopyText it makes CopyText answer false.
 class InvokePlatform {
  public:
   virtual ~InvokePlatform() = default;

@@ -1,0 +1,133 @@
+// The only machine-specific code of the invocation: the 32-bit stdcall call with its stack
+// test, and the structured exception frame around it. GCC has no __try, so the frame is
+// registered at fs:[0] by hand.
+//
+// Stack of GuardedCall while the callee runs (addresses grow upwards):
+//
+//   ebp+24  result            (GuardedCallResult*)
+//   ebp+20  breakBeforeCall
+//   ebp+16  count
+//   ebp+12  words
+//   ebp+8   entry
+//   ebp+4   return address
+//   ebp+0   caller's ebp
+//   ebp-4   ebx, ebp-8 esi, ebp-12 edi
+//   ebp-16  faulted           \
+//   ebp-20  faultCode          |  the fault frame: an exception registration record
+//   ebp-24  frame's ebp        |  (next, handler) with the recovery state behind it
+//   ebp-28  handler            |
+//   ebp-32  next              /   <- fs:[0] during the call; esp on recovery
+//   ebp-48  slack, four zero words
+//                                 <- recorded stack position; the words go below it
+//
+// The slack keeps the frame out of reach of a callee that expects more parameters than it
+// was given: it reads zeros there, and whatever it writes into its parameters lands there
+// rather than on the frame.
+//
+// On a fault the handler stores the code in the frame, has RtlUnwind run and remove the
+// frames registered above ours (the callee's own, and the dispatcher's), then continues at
+// the recovery point with esp and ebp of the frame; ebx, esi and edi come back from the
+// saves above. Returning ExceptionContinueExecution after RtlUnwind is not an option: the
+// dispatcher's own frame is gone by then.
+
+#include "invoke/GuardedCall.h"
+
+#include <cstddef>
+
+static_assert(sizeof(ArgWord) == 4, "the call pushes 32-bit words");
+static_assert(sizeof(void*) == 4, "the call primitive is 32-bit x86 code");
+static_assert(offsetof(GuardedCallResult, result) == 0 && offsetof(GuardedCallResult, balanced) == 4 &&
+                  offsetof(GuardedCallResult, faulted) == 8 && offsetof(GuardedCallResult, faultCode) == 12,
+              "the machine code below writes the result at these offsets");
+
+extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const ArgWord*, std::size_t, int,
+                                                                    GuardedCallResult*) {
+  __asm__(
+      "  pushl %ebp\n"
+      "  movl  %esp, %ebp\n"
+      "  pushl %ebx\n"
+      "  pushl %esi\n"
+      "  pushl %edi\n"
+      // Register the fault frame.
+      "  pushl $0\n"                      // faulted
+      "  pushl $0\n"                      // faultCode
+      "  pushl %ebp\n"                    // frame's ebp
+      "  pushl $.Lguarded_call_handler\n"
+      "  pushl %fs:0\n"                   // next
+      "  movl  %esp, %fs:0\n"
+      "  pushl $0\n"
+      "  pushl $0\n"
+      "  pushl $0\n"
+      "  pushl $0\n"
+      // Push the words last to first.
+      "  movl  12(%ebp), %esi\n"
+      "  movl  16(%ebp), %ecx\n"
+      "  testl %ecx, %ecx\n"
+      "  jz    2f\n"
+      "1:\n"
+      "  pushl -4(%esi,%ecx,4)\n"
+      "  decl  %ecx\n"
+      "  jnz   1b\n"
+      "2:\n"
+      "  movl  8(%ebp), %eax\n"
+      "  cmpl  $0, 20(%ebp)\n"
+      "  jne   3f\n"
+      "  call  *%eax\n"
+      "  jmp   4f\n"
+      // The trap sits right before the call: a debugger that stops at it reaches the
+      // callee's first instruction in two single steps.
+      "3:\n"
+      "  int3\n"
+      "  call  *%eax\n"
+      "4:\n"
+      // Stack test against the recorded position, then put esp back at the frame.
+      "  leal  -48(%ebp), %ecx\n"
+      "  xorl  %edx, %edx\n"
+      "  cmpl  %ecx, %esp\n"
+      "  sete  %dl\n"
+      "  leal  -32(%ebp), %esp\n"
+      "  jmp   5f\n"
+      // Recovery point: entered from the handler with esp at the frame and ebp restored.
+      ".Lguarded_call_recover:\n"
+      "  cld\n"
+      "  xorl  %eax, %eax\n"
+      "  xorl  %edx, %edx\n"
+      "5:\n"
+      // Unregister the fault frame on both paths; esp points at it.
+      "  movl  (%esp), %ecx\n"
+      "  movl  %ecx, %fs:0\n"
+      "  movl  24(%ebp), %ecx\n"
+      "  movl  %eax, 0(%ecx)\n"
+      "  movl  %edx, 4(%ecx)\n"
+      "  movl  16(%esp), %eax\n"
+      "  movl  %eax, 8(%ecx)\n"
+      "  movl  12(%esp), %eax\n"
+      "  movl  %eax, 12(%ecx)\n"
+      "  leal  -12(%ebp), %esp\n"
+      "  popl  %edi\n"
+      "  popl  %esi\n"
+      "  popl  %ebx\n"
+      "  popl  %ebp\n"
+      "  ret\n"
+      // The exception handler (cdecl): record, frame, context, dispatcher context.
+      ".Lguarded_call_handler:\n"
+      "  movl  4(%esp), %eax\n"
+      "  testl $6, 4(%eax)\n"             // unwinding or exit-unwinding: nothing to do
+      "  jnz   6f\n"
+      "  movl  8(%esp), %edx\n"
+      "  movl  (%eax), %ecx\n"
+      "  movl  %ecx, 12(%edx)\n"          // faultCode
+      "  movl  $1, 16(%edx)\n"            // faulted
+      "  pushl $0\n"                      // return value
+      "  pushl %eax\n"                    // exception record
+      "  pushl $.Lguarded_call_recover\n" // target address
+      "  pushl %edx\n"                    // target frame: ours stays, all above it go
+      "  call  *__imp__RtlUnwind@16\n"
+      "  movl  8(%esp), %edx\n"
+      "  movl  8(%edx), %ebp\n"
+      "  movl  %edx, %esp\n"
+      "  jmp   .Lguarded_call_recover\n"
+      "6:\n"
+      "  movl  $1, %eax\n"                // ExceptionContinueSearch
+      "  ret\n");
+}

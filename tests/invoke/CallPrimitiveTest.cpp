@@ -1,0 +1,183 @@
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "invoke/LoadedTestModule.h"
+#include "invoke/CalleeFault.h"
+#include "invoke/InvokePlatform.h"
+
+namespace {
+
+InvokePlatform& Real() { return InvokePlatform::Platform(); }
+
+CallOutcome CallExport(const LoadedTestModule& module, const char* name, std::vector<ArgWord> words,
+                       bool breakBeforeCall = false) {
+  EntryAddress entry = module.Export(name);
+  EXPECT_NE(entry, nullptr) << name;
+  return Real().Call(entry, words.data(), words.size(), breakBeforeCall);
+}
+
+// The exception code of the fault that the call ended with; 0 when it did not fault.
+std::uint32_t FaultCodeOf(const LoadedTestModule& module, const char* name, std::vector<ArgWord> words,
+                          bool breakBeforeCall = false) {
+  try {
+    CallExport(module, name, std::move(words), breakBeforeCall);
+  } catch (const CalleeFault& fault) {
+    return fault.code;
+  }
+  return 0;
+}
+
+class CallPrimitive : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(arith.Handle(), nullptr);
+    ASSERT_NE(stack.Handle(), nullptr);
+    ASSERT_NE(faults.Handle(), nullptr);
+  }
+  // A plain call still works (and the stack is where it should be for the test to go on).
+  void ExpectNextCallWorks() {
+    CallOutcome outcome = CallExport(arith, "Digits3", {4, 5, 6});
+    EXPECT_EQ(outcome.result, 0x456u);
+    EXPECT_TRUE(outcome.stackBalanced);
+  }
+
+  LoadedTestModule arith{"zelk_arith.dll"};
+  LoadedTestModule stack{"zelk_stack.dll"};
+  LoadedTestModule faults{"zelk_faults.dll"};
+};
+
+struct BalancedCase {
+  const char* name;
+  std::vector<ArgWord> words;
+  ArgWord result;
+};
+
+TEST_F(CallPrimitive, PushesTheWordsFirstParameterFirstAndReturnsEax) {
+  const BalancedCase cases[] = {
+      {"NoArgs", {}, 0x600D},
+      {"ReturnZero", {}, 0},
+      {"Echo", {0xFFFFFFFFu}, 0xFFFFFFFFu},
+      {"Echo", {0x80000001u}, 0x80000001u},
+      {"Digits1", {0xA}, 0xA},
+      {"Digits2", {1, 2}, 0x12},
+      {"Digits2", {2, 1}, 0x21},
+      {"Digits3", {1, 2, 3}, 0x123},
+      {"Digits6", {1, 2, 3, 4, 5, 6}, 0x123456},
+      {"Digits6", {0xF, 0xE, 0xD, 0xC, 0xB, 0xA}, 0xFEDCBA},
+  };
+  for (const BalancedCase& c : cases) {
+    CallOutcome outcome = CallExport(arith, c.name, c.words);
+    EXPECT_EQ(outcome.result, c.result) << c.name;
+    EXPECT_TRUE(outcome.stackBalanced) << c.name;
+  }
+}
+
+TEST_F(CallPrimitive, CdeclWithoutParametersPassesTheStackTest) {
+  CallOutcome outcome = CallExport(stack, "CdeclNoArgs", {});
+  EXPECT_EQ(outcome.result, 1u);
+  EXPECT_TRUE(outcome.stackBalanced);
+}
+
+TEST_F(CallPrimitive, CdeclWithParametersFailsTheStackTestAfterRunningToItsEnd) {
+  CallOutcome outcome = CallExport(stack, "LeavesTwo", {20, 22});
+  EXPECT_FALSE(outcome.stackBalanced);
+  EXPECT_EQ(outcome.result, 42u);
+  EXPECT_EQ(CallExport(stack, "LastSum", {}).result, 42u);
+  ExpectNextCallWorks();
+}
+
+TEST_F(CallPrimitive, CalleeRemovingTooManyWordsFailsTheStackTest) {
+  CallOutcome outcome = CallExport(stack, "TakesThree", {20, 22});
+  EXPECT_FALSE(outcome.stackBalanced);
+  // The word it takes beyond the two pushed is slack of the primitive, zero.
+  EXPECT_EQ(CallExport(stack, "LastSum", {}).result, 42u);
+  ExpectNextCallWorks();
+}
+
+TEST_F(CallPrimitive, AWordMoreThanAStdcallFunctionTakesFailsTheStackTest) {
+  // A stdcall function removes only what it declares: the extra word stays behind.
+  EXPECT_FALSE(CallExport(arith, "NoArgs", {1}).stackBalanced);
+  ExpectNextCallWorks();
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<ArgWord> words;
+  std::uint32_t code;
+};
+
+const FaultCase kFaults[] = {
+    {"ReadViolation", {}, EXCEPTION_ACCESS_VIOLATION},
+    {"WriteViolation", {}, EXCEPTION_ACCESS_VIOLATION},
+    {"Breakpoint", {}, EXCEPTION_BREAKPOINT},
+    {"Divide", {7, 0}, EXCEPTION_INT_DIVIDE_BY_ZERO},
+    {"RaiseCode", {0xE0A1B2C3u}, 0xE0A1B2C3u},
+    {"RaiseCode", {0x20000001u}, 0x20000001u},
+};
+
+TEST_F(CallPrimitive, EveryFaultLeavesAsCalleeFaultWithItsCodeAndTheFrameIsGone) {
+  for (const FaultCase& c : kFaults) {
+    DWORD frameBefore = CurrentExceptionFrame();
+    EXPECT_EQ(FaultCodeOf(faults, c.name, c.words), c.code) << c.name;
+    EXPECT_EQ(CurrentExceptionFrame(), frameBefore) << c.name;
+    ExpectNextCallWorks();
+  }
+}
+
+TEST_F(CallPrimitive, ManyFaultsInARowLeaveTheProcessWorking) {
+  for (int round = 0; round < 200; ++round) {
+    const FaultCase& c = kFaults[round % (sizeof kFaults / sizeof kFaults[0])];
+    ASSERT_EQ(FaultCodeOf(faults, c.name, c.words), c.code) << c.name << " in round " << round;
+  }
+  ExpectNextCallWorks();
+  // C++ exceptions of our own still work after the recoveries.
+  EXPECT_THROW(throw std::runtime_error("ours"), std::runtime_error);
+}
+
+TEST_F(CallPrimitive, FaultUnwindsTheCalleesOwnFrames) {
+  ArgWord unwindsBefore = CallExport(faults, "OwnFrameUnwinds", {}).result;
+  DWORD frameBefore = CurrentExceptionFrame();
+  EXPECT_EQ(FaultCodeOf(faults, "FaultsInsideOwnFrame", {}), EXCEPTION_ACCESS_VIOLATION);
+  EXPECT_EQ(CurrentExceptionFrame(), frameBefore);
+  EXPECT_EQ(CallExport(faults, "OwnFrameUnwinds", {}).result, unwindsBefore + 1);
+  ExpectNextCallWorks();
+}
+
+TEST_F(CallPrimitive, ExceptionsTheCalleeHandlesItselfStayInsideIt) {
+  CallOutcome structured = CallExport(faults, "HandlesOwnStructuredException", {});
+  EXPECT_EQ(structured.result, 1u);  // its own handler saw it once, and only it
+  EXPECT_TRUE(structured.stackBalanced);
+  CallOutcome cpp = CallExport(faults, "HandlesOwnCppException", {});
+  EXPECT_EQ(cpp.result, 1u);
+  EXPECT_TRUE(cpp.stackBalanced);
+}
+
+TEST_F(CallPrimitive, BreakBeforeCallWithoutDebuggerFaultsBeforeTheFunctionRuns) {
+  ArgWord callsBefore = CallExport(arith, "CallCount", {}).result;
+  DWORD frameBefore = CurrentExceptionFrame();
+  EXPECT_EQ(FaultCodeOf(arith, "CountCall", {}, true), static_cast<std::uint32_t>(EXCEPTION_BREAKPOINT));
+  EXPECT_EQ(CurrentExceptionFrame(), frameBefore);
+  EXPECT_EQ(CallExport(arith, "CallCount", {}).result, callsBefore);
+  EXPECT_EQ(CallExport(arith, "CountCall", {}).result, callsBefore + 1);
+}
+
+TEST_F(CallPrimitive, LoaderFindsExportsByExactName) {
+  EXPECT_NE(arith.Export("NoArgs"), nullptr);
+  EXPECT_EQ(arith.Export("noargs"), nullptr);
+  EXPECT_EQ(arith.Export("NoArgs@0"), nullptr);
+  EXPECT_EQ(arith.Export(""), nullptr);
+}
+
+TEST_F(CallPrimitive, LoaderFindsLoadedModulesByFileName) {
+  EXPECT_EQ(Real().FindLoadedModule("zelk_arith.dll"), arith.Handle());
+  EXPECT_NE(Real().FindLoadedModule("kernel32.dll"), nullptr);
+  EXPECT_EQ(Real().FindLoadedModule("zelk_not_a_module.dll"), nullptr);
+  EXPECT_EQ(Real().FindLoadedModule(""), nullptr);
+  EXPECT_EQ(Real().LoadModule(FixturePath("zelk_not_a_module.dll").c_str()), nullptr);
+}
+
+}  // namespace

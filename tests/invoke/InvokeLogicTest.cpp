@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "support/FakeInvokePlatform.h"
+#include "call/FunctionCall.h"
+#include "front/ZelkException.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+ModuleHandle Handle(int n) { return reinterpret_cast<ModuleHandle>(0x1000 * n); }
+EntryAddress Entry(int n) { return reinterpret_cast<EntryAddress>(0x100 * n + 1); }
+
+class InvokeLogic : public testing::Test {
+ protected:
+  InvokeLogic() : call(0) {
+    call.modulePath = "C:\\Modules\\m.dll";
+    call.functionName = "Run";
+  }
+
+  // The module can be loaded from the descriptor's path and exports functionName.
+  void MakeLoadable() {
+    fake.loadable[call.modulePath] = Handle(1);
+    fake.exports[{Handle(1), call.functionName}] = Entry(1);
+  }
+
+  // Invoke, expecting a CZelkException; gives it back.
+  CZelkException InvokeFailure() {
+    try {
+      call.Invoke();
+    } catch (const CZelkException& failure) {
+      return failure;
+    }
+    ADD_FAILURE() << "Invoke did not fail";
+    return CZelkException(-1, "");
+  }
+
+  FakeInvokePlatform fake;
+  CFunctionCall call;
+};
+
+TEST_F(InvokeLogic, LooksUpTheTextAfterTheLastBackslashOnly) {
+  struct Case {
+    const char* path;
+    const char* lookup;
+  };
+  const Case cases[] = {
+      {"C:\\Modules\\m.dll", "m.dll"},
+      {"m.dll", "m.dll"},
+      {"C:/Modules/m.dll", "C:/Modules/m.dll"},
+      {"C:\\a/b\\c/m.dll", "c/m.dll"},
+      {"\\\\server\\share\\m.dll", "m.dll"},
+      {"C:\\Modules\\", ""},
+  };
+  for (const Case& c : cases) {
+    FakeInvokePlatform platform;
+    CFunctionCall one(0);
+    one.modulePath = c.path;
+    one.functionName = "Run";
+    platform.loadable[c.path] = Handle(1);
+    platform.exports[{Handle(1), "Run"}] = Entry(1);
+    one.Invoke();
+    EXPECT_THAT(platform.lookups, ElementsAre(c.lookup)) << c.path;
+    // Not found by file name, so loaded from the whole path.
+    EXPECT_THAT(platform.loads, ElementsAre(c.path)) << c.path;
+  }
+}
+
+TEST_F(InvokeLogic, AlreadyLoadedModuleIsUsedWithoutLoadOrRelease) {
+  fake.alreadyLoaded["m.dll"] = Handle(2);
+  fake.exports[{Handle(2), "Run"}] = Entry(2);
+  fake.loadable[call.modulePath] = Handle(1);  // would be another copy: must not be taken
+  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_THAT(fake.loads, IsEmpty());
+  EXPECT_THAT(fake.releases, IsEmpty());
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_EQ(fake.calls[0].entry, Entry(2));
+}
+
+TEST_F(InvokeLogic, ModuleLoadedHereIsReleasedAfterABalancedCall) {
+  MakeLoadable();
+  fake.outcome = {0x1234, true};
+  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_THAT(fake.loads, ElementsAre("C:\\Modules\\m.dll"));
+  EXPECT_THAT(fake.releases, ElementsAre(Handle(1)));
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_EQ(fake.calls[0].entry, Entry(1));
+  EXPECT_FALSE(fake.calls[0].breakBeforeCall);
+  EXPECT_EQ(call.ResultWord(), 0x1234u);
+}
+
+TEST_F(InvokeLogic, ModuleThatCannotBeLoadedFailsWithTheWholePath) {
+  call.modulePath = "C:\\No Such Folder\\missing.dll";
+  CZelkException failure = InvokeFailure();
+  EXPECT_EQ(failure.kind, FAIL_FILE_NOT_FOUND);
+  EXPECT_STREQ(failure.text.c_str(), "C:\\No Such Folder\\missing.dll");
+  EXPECT_THAT(fake.releases, IsEmpty());
+  EXPECT_THAT(fake.calls, IsEmpty());
+}
+
+TEST_F(InvokeLogic, MissingExportInAModuleLoadedHereReleasesItAndNamesTheFunction) {
+  fake.loadable[call.modulePath] = Handle(1);
+  fake.exports[{Handle(1), "run"}] = Entry(1);  // letter case differs
+  CZelkException failure = InvokeFailure();
+  EXPECT_EQ(failure.kind, FAIL_NO_ENTRY_POINT);
+  EXPECT_STREQ(failure.text.c_str(), "Run");
+  EXPECT_THAT(fake.releases, ElementsAre(Handle(1)));
+  EXPECT_THAT(fake.calls, IsEmpty());
+}
+
+TEST_F(InvokeLogic, MissingExportInAnAlreadyLoadedModuleLeavesItLoaded) {
+  fake.alreadyLoaded["m.dll"] = Handle(2);
+  CZelkException failure = InvokeFailure();
+  EXPECT_EQ(failure.kind, FAIL_NO_ENTRY_POINT);
+  EXPECT_STREQ(failure.text.c_str(), "Run");
+  EXPECT_THAT(fake.releases, IsEmpty());
+  EXPECT_THAT(fake.loads, IsEmpty());
+}
+
+TEST_F(InvokeLogic, UnbalancedStackFailsWithoutReleaseAndWithoutStoringTheResult) {
+  MakeLoadable();
+  fake.outcome = {77, false};
+  CZelkException failure = InvokeFailure();
+  EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK);
+  EXPECT_STREQ(failure.text.c_str(), "Run");
+  EXPECT_THAT(fake.releases, IsEmpty());
+  EXPECT_EQ(call.ResultWord(), 0u);
+  EXPECT_EQ(fake.calls.size(), 1u);
+}
+
+TEST_F(InvokeLogic, ZeroResultAnswersOneAndAnyOtherAnswersZero) {
+  struct Case {
+    ArgWord result;
+    int answer;
+  };
+  for (Case c : {Case{0, 1}, Case{1, 0}, Case{0xFFFFFFFFu, 0}, Case{0x80000000u, 0}, Case{0x00401000u, 0}}) {
+    FakeInvokePlatform platform;
+    CFunctionCall one(0);
+    one.modulePath = "m.dll";
+    one.functionName = "Run";
+    one.SetReturn("void");
+    platform.alreadyLoaded["m.dll"] = Handle(2);
+    platform.exports[{Handle(2), "Run"}] = Entry(2);
+    platform.outcome = {c.result, true};
+    EXPECT_EQ(one.Invoke(), c.answer) << std::hex << c.result;
+    EXPECT_EQ(one.ResultWord(), c.result);
+  }
+}
+
+TEST_F(InvokeLogic, PushesTheArgumentWordsAsGivenArg0First) {
+  MakeLoadable();
+  call.AddArgument("in, 7, NUMBER");
+  call.AddArgument("in, 0x10, NUMBER");
+  call.AddArgument("in, 0, null_pointer");
+  call.AddArgument("in, -1, NUMBER");
+  call.Invoke();
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_THAT(fake.calls[0].words, ElementsAre(7u, 0x10u, 0u, 0xFFFFFFFFu));
+  EXPECT_EQ(fake.calls[0].words, call.ArgumentWords());
+}
+
+TEST_F(InvokeLogic, NoArgumentsPushesNothing) {
+  MakeLoadable();
+  call.Invoke();
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_THAT(fake.calls[0].words, IsEmpty());
+}
+
+}  // namespace

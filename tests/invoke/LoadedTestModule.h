@@ -1,0 +1,30 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "support/TestSession.h"
+#include "invoke/InvokePlatform.h"
+
+// A fixture module loaded through the platform for one test, released when it goes.
+class LoadedTestModule {
+ public:
+  explicit LoadedTestModule(const char* fileName)
+      : handle_(InvokePlatform::Platform().LoadModule(FixturePath(fileName).c_str())) {}
+  ~LoadedTestModule() {
+    if (handle_) InvokePlatform::Platform().ReleaseModule(handle_);
+  }
+  LoadedTestModule(const LoadedTestModule&) = delete;
+  LoadedTestModule& operator=(const LoadedTestModule&) = delete;
+
+  ModuleHandle Handle() const { return handle_; }
+  EntryAddress Export(const char* name) const {
+    return InvokePlatform::Platform().FindExport(handle_, name);
+  }
+
+ private:
+  ModuleHandle handle_;
+};
+
+// The head of the thread's structured exception frame list.
+inline DWORD CurrentExceptionFrame() { return __readfsdword(0); }

@@ -1,0 +1,293 @@
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "call/FunctionCall.h"
+#include "front/ZelkException.h"
+#include "invoke/CalleeFault.h"
+#include "invoke/InvokePlatform.h"
+#include "invoke/LoadedTestModule.h"
+#include "support/TestSession.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// The real loader and call, with the loader's traffic recorded.
+class RecordingPlatform final : public InvokePlatform {
+ public:
+  RecordingPlatform() : override_(*this) {}
+
+  ModuleHandle FindLoadedModule(const char* fileName) override { return real_.FindLoadedModule(fileName); }
+  ModuleHandle LoadModule(const char* path) override {
+    loads.push_back(path);
+    return real_.LoadModule(path);
+  }
+  EntryAddress FindExport(ModuleHandle module, const char* name) override {
+    return real_.FindExport(module, name);
+  }
+  void ReleaseModule(ModuleHandle module) override {
+    releases.push_back(module);
+    real_.ReleaseModule(module);
+  }
+  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, bool breakBeforeCall) override {
+    return real_.Call(entry, words, count, breakBeforeCall);
+  }
+  bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
+    return real_.CopyText(address, buffer, size);
+  }
+
+  std::vector<std::string> loads;
+  std::vector<ModuleHandle> releases;
+
+ private:
+  InvokePlatform& real_ = InvokePlatform::Platform();
+  Seam<InvokePlatform>::Override override_;
+};
+
+bool IsLoaded(const char* fileName) { return GetModuleHandleA(fileName) != nullptr; }
+
+class RealInvoke : public testing::Test {
+ protected:
+  // A descriptor for an export of a fixture module, with the given argument entries.
+  void Describe(const char* module, const char* function, std::vector<const char*> arguments = {}) {
+    call.modulePath = FixturePath(module);
+    call.functionName = function;
+    for (const char* entry : arguments) call.AddArgument(entry);
+  }
+
+  CZelkException InvokeFailure() {
+    try {
+      call.Invoke();
+    } catch (const CZelkException& failure) {
+      return failure;
+    }
+    ADD_FAILURE() << "Invoke did not fail";
+    return CZelkException(-1, "");
+  }
+
+  RecordingPlatform platform;
+  CFunctionCall call{0};
+};
+
+TEST_F(RealInvoke, CallsWithEachNumberOfParametersInOrderAndReleasesTheModule) {
+  struct Case {
+    const char* function;
+    std::vector<const char*> arguments;
+    ArgWord result;
+  };
+  const Case cases[] = {
+      {"NoArgs", {}, 0x600D},
+      {"Digits1", {"in, 9, NUMBER"}, 0x9},
+      {"Digits2", {"in, 1, NUMBER", "in, 2, NUMBER"}, 0x12},
+      {"Digits3", {"in, 3, NUMBER", "in, 0x2, NUMBER", "in, 1, NUMBER"}, 0x321},
+      {"Digits6",
+       {"in, 1, NUMBER", "in, 2, NUMBER", "in, 3, NUMBER", "in, 4, NUMBER", "in, 5, NUMBER", "in, 6, NUMBER"},
+       0x123456},
+      {"Echo", {"in, -1, NUMBER"}, 0xFFFFFFFFu},
+  };
+  ASSERT_FALSE(IsLoaded("zelk_arith.dll"));
+  for (const Case& c : cases) {
+    RecordingPlatform recording;
+    CFunctionCall one(0);
+    one.modulePath = FixturePath("zelk_arith.dll");
+    one.functionName = c.function;
+    for (const char* entry : c.arguments) one.AddArgument(entry);
+    EXPECT_EQ(one.Invoke(), 0) << c.function;
+    EXPECT_EQ(one.ResultWord(), c.result) << c.function;
+    EXPECT_THAT(recording.loads, ElementsAre(FixturePath("zelk_arith.dll"))) << c.function;
+    EXPECT_EQ(recording.releases.size(), 1u) << c.function;
+    EXPECT_FALSE(IsLoaded("zelk_arith.dll")) << c.function;
+  }
+}
+
+TEST_F(RealInvoke, ZeroReturnAnswersOne) {
+  Describe("zelk_arith.dll", "ReturnZero");
+  EXPECT_EQ(call.Invoke(), 1);
+  EXPECT_EQ(call.ResultWord(), 0u);
+}
+
+TEST_F(RealInvoke, ModuleAlreadyInTheProcessIsCalledByItsBareName) {
+  call.modulePath = "kernel32.dll";
+  call.functionName = "GetCurrentProcessId";
+  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(call.ResultWord(), GetCurrentProcessId());
+  EXPECT_THAT(platform.loads, IsEmpty());
+  EXPECT_THAT(platform.releases, IsEmpty());
+}
+
+TEST_F(RealInvoke, ModuleLoadedFromAnotherFolderIsCalledInsteadOfTheNamedFile) {
+  LoadedTestModule arith("zelk_arith.dll");
+  ASSERT_NE(arith.Handle(), nullptr);
+  call.modulePath = "Z:\\no\\such\\folder\\zelk_arith.dll";
+  call.functionName = "Digits2";
+  call.AddArgument("in, 4, NUMBER");
+  call.AddArgument("in, 2, NUMBER");
+  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(call.ResultWord(), 0x42u);
+  EXPECT_THAT(platform.loads, IsEmpty());
+  EXPECT_THAT(platform.releases, IsEmpty());
+  EXPECT_TRUE(IsLoaded("zelk_arith.dll"));
+}
+
+TEST_F(RealInvoke, ForwardSlashPathIsLoadedAndReleased) {
+  std::string path = FixturePath("zelk_arith.dll");
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  call.modulePath = path;
+  call.functionName = "NoArgs";
+  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(call.ResultWord(), 0x600Du);
+  EXPECT_THAT(platform.loads, ElementsAre(path));
+  EXPECT_EQ(platform.releases.size(), 1u);
+  EXPECT_FALSE(IsLoaded("zelk_arith.dll"));
+}
+
+TEST_F(RealInvoke, MissingModuleFailsWithItsPath) {
+  call.modulePath = FixturePath("zelk_missing.dll");
+  call.functionName = "NoArgs";
+  CZelkException failure = InvokeFailure();
+  EXPECT_EQ(failure.kind, FAIL_FILE_NOT_FOUND);
+  EXPECT_EQ(failure.text.c_str(), FixturePath("zelk_missing.dll"));
+}
+
+TEST_F(RealInvoke, ExportNameIsCaseSensitiveAndTheModuleIsReleased) {
+  Describe("zelk_arith.dll", "noargs");
+  CZelkException failure = InvokeFailure();
+  EXPECT_EQ(failure.kind, FAIL_NO_ENTRY_POINT);
+  EXPECT_STREQ(failure.text.c_str(), "noargs");
+  EXPECT_EQ(platform.releases.size(), 1u);
+  EXPECT_FALSE(IsLoaded("zelk_arith.dll"));
+}
+
+TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAndStayLoaded) {
+  struct Case {
+    const char* function;
+    std::vector<const char*> arguments;
+  };
+  const Case cases[] = {
+      {"LeavesTwo", {"in, 20, NUMBER", "in, 22, NUMBER"}},
+      {"TakesThree", {"in, 20, NUMBER", "in, 22, NUMBER"}},
+  };
+  for (const Case& c : cases) {
+    RecordingPlatform recording;
+    CFunctionCall one(0);
+    one.modulePath = FixturePath("zelk_stack.dll");
+    one.functionName = c.function;
+    for (const char* entry : c.arguments) one.AddArgument(entry);
+    try {
+      one.Invoke();
+      ADD_FAILURE() << c.function << " passed the stack test";
+    } catch (const CZelkException& failure) {
+      EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK) << c.function;
+      EXPECT_STREQ(failure.text.c_str(), c.function);
+    }
+    EXPECT_EQ(one.ResultWord(), 0u) << c.function;
+    EXPECT_THAT(recording.releases, IsEmpty()) << c.function;
+    EXPECT_TRUE(IsLoaded("zelk_stack.dll")) << c.function;
+  }
+  // Both ran to their end.
+  LoadedTestModule stack("zelk_stack.dll");
+  EXPECT_EQ(InvokePlatform::Platform().Call(stack.Export("LastSum"), nullptr, 0, false).result, 42u);
+}
+
+TEST_F(RealInvoke, FaultsLeaveAsCalleeFaultAndTheNextInvocationWorks) {
+  struct Case {
+    const char* function;
+    std::vector<const char*> arguments;
+    std::uint32_t code;
+  };
+  const Case cases[] = {
+      {"ReadViolation", {}, EXCEPTION_ACCESS_VIOLATION},
+      {"WriteViolation", {}, EXCEPTION_ACCESS_VIOLATION},
+      {"Breakpoint", {}, EXCEPTION_BREAKPOINT},
+      {"Divide", {"in, 7, NUMBER", "in, 0, NUMBER"}, EXCEPTION_INT_DIVIDE_BY_ZERO},
+      {"RaiseCode", {"in, 0xE0A1B2C3, NUMBER"}, 0xE0A1B2C3u},
+  };
+  for (const Case& c : cases) {
+    RecordingPlatform recording;
+    CFunctionCall one(0);
+    one.modulePath = FixturePath("zelk_faults.dll");
+    one.functionName = c.function;
+    for (const char* entry : c.arguments) one.AddArgument(entry);
+    DWORD frameBefore = CurrentExceptionFrame();
+    try {
+      one.Invoke();
+      ADD_FAILURE() << c.function << " did not fault";
+    } catch (const CalleeFault& fault) {
+      EXPECT_EQ(fault.code, c.code) << c.function;
+    }
+    EXPECT_EQ(CurrentExceptionFrame(), frameBefore) << c.function;
+    EXPECT_EQ(one.ResultWord(), 0u) << c.function;
+    EXPECT_THAT(recording.releases, IsEmpty()) << c.function;
+    EXPECT_TRUE(IsLoaded("zelk_faults.dll")) << c.function;
+
+    CFunctionCall next(0);
+    next.modulePath = FixturePath("zelk_arith.dll");
+    next.functionName = "Digits2";
+    next.AddArgument("in, 5, NUMBER");
+    next.AddArgument("in, 6, NUMBER");
+    EXPECT_EQ(next.Invoke(), 0) << "after " << c.function;
+    EXPECT_EQ(next.ResultWord(), 0x56u) << "after " << c.function;
+  }
+}
+
+TEST_F(RealInvoke, CalleeHandlingItsOwnExceptionsReturnsNormally) {
+  for (const char* function : {"HandlesOwnStructuredException", "HandlesOwnCppException"}) {
+    CFunctionCall one(0);
+    one.modulePath = FixturePath("zelk_faults.dll");
+    one.functionName = function;
+    EXPECT_EQ(one.Invoke(), 0) << function;
+    EXPECT_EQ(one.ResultWord(), 1u) << function;
+  }
+}
+
+// Calls that need a real session: out-arguments and returned texts go to properties.
+class RealInvokeWithSession : public testing::Test {
+ protected:
+  TestSession session{"session.msi"};
+};
+
+TEST_F(RealInvokeWithSession, CalleeWritesIntoStringAndPointerArguments) {
+  session.SetProperty("TEXTARG", "abc");
+  session.SetProperty("CELLARG", "20");
+  CFunctionCall call(session.Handle());
+  call.modulePath = FixturePath("zelk_text.dll");
+  call.functionName = "ExtendText";
+  call.AddArgument("inout, [TEXTARG], STRING");
+  call.AddArgument("inout, [CELLARG], POINTER");
+  EXPECT_EQ(call.Invoke(), 0);
+  call.WriteBack();
+  EXPECT_EQ(session.Property("TEXTARG"), "abc+callee");
+  EXPECT_EQ(session.Property("CELLARG"), "41");
+}
+
+TEST_F(RealInvokeWithSession, StringResultInsideTheModuleOutlivesItsRelease) {
+  ASSERT_FALSE(IsLoaded("zelk_text.dll"));
+  CFunctionCall call(session.Handle());
+  call.modulePath = FixturePath("zelk_text.dll");
+  call.functionName = "StaticText";
+  call.SetReturn("[RESULTTEXT], STRING");
+  EXPECT_EQ(call.Invoke(), 0);
+  // The image the text lived in is gone before the write-back reads it.
+  ASSERT_FALSE(IsLoaded("zelk_text.dll"));
+  call.WriteBack();
+  EXPECT_EQ(session.Property("RESULTTEXT"), "text inside zelk_text");
+}
+
+TEST_F(RealInvokeWithSession, UnreadableStringResultFailsAsACalleeFaultAtWriteBack) {
+  session.SetProperty("RESULTTEXT", "before");
+  CFunctionCall call(session.Handle());
+  call.modulePath = FixturePath("zelk_text.dll");
+  call.functionName = "UnreadableText";
+  call.SetReturn("[RESULTTEXT], STRING");
+  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_THROW(call.WriteBack(), CalleeFault);
+  EXPECT_EQ(session.Property("RESULTTEXT"), "before");
+}
+
+}  // namespace

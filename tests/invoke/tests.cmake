@@ -1,0 +1,7 @@
+zelk_add_gtest(invoke_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CallPrimitiveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CopyTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InvokeLogicTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RealInvokeTest.cpp
+  DEPENDS zelk_arith zelk_text zelk_stack zelk_faults package_session)

@@ -1,0 +1,6 @@
+# Ordinary DLLs for the invocation tests and the end-to-end packages; each source file says
+# what its module exports.
+zelk_add_test_module(zelk_arith ${CMAKE_CURRENT_LIST_DIR}/Arith.c)
+zelk_add_test_module(zelk_text ${CMAKE_CURRENT_LIST_DIR}/Text.c)
+zelk_add_test_module(zelk_stack ${CMAKE_CURRENT_LIST_DIR}/Stack.c)
+zelk_add_test_module(zelk_faults ${CMAKE_CURRENT_LIST_DIR}/Faults.cpp)
