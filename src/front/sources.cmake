@@ -6,6 +6,7 @@ set(FRONT_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/FailureMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileSystemApi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StagedFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowingApi.cpp)

@@ -13,17 +13,25 @@ struct CLocalError {
   LongText fullText;  // left empty: the message and reason make the text
 };
 
+// The value raised for a failed file operation: (code & 0xFFFF) | 0x80070000, as the
+// system builds an HRESULT from a Win32 error code; 0 for 0.
+std::int32_t Win32ErrorValue(DWORD code);
+
 // Copies the stream of Binary row rowName into the file at path. Answers 0, or the
 // installer's error number when the row cannot be queried or its stream read. Raises a
 // Win32 error value (std::int32_t, 0x8007xxxx) when the file cannot be created or written.
-UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName);
+// fileCreated, when given, tells whether the file at path was created (or replaced), so
+// that a caller can remove what a failed copy left.
+UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName,
+                         bool* fileCreated = nullptr);
 
 // A new, empty file with a unique "_vn" name in the temporary folder.
 bool MakeTempFileName(ValueText& path);
 
-// A copy of a Binary-table row in the temporary folder: under fileName when one is given,
-// else under a unique name. Raises FAIL_BINARY_EXTRACT with the row name when the copy
-// cannot be made. With deleteOnDestroy the file goes when the object does.
+// A copy of a Binary-table row in the temporary folder: under fileName when one is given
+// (only its last path component counts), else under a unique name. Raises
+// FAIL_BINARY_EXTRACT with the row name when the copy cannot be made; a failed copy leaves
+// no file of its own behind. With deleteOnDestroy the file goes when the object does.
 class CBinaryTempFile {
  public:
   CBinaryTempFile(MSIHANDLE session, const char* rowName, const char* fileName,

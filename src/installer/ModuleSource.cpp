@@ -1,0 +1,94 @@
+#include "installer/ModuleSource.h"
+
+#include "front/StagedFile.h"
+#include "front/ZelkException.h"
+#include "ini/IniFile.h"
+#include "installer/InstallerApi.h"
+#include "installer/MsiQuery.h"
+#include "installer/SourceEntry.h"
+
+namespace {
+
+// Field 1 of a fetched row; a longer text is cut to the buffer.
+ValueText FirstField(const OwnedMsiHandle& record) {
+  ValueText text;
+  DWORD size = static_cast<DWORD>(text.Capacity());
+  Installer().RecordGetString(record.Get(), 1, text.data(), &size);
+  text.Terminate();
+  return text;
+}
+
+ValueText StagedEntry(const CIniFile& staged, const char* section, const char* key) {
+  ValueText value;
+  staged.GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
+  value.Terminate();
+  return value;
+}
+
+}  // namespace
+
+CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* module,
+                             const char* stagedPath) {
+  deferred_ = Installer().GetMode(session, MSIRUNMODE_SCHEDULED) != FALSE;
+
+  SourceEntry entry = SplitSourceEntry(source);
+  if (entry.kind == "Local") {
+    modulePath_.Assign(module);
+  } else if (entry.kind == "BinaryDefered") {
+    modulePath_.Assign(entry.value.c_str());
+  } else if (entry.kind == "Binary") {
+    copy_.reset(new CBinaryTempFile(session, entry.value.c_str(), nullptr, true));
+    modulePath_.Assign(copy_->Path());
+  } else if (entry.kind == "Installed") {
+    ResolveInstalled(session, entry.value.c_str(), module, stagedPath);
+  } else {
+    throw CZelkException(FAIL_UNKNOWN_SOURCE, entry.kind.c_str());
+  }
+}
+
+CModuleSource::~CModuleSource() = default;
+
+void CModuleSource::ResolveInstalled(MSIHANDLE session, const char* fileKey, const char* module,
+                                     const char* stagedPath) {
+  // Released in reverse order on every path: record, view, staged file, database.
+  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  CIniFile staged;
+  staged.Load(stagedPath);
+  CMsiQuery query;
+  OwnedMsiHandle record;
+
+  if (query.QueryRow(database.Get(), record, kQueryFileComponent, fileKey) == ERROR_SUCCESS) {
+    ValueText component = FirstField(record);
+    if (query.QueryRow(database.Get(), record, kQueryComponentDirectory, component.c_str()) !=
+        ERROR_SUCCESS)
+      throw CZelkException(FAIL_FILE_KEY_LOCATION, fileKey);
+    ValueText directory = FirstField(record);
+
+    ValueText folder;
+    DWORD size = static_cast<DWORD>(folder.Capacity());
+    if (Installer().GetTargetPath(session, directory.c_str(), folder.data(), &size) != ERROR_SUCCESS)
+      throw CZelkException(FAIL_INVALID_FILE_KEY, fileKey);
+    folder.Terminate();
+    // The file's folder and name must fit whole: a cut path would name another file.
+    bool fits = true;
+    if (folder.Empty() || folder.c_str()[folder.Length() - 1] != '\\') fits = folder.Append("\\");
+    fits = fits && folder.Append(module);
+    if (!fits) throw CZelkException(FAIL_FILE_KEY_LOCATION, fileKey);
+    modulePath_.Assign(folder.c_str());
+    return;
+  }
+
+  // No database (a deferred action) or a key it does not know: start-up recorded the
+  // component of every installed module in the staged file.
+  ValueText componentId = StagedEntry(staged, kSectionFileComponent, fileKey);
+  if (componentId.Empty()) throw CZelkException(FAIL_INVALID_FILE_KEY, fileKey);
+  ValueText productCode = StagedEntry(staged, kSectionProductCode, kKeyProductCode);
+
+  ValueText keyPath;
+  DWORD size = static_cast<DWORD>(keyPath.Capacity());
+  if (Installer().GetComponentPath(productCode.c_str(), componentId.c_str(), keyPath.data(), &size) !=
+      INSTALLSTATE_LOCAL)
+    throw CZelkException(FAIL_UNKNOWN_SOURCE, fileKey);
+  keyPath.Terminate();
+  modulePath_.Assign(keyPath.c_str());
+}
