@@ -2,12 +2,17 @@
 #include <cstdint>
 #include <vector>
 
+class IniCodePage;
+
 // The module's reader of INI text files (ANSI or UTF-16). Load reads and parses the whole
 // file once; lookups match section and key names without regard to ASCII letter case
 // (and full-width Latin letters in double-byte code pages).
 class CIniFile {
  public:
+  // Parses under the system's ANSI code page.
   CIniFile();
+  // Parses and converts UTF-16 under the given code page instead (tests of other code pages).
+  explicit CIniFile(const IniCodePage& codePage);
   ~CIniFile();
   CIniFile(const CIniFile&) = delete;
   CIniFile& operator=(const CIniFile&) = delete;

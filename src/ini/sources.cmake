@@ -1,2 +1,10 @@
-set(INI_PORTABLE)
-set(INI_WINDOWS)
+set(INI_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/IniCodePage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniFileText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniNameOrder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniTextScan.cpp)
+set(INI_WINDOWS
+  ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemCodePage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WideTextConversion.cpp)

@@ -1,0 +1,207 @@
+#include "ini/IniTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ini/IniCodePage.h"
+#include "ini/IniNameOrder.h"
+#include "ini/IniTextScan.h"
+
+namespace {
+
+constexpr std::size_t kNotFound = std::string_view::npos;
+constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
+
+bool IsBlank(char c) { return c == '\n' || c == '\t' || c == ' '; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// lstrcpynA: at most size - 1 bytes and a zero; nothing for a size of 0 or less. The source
+// may lie in the output buffer (a default passed in the output itself).
+void CopyBounded(char* output, std::int32_t size, std::string_view source) {
+  if (size <= 0) return;
+  std::size_t length = std::min(source.size(), static_cast<std::size_t>(size) - 1);
+  if (length) std::memmove(output, source.data(), length);
+  output[length] = '\0';
+}
+
+}  // namespace
+
+void IniTable::Clear() {
+  text_.clear();
+  entries_.clear();
+  sections_.clear();
+}
+
+void IniTable::Parse(std::string text) {
+  Clear();
+  text_ = std::move(text);
+  if (text_.empty()) return;
+  if (text_.back() != '\n') text_.push_back('\n');
+
+  const std::string_view all(text_);
+  const IniCodePage& page = *codePage_;
+  std::size_t current = kNoSection;
+  // Lines end at CR LF as long as one is left; only once none is, at LF alone.
+  bool crLfLeft = true;
+  for (std::size_t position = 0; position < all.size();) {
+    std::size_t end = kNotFound;
+    std::size_t terminator = 2;
+    if (crLfLeft) {
+      end = FindIniCrLf(page, all, position);
+      crLfLeft = end != kNotFound;
+    }
+    if (!crLfLeft) {
+      end = FindIniByte(page, all, position, '\n');
+      terminator = 1;
+    }
+    if (end == kNotFound) break;
+    ParseLine(all.substr(position, end - position), current);
+    position = end + terminator;
+  }
+  MergeRepeatedSections();
+}
+
+void IniTable::ParseLine(std::string_view line, std::size_t& current) {
+  // A line starts at a character boundary and trimming takes single-byte blanks only, so
+  // searches within the trimmed line can walk its characters from its first byte.
+  line = TrimBlanks(line);
+  if (line.empty() || line.front() == ';') return;
+
+  if (line.front() == '[') {
+    std::size_t close = FindIniByte(*codePage_, line, 1, ']');
+    if (close != kNotFound) {
+      std::string_view name = line.substr(1, close - 1);
+      if (name.size() > kMaxSectionName) {
+        // Longer names cannot be asked for through the callers' buffers; rather than cut
+        // such a name into another section's, the header opens nothing and its entries
+        // are dropped like those before the first header.
+        current = kNoSection;
+        return;
+      }
+      text_[static_cast<std::size_t>(line.data() - text_.data()) + close] = '\0';
+      sections_.push_back(Section{name, entries_.size(), 0});
+      current = sections_.size() - 1;
+      return;
+    }
+  }
+
+  std::size_t equals = FindIniByte(*codePage_, line, 0, '=');
+  if (equals == kNotFound || current == kNoSection) return;
+  entries_.push_back(Entry{TrimBlanks(line.substr(0, equals)), line.substr(equals + 1)});
+  ++sections_[current].count;
+}
+
+// Sorts the blocks of each name together, in file order among themselves (names are pieces
+// of the text, so their addresses follow the file). A repeated section keeps the name of its
+// first block and the keys of its last.
+void IniTable::MergeRepeatedSections() {
+  const IniCodePage& page = *codePage_;
+  std::sort(sections_.begin(), sections_.end(), [&page](const Section& a, const Section& b) {
+    int order = CompareIniNames(page, a.name, b.name);
+    return order != 0 ? order < 0 : a.name.data() < b.name.data();
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < sections_.size();) {
+    std::size_t last = i;
+    while (last + 1 < sections_.size() &&
+           CompareIniNames(page, sections_[i].name, sections_[last + 1].name) == 0)
+      ++last;
+    Section merged{sections_[i].name, sections_[last].first, sections_[last].count};
+    MergeRepeatedKeys(merged);
+    sections_[kept++] = merged;
+    i = last + 1;
+  }
+  sections_.resize(kept);
+}
+
+// The same for keys: the first spelling stays, the last value wins.
+void IniTable::MergeRepeatedKeys(Section& section) {
+  const IniCodePage& page = *codePage_;
+  auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(section.first);
+  auto end = begin + static_cast<std::ptrdiff_t>(section.count);
+  std::sort(begin, end, [&page](const Entry& a, const Entry& b) {
+    int order = CompareIniNames(page, a.key, b.key);
+    return order != 0 ? order < 0 : a.key.data() < b.key.data();
+  });
+  auto kept = begin;
+  for (auto i = begin; i != end;) {
+    auto last = i;
+    while (last + 1 != end && CompareIniNames(page, i->key, (last + 1)->key) == 0) ++last;
+    *kept++ = Entry{i->key, last->value};
+    i = last + 1;
+  }
+  section.count = static_cast<std::size_t>(kept - begin);
+}
+
+const IniTable::Section* IniTable::FindSection(std::string_view name) const {
+  const IniCodePage& page = *codePage_;
+  auto found = std::lower_bound(
+      sections_.begin(), sections_.end(), name,
+      [&page](const Section& s, std::string_view n) { return CompareIniNames(page, s.name, n) < 0; });
+  if (found == sections_.end() || CompareIniNames(page, found->name, name) != 0) return nullptr;
+  return &*found;
+}
+
+const IniTable::Entry* IniTable::FindKey(const Section& section, std::string_view key) const {
+  const IniCodePage& page = *codePage_;
+  auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(section.first);
+  auto end = begin + static_cast<std::ptrdiff_t>(section.count);
+  auto found = std::lower_bound(begin, end, key, [&page](const Entry& e, std::string_view k) {
+    return CompareIniNames(page, e.key, k) < 0;
+  });
+  if (found == end || CompareIniNames(page, found->key, key) != 0) return nullptr;
+  return &*found;
+}
+
+bool IniTable::GetString(const char* section, const char* key, const char* defaultText,
+                         char* output, std::int32_t size) const {
+  if (!output) return false;
+  // Everything is looked up before the output is written: callers may pass the key (or
+  // the default) in the output buffer itself.
+  const Section* found = section ? FindSection(section) : nullptr;
+  if (!found) {
+    CopyBounded(output, size, defaultText ? defaultText : "");
+    return false;
+  }
+  if (!key) {
+    WriteKeyList(*found, output, size);
+    return true;
+  }
+  const Entry* entry = FindKey(*found, key);
+  CopyBounded(output, size, entry ? entry->value : std::string_view());
+  return true;
+}
+
+void IniTable::WriteKeyList(const Section& section, char* output, std::int32_t size) const {
+  if (size <= 0) return;
+  const std::size_t room = static_cast<std::size_t>(size);
+  if (section.count == 0) {
+    output[0] = '\0';
+    if (room >= 2) output[1] = '\0';
+    return;
+  }
+  // Names, each closed by a zero, then one more zero; a list longer than the buffer is cut
+  // without closing zeros.
+  std::size_t written = 0;
+  auto put = [&](std::string_view bytes) {
+    std::size_t length = std::min(bytes.size(), room - written);
+    std::memcpy(output + written, bytes.data(), length);
+    written += length;
+  };
+  const Entry* entry = entries_.data() + section.first;
+  for (std::size_t i = 0; i < section.count && written < room; ++i) {
+    put(entry[i].key);
+    put(std::string_view("", 1));
+  }
+  put(std::string_view("", 1));
+}
+
+void IniTable::AppendSectionNames(std::vector<const char*>& list) const {
+  list.reserve(list.size() + sections_.size());
+  for (const Section& section : sections_) list.push_back(section.name.data());
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IniCodePage;
+
+// The sections and keys of one INI text, in the name order, and the lookups on them. The
+// table keeps the text it was given: every name and value is a piece of it, and each
+// section name is closed by a zero byte written over the "]" of its header.
+class IniTable {
+ public:
+  // Longest section name that is kept: names pass through buffers of 260 bytes.
+  static constexpr std::size_t kMaxSectionName = 259;
+
+  explicit IniTable(const IniCodePage& codePage) : codePage_(&codePage) {}
+  IniTable(const IniTable&) = delete;
+  IniTable& operator=(const IniTable&) = delete;
+
+  // Replaces the content with the sections and keys of text (ANSI bytes, no zero byte).
+  void Parse(std::string text);
+  void Clear();
+
+  // True when the section exists (false also for a null output). A null key gives the
+  // section's key names, each closed by a zero byte, with one more zero byte at the end.
+  bool GetString(const char* section, const char* key, const char* defaultText, char* output,
+                 std::int32_t size) const;
+  // Appends one pointer per section, in the name order, to its zero-terminated name.
+  void AppendSectionNames(std::vector<const char*>& list) const;
+
+  const IniCodePage& CodePage() const { return *codePage_; }
+
+ private:
+  struct Entry {
+    std::string_view key;
+    std::string_view value;
+  };
+  struct Section {
+    std::string_view name;
+    std::size_t first;  // into entries_
+    std::size_t count;
+  };
+
+  void ParseLine(std::string_view line, std::size_t& current);
+  void MergeRepeatedSections();
+  void MergeRepeatedKeys(Section& section);
+  const Section* FindSection(std::string_view name) const;
+  const Entry* FindKey(const Section& section, std::string_view key) const;
+  void WriteKeyList(const Section& section, char* output, std::int32_t size) const;
+
+  const IniCodePage* codePage_;
+  std::string text_;
+  std::vector<Entry> entries_;
+  std::vector<Section> sections_;  // in file order while parsing, then merged and sorted
+};

@@ -1,0 +1,41 @@
+#include "ini/IniTextScan.h"
+
+#include <cstring>
+
+#include "ini/IniCodePage.h"
+
+namespace {
+
+constexpr std::size_t kNotFound = std::string_view::npos;
+
+std::size_t FindSingleByte(std::string_view text, std::size_t from, char byte) {
+  if (from >= text.size()) return kNotFound;
+  const void* found = std::memchr(text.data() + from, byte, text.size() - from);
+  return found ? static_cast<const char*>(found) - text.data() : kNotFound;
+}
+
+}  // namespace
+
+std::size_t FindIniByte(const IniCodePage& codePage, std::string_view text, std::size_t from,
+                        char byte) {
+  if (!codePage.HasLeadBytes()) return FindSingleByte(text, from, byte);
+  for (std::size_t i = from; i < text.size();) {
+    unsigned char current = static_cast<unsigned char>(text[i]);
+    if (codePage.IsLeadByte(current)) {
+      i += 2;  // the byte after a lead byte is its trail, whatever its value
+      continue;
+    }
+    if (text[i] == byte) return i;
+    ++i;
+  }
+  return kNotFound;
+}
+
+std::size_t FindIniCrLf(const IniCodePage& codePage, std::string_view text, std::size_t from) {
+  // CR and LF are never lead bytes: after a counted CR the LF starts a character as well.
+  for (std::size_t cr = FindIniByte(codePage, text, from, '\r'); cr != kNotFound;
+       cr = FindIniByte(codePage, text, cr + 1, '\r')) {
+    if (cr + 1 < text.size() && text[cr + 1] == '\n') return cr;
+  }
+  return kNotFound;
+}
