@@ -2,3 +2,5 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/session-readme.txt ${ZELK_FIXTURE_DIR}/
 zelk_add_package(session)
 include(${CMAKE_CURRENT_LIST_DIR}/installer-fixtures.cmake)
 zelk_add_package(installer FILES ${ZELK_INSTALLER_FIXTURES})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/call-readme.txt ${ZELK_FIXTURE_DIR}/call-readme.txt COPYONLY)
+zelk_add_package(call FILES ${ZELK_FIXTURE_DIR}/call-readme.txt)

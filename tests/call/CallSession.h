@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "call/ArgWord.h"
+#include "front/ZelkException.h"
+#include "support/TestSession.h"
+
+// A fresh session on the call package for every test, so that properties written by one
+// test are never seen by another.
+class CallSessionTest : public testing::Test {
+ protected:
+  CallSessionTest() : session_("call.msi") {}
+
+  MSIHANDLE Handle() const { return session_.Handle(); }
+  std::string Property(const char* name) const { return session_.Property(name); }
+  void SetProperty(const char* name, const std::string& value) {
+    session_.SetProperty(name, value.c_str());
+  }
+
+  TestSession session_;
+};
+
+// Runs action, which must raise CZelkException, and answers the failure.
+template <class Action>
+CZelkException FailureOf(Action action) {
+  try {
+    action();
+  } catch (const CZelkException& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no CZelkException was raised";
+  return CZelkException(-1, "(none)");
+}
+
+// The text that a word pushed for a "STRING" argument points to.
+inline std::string TextAt(ArgWord word) { return reinterpret_cast<const char*>(word); }
