@@ -1,5 +1,7 @@
 #include "support/StagedFileFixture.h"
 
+#include <msiquery.h>
+
 #include "support/TestFiles.h"
 
 std::string StagedFileFixture::PathFor(MSIHANDLE session) {
