@@ -81,12 +81,28 @@ bool ActionLog::IsHidden(const char* propertyName) const {
   return false;
 }
 
+// The installer formats field 0 of a log record and the values it puts in: brackets and
+// braces are escaped so that the line prints as it stands ("[WORD]" is no property here).
+std::string EscapedForFormatting(const char* line) {
+  std::string escaped;
+  for (const char* c = line; *c; ++c) {
+    if (*c == '[' || *c == ']' || *c == '{' || *c == '}') {
+      escaped += "[\\";
+      escaped += *c;
+      escaped += ']';
+    } else {
+      escaped += *c;
+    }
+  }
+  return escaped;
+}
+
 void ActionLog::Send(const char* line) {
-  // Field 0 is the record's format: "[1]" puts the text in as it stands, so that brackets
-  // in values are not read as property names and no "1: " prefix appears.
+  // Field 0 holds the line itself, as the log's format, so that no "1: " prefix appears;
+  // field 1 keeps the plain text for whoever reads the record.
   OwnedMsiHandle record(Installer().CreateRecord(1));
   if (!record.Get()) return;
-  Installer().RecordSetString(record.Get(), 0, "[1]");
+  Installer().RecordSetString(record.Get(), 0, EscapedForFormatting(line).c_str());
   Installer().RecordSetString(record.Get(), 1, line);
   Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record.Get());
 }

@@ -34,11 +34,20 @@ int CFunctionCall::Invoke() {
     throw CZelkException(FAIL_NO_ENTRY_POINT, functionName.c_str());
   }
 
-  // A fault inside the call leaves as CalleeFault; the module then stays loaded, as it
-  // does after an unbalanced stack, since the callee's state is unknown.
-  CallOutcome outcome =
-      platform.Call(entry, argumentWords_.data(), argumentWords_.size(), breakBeforeCall);
-  if (!outcome.stackBalanced) throw CZelkException(FAIL_CORRUPTED_STACK, functionName.c_str());
+  // After a fault (which leaves as CalleeFault) or an unbalanced stack, a module loaded
+  // here is released all the same: a loaded module's file cannot be deleted, and a
+  // temporary copy of it must not outlive the action.
+  CallOutcome outcome{};
+  try {
+    outcome = platform.Call(entry, argumentWords_.data(), argumentWords_.size(), breakBeforeCall);
+  } catch (const CalleeFault&) {
+    if (loadedHere) platform.ReleaseModule(module);
+    throw;
+  }
+  if (!outcome.stackBalanced) {
+    if (loadedHere) platform.ReleaseModule(module);
+    throw CZelkException(FAIL_CORRUPTED_STACK, functionName.c_str());
+  }
 
   // A returned text may live inside the module: copy it while the module is still there.
   resultTextValid_ = false;

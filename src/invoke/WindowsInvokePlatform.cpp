@@ -33,7 +33,13 @@ class WindowsInvokePlatform final : public InvokePlatform {
     return reinterpret_cast<EntryAddress>(GetProcAddress(static_cast<HMODULE>(module), name));
   }
 
-  void ReleaseModule(ModuleHandle module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+  // The module's detach code runs here, possibly after it faulted: a fault in it must not
+  // end the process either, so the release runs inside the fault frame too.
+  void ReleaseModule(ModuleHandle module) override {
+    const ArgWord words[] = {reinterpret_cast<ArgWord>(module)};
+    GuardedCallResult outcome{};
+    GuardedCall(reinterpret_cast<void*>(&FreeLibrary), words, 1, 0, &outcome);
+  }
 
   CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count,
                    bool breakBeforeCall) override {

@@ -121,15 +121,22 @@ TEST_F(InvokeLogic, MissingExportInAnAlreadyLoadedModuleLeavesItLoaded) {
   EXPECT_THAT(fake.loads, IsEmpty());
 }
 
-TEST_F(InvokeLogic, UnbalancedStackFailsWithoutReleaseAndWithoutStoringTheResult) {
+// A module loaded for the call is released even then, so that its file (a temporary copy)
+// can go; one that was loaded already stays as it was.
+TEST_F(InvokeLogic, UnbalancedStackFailsWithoutStoringTheResult) {
   MakeLoadable();
   fake.outcome = {77, false};
   CZelkException failure = InvokeFailure();
   EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK);
   EXPECT_STREQ(failure.text.c_str(), "Run");
-  EXPECT_THAT(fake.releases, IsEmpty());
+  EXPECT_THAT(fake.releases, ElementsAre(Handle(1)));
   EXPECT_EQ(call.ResultWord(), 0u);
   EXPECT_EQ(fake.calls.size(), 1u);
+
+  fake.releases.clear();
+  fake.alreadyLoaded["m.dll"] = Handle(1);
+  InvokeFailure();
+  EXPECT_THAT(fake.releases, IsEmpty());
 }
 
 TEST_F(InvokeLogic, ZeroResultAnswersOneAndAnyOtherAnswersZero) {

@@ -164,7 +164,9 @@ TEST_F(RealInvoke, ExportNameIsCaseSensitiveAndTheModuleIsReleased) {
   EXPECT_FALSE(IsLoaded("zelk_arith.dll"));
 }
 
-TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAndStayLoaded) {
+// A module loaded for the call is released after the failure too, so that a temporary copy
+// of it can be deleted.
+TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAfterRunningToTheirEnd) {
   struct Case {
     const char* function;
     std::vector<const char*> arguments;
@@ -187,12 +189,20 @@ TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAndStayLoaded) {
       EXPECT_STREQ(failure.text.c_str(), c.function);
     }
     EXPECT_EQ(one.ResultWord(), 0u) << c.function;
-    EXPECT_THAT(recording.releases, IsEmpty()) << c.function;
+    EXPECT_EQ(recording.releases.size(), 1u) << c.function;
+    EXPECT_FALSE(IsLoaded("zelk_stack.dll")) << c.function;
+
+    // Held by the test, the module keeps its state across the call: it ran to its end.
+    LoadedTestModule stack("zelk_stack.dll");
+    CFunctionCall held(0);
+    held.modulePath = FixturePath("zelk_stack.dll");
+    held.functionName = c.function;
+    for (const char* entry : c.arguments) held.AddArgument(entry);
+    EXPECT_THROW(held.Invoke(), CZelkException) << c.function;
     EXPECT_TRUE(IsLoaded("zelk_stack.dll")) << c.function;
+    EXPECT_EQ(InvokePlatform::Platform().Call(stack.Export("LastSum"), nullptr, 0, false).result, 42u)
+        << c.function;
   }
-  // Both ran to their end.
-  LoadedTestModule stack("zelk_stack.dll");
-  EXPECT_EQ(InvokePlatform::Platform().Call(stack.Export("LastSum"), nullptr, 0, false).result, 42u);
 }
 
 TEST_F(RealInvoke, FaultsLeaveAsCalleeFaultAndTheNextInvocationWorks) {
@@ -223,8 +233,8 @@ TEST_F(RealInvoke, FaultsLeaveAsCalleeFaultAndTheNextInvocationWorks) {
     }
     EXPECT_EQ(CurrentExceptionFrame(), frameBefore) << c.function;
     EXPECT_EQ(one.ResultWord(), 0u) << c.function;
-    EXPECT_THAT(recording.releases, IsEmpty()) << c.function;
-    EXPECT_TRUE(IsLoaded("zelk_faults.dll")) << c.function;
+    EXPECT_EQ(recording.releases.size(), 1u) << c.function;
+    EXPECT_FALSE(IsLoaded("zelk_faults.dll")) << c.function;
 
     CFunctionCall next(0);
     next.modulePath = FixturePath("zelk_arith.dll");
