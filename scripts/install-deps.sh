@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386
   msitools wixl
-  xvfb x11-utils
+  xvfb xauth x11-utils
   googletest
   clang libclang-rt-14-dev llvm
   libinih-dev libbenchmark-dev

@@ -1,0 +1,116 @@
+// Whole installations whose actions fail: msiexec's exit code, the failure each action
+// reports (as its log line; the message boxes themselves are the box tests' part, since
+// these tests run without a display), what the installation still did, and what it left
+// in the temporary folder.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <sstream>
+#include <utility>
+
+#include "ExpectedFailures.h"
+#include "PackageRun.h"
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+using testing::Pair;
+using testing::SizeIs;
+using testing::Truly;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+constexpr DWORD kInstallFailure = 1603;
+
+// (export, message) for every "<export>: failed: <message>" line that Zelk wrote to the log.
+std::vector<std::pair<std::string, std::string>> LoggedFailures(const std::string& log) {
+  std::vector<std::pair<std::string, std::string>> failures;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t marker = line.find(": failed: ");
+    if (marker == std::string::npos) continue;
+    std::string exportName = line.substr(0, marker);
+    if (exportName.find(' ') != std::string::npos) continue;
+    failures.emplace_back(exportName, line.substr(marker + 10));
+  }
+  return failures;
+}
+
+std::string StagedFileName(const PackageRun& run) { return "DLL_" + run.ProductCode() + ".ini"; }
+
+TEST(FailingInstallation, FunctionReturningZeroFailsAfterItsResultsAreWrittenBack) {
+  PackageRun run("e2e_zero_result.msi");
+  EXPECT_EQ(run.Install(), kInstallFailure);
+  // The probe ran between the ignored failure and the one that ended the installation.
+  auto records = run.PropertyRecords();
+  ASSERT_THAT(records, SizeIs(1));
+  EXPECT_EQ(records[0]["ZERORET"], "0");
+  EXPECT_EQ(records[0]["ZEROCELL"], "42");
+  ASSERT_THAT(run.Journal(), SizeIs(2));
+  EXPECT_EQ(run.Journal()[1].function, "ReturnWord");
+  // A zero result is no failure of the module's own: no message.
+  EXPECT_THAT(LoggedFailures(run.Log()), IsEmpty());
+  // Clean-up never ran, so the staged file stays; the Binary copies do not.
+  EXPECT_THAT(run.TempFiles(), UnorderedElementsAre(StagedFileName(run), Truly(IsDebuggerSettingsCopy)));
+}
+
+TEST(FailingInstallation, UnknownSourceEndsTheInstallationWithoutCallingAnything) {
+  PackageRun run("e2e_box_unknown_source.msi");
+  EXPECT_EQ(run.Install(), kInstallFailure);
+  EXPECT_THAT(LoggedFailures(run.Log()), ElementsAre(Pair("DLL0", "Unknown source 'Foo'.")));
+  EXPECT_THAT(run.Journal(), IsEmpty());
+  EXPECT_THAT(run.TempFiles(), UnorderedElementsAre(StagedFileName(run), Truly(IsDebuggerSettingsCopy)));
+}
+
+TEST(FailingInstallation, StartupWithAnUnknownFileKeyKeepsOnlyThePackagesOwnEntries) {
+  PackageRun run("e2e_startup_bad_key.msi");
+  EXPECT_EQ(run.Install(), kInstallFailure);
+  EXPECT_THAT(LoggedFailures(run.Log()), ElementsAre(Pair("ZelkStartup", "File key 'NoSuchKey' is invalid."),
+                                                     Pair("DLL0", "File key 'NoSuchKey' is invalid.")));
+  auto staged = ParseIniText(run.StagedCopy());
+  std::vector<std::string> sections;
+  for (const auto& section : staged) sections.push_back(section.first);
+  EXPECT_THAT(sections, ElementsAre("DLL0")) << run.StagedCopy();
+  EXPECT_THAT(run.Journal(), IsEmpty());
+}
+
+TEST(FailingInstallation, StartupWithoutDescriptionRowFailsAndLeavesNothing) {
+  PackageRun run("e2e_startup_no_ini.msi");
+  EXPECT_EQ(run.Install(), kInstallFailure);
+  EXPECT_THAT(LoggedFailures(run.Log()),
+              ElementsAre(Pair("ZelkStartup", "Failed to extract file 'Dll_.ini' from the binary table.")));
+  EXPECT_THAT(run.TempFiles(), IsEmpty());
+}
+
+// Every action of these packages fails (the installer is told to go on), then one works.
+TEST(FailingActions, EachDescriptionFaultFailsItsActionWithItsMessage) {
+  PackageRun run("e2e_description_failures.msi");
+  EXPECT_EQ(run.Install(), 0u);
+  EXPECT_THAT(LoggedFailures(run.Log()), ElementsAreArray(DescriptionFailures()));
+  EXPECT_EQ(run.Properties()["AFTERFAILURES"], "3");
+  // Only DLL10 gets as far as the call (its write-back fails), then DLL14.
+  auto calls = run.Journal();
+  ASSERT_THAT(calls, SizeIs(2));
+  EXPECT_EQ(calls[0].function + " " + calls[0].received, "RecordWord 1");
+  EXPECT_EQ(calls[1].function, "AddNumbers");
+  // Every Binary copy went with its action, failed or not.
+  EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+}
+
+TEST(FailingActions, FaultingCalleesFailTheirActionsAndTheNextActionStillWorks) {
+  PackageRun run("e2e_callee_failures.msi");
+  EXPECT_EQ(run.Install(), 0u);
+  EXPECT_THAT(LoggedFailures(run.Log()), ElementsAreArray(CalleeFailures()));
+  EXPECT_EQ(run.Properties()["AFTERFAULTS"], "7");
+
+  auto calls = run.Journal();
+  ASSERT_THAT(calls, SizeIs(8));
+  EXPECT_EQ(calls[1].received, "1 0 0") << "TakesThree reads two words it was not given";
+  // The module is released after a fault or an unbalanced stack too, so no copy stays.
+  EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+}
+
+}  // namespace

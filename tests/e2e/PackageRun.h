@@ -1,0 +1,79 @@
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One installation of a fixture package by the installer program itself (msiexec /i /qn),
+// run as a child process in this test's Wine prefix. The child gets a work folder of its
+// own: its temporary folder (so that what the installation leaves behind can be listed
+// exactly, while other tests run beside it), the probe's files, the module's journal and
+// the installer's log. The product is uninstalled again when the run goes, and before it
+// starts if an earlier run left it installed.
+class PackageRun {
+ public:
+  // package: a fixture file name, e.g. "e2e_arguments.msi".
+  explicit PackageRun(const std::string& package);
+  ~PackageRun();
+  PackageRun(const PackageRun&) = delete;
+  PackageRun& operator=(const PackageRun&) = delete;
+
+  // Starts the installation; properties are added to the command line as they stand.
+  void Start(const std::string& properties = "");
+  bool Running() const;
+  // Waits for the installation to end and answers msiexec's exit code. An installation that
+  // does not end in time is killed and fails the test.
+  DWORD Wait(DWORD timeoutMs = 120000);
+  DWORD Install(const std::string& properties = "") {
+    Start(properties);
+    return Wait();
+  }
+
+  const std::string& ProductCode() const { return productCode_; }
+  // The private temporary folder, with its trailing backslash, as the actions see it.
+  const std::string& TempFolder() const { return tempFolder_; }
+  // Names of the files left in the private temporary folder.
+  std::vector<std::string> TempFiles() const;
+  // Where the package installs its copy of the module (file key E2eModuleFile).
+  std::string InstalledModulePath() const;
+
+  // One record per run of the probe RecordProperties: property name to value.
+  std::vector<std::map<std::string, std::string>> PropertyRecords() const;
+  // The properties of the last probe record; fails the test when there is none.
+  std::map<std::string, std::string> Properties() const;
+  // What the probe CopyStagedFile copied; empty when it found no staged file.
+  std::string StagedCopy() const;
+  // The probe RecordTempFolder's listings, one per run.
+  std::vector<std::vector<std::string>> TempListings() const;
+
+  struct Call {
+    std::string function;
+    std::string modulePath;
+    std::string received;
+  };
+  // The module's journal: every call of one of its functions, in order.
+  std::vector<Call> Journal() const;
+  // The installer's verbose log.
+  std::string Log() const;
+
+ private:
+  DWORD RunInstaller(const std::string& arguments, DWORD timeoutMs);
+  void StartInstaller(const std::string& arguments);
+  void UninstallIfInstalled();
+  std::string WorkFile(const char* name) const { return workFolder_ + name; }
+
+  std::string packagePath_;
+  std::string productCode_;
+  std::string workFolder_;  // with trailing backslash
+  std::string tempFolder_;
+  std::vector<char> environment_;
+  HANDLE process_ = nullptr;
+};
+
+// "Name=value" pairs of a staged description file, by section (names as written).
+std::map<std::string, std::map<std::string, std::string>> ParseIniText(const std::string& text);
+// The folder part of a path, with its trailing backslash.
+std::string FolderOf(const std::string& path);
+// True when name matches "vn*.tmp", the debugger settings copy that start-up leaves.
+bool IsDebuggerSettingsCopy(const std::string& name);

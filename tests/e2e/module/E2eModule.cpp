@@ -1,0 +1,156 @@
+// A standard DLL for the end-to-end tests: stdcall functions of 32-bit words that know
+// nothing of installers (but one, which is handed the session). Every call appends one line
+// to the journal file named by the environment variable ZELK_E2E_JOURNAL:
+//   <function> TAB <path of this module file> TAB <what the call received>
+// so that a test sees what was called, from which copy of the module, with which values,
+// also for actions that run from the installation script and cannot write properties.
+#include <windows.h>
+#include <msi.h>
+#include <msiquery.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#define E2E_EXPORT extern "C" __declspec(dllexport)
+
+namespace {
+
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
+  return module;
+}
+
+void Journal(const char* function, const std::string& details) {
+  char journal[MAX_PATH + 1] = "";
+  if (!GetEnvironmentVariableA("ZELK_E2E_JOURNAL", journal, sizeof journal)) return;
+  char modulePath[MAX_PATH + 1] = "";
+  GetModuleFileNameA(ThisModule(), modulePath, sizeof modulePath);
+  std::string line = std::string(function) + "\t" + modulePath + "\t" + details + "\n";
+  HANDLE file = CreateFileA(journal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string Number(long long value) { return std::to_string(value); }
+std::string Text(const char* text) { return text ? "\"" + std::string(text) + "\"" : "(null)"; }
+
+}  // namespace
+
+E2E_EXPORT int __stdcall AddNumbers(int first, int second) {
+  Journal("AddNumbers", Number(first) + " " + Number(second));
+  return first + second;
+}
+
+// Gives back its argument: lets a package pick any return word (0 fails the action).
+E2E_EXPORT unsigned __stdcall ReturnWord(unsigned word) {
+  Journal("ReturnWord", Number(word));
+  return word;
+}
+
+E2E_EXPORT int __stdcall NoArguments() {
+  Journal("NoArguments", "");
+  return 7;
+}
+
+// Records the word it received (a handle, a literal, a null pointer) as unsigned decimal.
+E2E_EXPORT int __stdcall RecordWord(unsigned word) {
+  Journal("RecordWord", Number(word));
+  return 1;
+}
+
+E2E_EXPORT int __stdcall RecordText(const char* text) {
+  Journal("RecordText", Text(text));
+  return 1;
+}
+
+// The text lives in this module: the caller reads it after the call, possibly after the
+// module has been released.
+E2E_EXPORT const char* __stdcall Greeting(const char* name) {
+  static char greeting[256];
+  std::snprintf(greeting, sizeof greeting, "Hello, %s", name ? name : "");
+  Journal("Greeting", Text(name));
+  return greeting;
+}
+
+E2E_EXPORT int __stdcall UpperCase(const char* in, char* out) {
+  Journal("UpperCase", Text(in) + " " + Text(out));
+  std::size_t i = 0;
+  for (; in[i] && i < 1023; ++i) out[i] = (in[i] >= 'a' && in[i] <= 'z') ? in[i] - 'a' + 'A' : in[i];
+  out[i] = '\0';
+  return 1;
+}
+
+E2E_EXPORT int __stdcall AppendSuffix(char* text) {
+  Journal("AppendSuffix", Text(text));
+  std::strncat(text, "+done", 1023 - std::strlen(text));
+  return 1;
+}
+
+E2E_EXPORT int __stdcall AddToCell(int* cell, int amount) {
+  Journal("AddToCell", Number(*cell) + " " + Number(amount));
+  *cell += amount;
+  return 1;
+}
+
+// Stores value in the cell and returns result (0 fails the action).
+E2E_EXPORT unsigned __stdcall StoreAndReturn(int* cell, int value, unsigned result) {
+  Journal("StoreAndReturn", Number(*cell) + " " + Number(value) + " " + Number(result));
+  *cell = value;
+  return result;
+}
+
+// Uses the install session it was handed (the "MsiHandle" word).
+E2E_EXPORT int __stdcall SetSessionProperty(MSIHANDLE session, const char* name, const char* value) {
+  UINT answer = MsiSetPropertyA(session, name, value);
+  Journal("SetSessionProperty", Number(session) + " " + Text(name) + " " + Text(value) + " -> " + Number(answer));
+  return answer == ERROR_SUCCESS ? 1 : 0;
+}
+
+// Faulty callees: each ends its action with a fault the module must survive.
+E2E_EXPORT int __stdcall ReadNull() {
+  Journal("ReadNull", "");
+  return *static_cast<volatile int*>(nullptr);
+}
+
+E2E_EXPORT int __stdcall WriteNull() {
+  Journal("WriteNull", "");
+  *static_cast<volatile int*>(nullptr) = 1;
+  return 1;
+}
+
+E2E_EXPORT int __stdcall Breakpoint() {
+  Journal("Breakpoint", "");
+  __asm__ volatile("int3");
+  return 1;
+}
+
+E2E_EXPORT int __stdcall DivideByZero(int divisor) {
+  Journal("DivideByZero", Number(divisor));
+  volatile int dividend = 1;
+  return dividend / divisor;
+}
+
+E2E_EXPORT int __stdcall RaiseCustom() {
+  Journal("RaiseCustom", "");
+  RaiseException(0xE0ABC001, 0, 0, nullptr);
+  return 1;
+}
+
+// cdecl with two parameters: leaves its arguments on the stack.
+E2E_EXPORT int __cdecl LeavesArguments(int first, int second) {
+  Journal("LeavesArguments", Number(first) + " " + Number(second));
+  return 1;
+}
+
+// stdcall that expects three parameters: removes more words than a one-argument call pushed.
+E2E_EXPORT int __stdcall TakesThree(int first, int second, int third) {
+  Journal("TakesThree", Number(first) + " " + Number(second) + " " + Number(third));
+  return 1;
+}
+

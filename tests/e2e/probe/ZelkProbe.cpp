@@ -1,0 +1,89 @@
+// A custom action of the tests, run by the installer itself (not through Zelk): it records
+// what the actions before it left behind, so that a test outside the installation can see it.
+//
+//   RecordProperties  appends "NAME=value" for each name in PROBE_NAMES (separated by ';')
+//                     to the file PROBE_FILE, then a line "--" that ends this record.
+//   CopyStagedFile    copies the staged description file of this product from the
+//                     temporary folder to PROBE_FILE followed by ".staged.ini" (no copy when
+//                     there is no staged file).
+//   RecordTempFolder  appends the names of the files in the temporary folder to PROBE_FILE
+//                     followed by ".temp.txt", one per line, then "--".
+// Each answers 0, so that it never changes the outcome of the installation.
+#include <windows.h>
+#include <msi.h>
+#include <msiquery.h>
+
+#include <string>
+
+#define PROBE_EXPORT extern "C" __declspec(dllexport)
+
+namespace {
+
+std::string Property(MSIHANDLE session, const char* name) {
+  char small[1] = "";
+  DWORD size = 0;
+  UINT answer = MsiGetPropertyA(session, name, small, &size);
+  if (answer != ERROR_MORE_DATA && answer != ERROR_SUCCESS) return std::string();
+  std::string value(size + 1, '\0');
+  size = static_cast<DWORD>(value.size());
+  if (MsiGetPropertyA(session, name, &value[0], &size) != ERROR_SUCCESS) return std::string();
+  value.resize(size);
+  return value;
+}
+
+void AppendToFile(const std::string& path, const std::string& text) {
+  if (path.empty()) return;
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string TempFolder() {
+  char folder[MAX_PATH + 1] = "";
+  GetTempPathA(sizeof folder, folder);
+  return folder;
+}
+
+}  // namespace
+
+PROBE_EXPORT UINT __stdcall RecordProperties(MSIHANDLE session) {
+  std::string names = Property(session, "PROBE_NAMES");
+  std::string record;
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    std::size_t end = names.find(';', start);
+    if (end == std::string::npos) end = names.size();
+    std::string name = names.substr(start, end - start);
+    if (!name.empty()) record += name + "=" + Property(session, name.c_str()) + "\n";
+    start = end + 1;
+  }
+  record += "--\n";
+  AppendToFile(Property(session, "PROBE_FILE"), record);
+  return ERROR_SUCCESS;
+}
+
+PROBE_EXPORT UINT __stdcall CopyStagedFile(MSIHANDLE session) {
+  std::string probeFile = Property(session, "PROBE_FILE");
+  if (probeFile.empty()) return ERROR_SUCCESS;
+  std::string staged = TempFolder() + "DLL_" + Property(session, "ProductCode") + ".ini";
+  CopyFileA(staged.c_str(), (probeFile + ".staged.ini").c_str(), FALSE);
+  return ERROR_SUCCESS;
+}
+
+PROBE_EXPORT UINT __stdcall RecordTempFolder(MSIHANDLE session) {
+  std::string listing;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((TempFolder() + "*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) listing += std::string(found.cFileName) + "\n";
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  listing += "--\n";
+  AppendToFile(Property(session, "PROBE_FILE") + ".temp.txt", listing);
+  return ERROR_SUCCESS;
+}

@@ -1,0 +1,100 @@
+# End-to-end tests: packages that schedule Zelk.dll's exports, installed by Wine's msiexec.
+
+# A custom action of the tests that records properties, the staged file and the temporary
+# folder for the test to read; and a standard DLL whose functions the packages call.
+zelk_add_test_module(zelk_probe ${CMAKE_CURRENT_LIST_DIR}/probe/ZelkProbe.cpp)
+target_link_libraries(zelk_probe PRIVATE msi)
+zelk_add_test_module(zelk_e2e ${CMAKE_CURRENT_LIST_DIR}/module/E2eModule.cpp)
+target_link_libraries(zelk_e2e PRIVATE msi)
+
+set(ZELK_E2E_PACKAGES)
+# The fixture folder as Wine's programs see it, for "Local" module paths in description files.
+string(REPLACE "/" "\\" E2E_FIXTURE_DIR_WINE "Z:${ZELK_FIXTURE_DIR}")
+# A property value one character longer than a string argument can take.
+string(REPEAT "x" 1024 E2E_LONG_VALUE)
+
+# An end-to-end package: tests/e2e/packages/<name>.wxs with its description file <name>.ini,
+# both configured into the fixture folder as e2e_<name>.wxs / e2e_<name>.ini. Every package
+# gets a product code and component id of its own, derived from its name, so that packages
+# installed side by side in one prefix never meet.
+function(zelk_add_e2e_package name)
+  set(E2E_NAME ${name})
+  string(UUID E2E_PRODUCT_CODE NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "product-${name}"
+         TYPE SHA1 UPPER)
+  string(UUID E2E_COMPONENT_GUID NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "component-${name}"
+         TYPE SHA1 UPPER)
+  string(UUID E2E_UPGRADE_CODE NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "upgrade-${name}"
+         TYPE SHA1 UPPER)
+  set(E2E_PRODUCT_CODE "{${E2E_PRODUCT_CODE}}")
+  set(E2E_UPGRADE_CODE "{${E2E_UPGRADE_CODE}}")
+  set(E2E_COMPONENT_GUID "{${E2E_COMPONENT_GUID}}")
+  set(source ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/packages)
+  set(wxs ${ZELK_FIXTURE_DIR}/e2e_${name}.wxs)
+  set(ini ${ZELK_FIXTURE_DIR}/e2e_${name}.ini)
+  configure_file(${source}/${name}.wxs ${wxs} @ONLY)
+  if(EXISTS ${source}/${name}.ini)
+    configure_file(${source}/${name}.ini ${ini} @ONLY)
+  else()
+    file(WRITE ${ini} "")
+  endif()
+  set(common ${ZELK_FIXTURE_DIR}/e2e-common.wxi)
+  add_custom_command(
+    OUTPUT ${ZELK_FIXTURE_DIR}/e2e_${name}.msi
+    COMMAND ${WIXL} -o e2e_${name}.msi e2e_${name}.wxs
+    WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+    DEPENDS ${wxs} ${ini} ${common} Zelk zelk_probe zelk_e2e
+    COMMENT "Building package e2e_${name}.msi")
+  add_custom_target(e2e_package_${name} ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_${name}.msi)
+  set(ZELK_E2E_PACKAGES ${ZELK_E2E_PACKAGES} e2e_package_${name} PARENT_SCOPE)
+endfunction()
+
+# The part every package shares: Binary rows, the Zelk start-up and clean-up actions, the
+# probes. Zelk.dll is built beside the fixture folder.
+file(RELATIVE_PATH ZELK_DLL_FROM_FIXTURES ${ZELK_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/Zelk.dll)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/e2e-common.wxi ${ZELK_FIXTURE_DIR}/e2e-common.wxi @ONLY)
+
+foreach(package
+    arguments
+    returns
+    sources
+    deferred
+    zero_result
+    startup_bad_key
+    startup_no_ini
+    description_failures
+    callee_failures
+    box_unknown_source
+    box_silent
+    box_silent_carry)
+  zelk_add_e2e_package(${package})
+endforeach()
+
+# Nothing of these may see a display: a message box would wait for ever.
+zelk_add_gtest(e2e_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PackageRun.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArgumentsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SourcesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OutcomeTest.cpp
+  DEPENDS ${ZELK_E2E_PACKAGES}
+  LABELS e2e)
+target_link_libraries(e2e_tests PRIVATE msi)
+set_tests_properties(e2e_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+
+# Message boxes in a real window: a virtual X display, and a Wine prefix of its own so that
+# the display never reaches the wineserver (and the desktop) that the other tests share.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_executable(e2e_box_tests
+    ${CMAKE_CURRENT_LIST_DIR}/PackageRun.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MessageBoxTest.cpp
+    ${CMAKE_SOURCE_DIR}/res/Messages.rc)
+  target_link_libraries(e2e_box_tests PRIVATE zelk_test_support zelk_core gmock gtest msi)
+  add_dependencies(e2e_box_tests ${ZELK_E2E_PACKAGES})
+  add_test(NAME e2e_box_tests
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
+                   ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:e2e_box_tests>)
+  set_tests_properties(e2e_box_tests PROPERTIES
+    TIMEOUT 600 LABELS e2e
+    ENVIRONMENT "ZELK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-display")
+endif()
