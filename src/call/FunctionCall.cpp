@@ -1,9 +1,12 @@
 #include "call/FunctionCall.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "call/EntryGrammar.h"
 #include "call/PropertyAccess.h"
+#include "front/ActionLog.h"
 #include "front/ZelkException.h"
 #include "invoke/CalleeFault.h"
 
@@ -28,6 +31,46 @@ std::unique_ptr<CArgument> MakeArgument(int typeCode, const char* valueText, uns
     default:  // TYPE_NUMBER and TYPE_NULL_POINTER
       return std::make_unique<CNumberArgument>(valueText, direction, session);
   }
+}
+
+const char* TypeName(int typeCode) {
+  switch (typeCode) {
+    case TYPE_STRING: return "STRING";
+    case TYPE_POINTER: return "POINTER";
+    case TYPE_NULL_POINTER: return "null_pointer";
+    default: return "NUMBER";
+  }
+}
+
+// How an argument is pushed, for the log: a number in decimal and hex, the text a string
+// argument points to (quoted), the cell a pointer argument points to. Values that come from
+// a hidden property are masked.
+void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, ArgWord word) {
+  const char* value = fields.value.c_str();
+  std::string property;
+  if (IsPropertyReference(value)) property.assign(value + 1, std::strlen(value) - 2);
+  const char* hidden = property.empty() ? nullptr : property.c_str();
+  std::string shown;
+  char number[64];
+  switch (typeCode) {
+    case TYPE_STRING:
+      shown = ActionLog::Quoted(hidden, reinterpret_cast<const char*>(word));
+      break;
+    case TYPE_POINTER: {
+      std::int32_t cell = *reinterpret_cast<const std::int32_t*>(word);
+      std::snprintf(number, sizeof number, "cell %d (0x%08X)", static_cast<int>(cell),
+                    static_cast<unsigned>(cell));
+      shown = ActionLog::Shown(hidden, number);
+      break;
+    }
+    default:
+      std::snprintf(number, sizeof number, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(word)),
+                    static_cast<unsigned>(word));
+      shown = ActionLog::Shown(hidden, number);
+      break;
+  }
+  ActionLog::Write("Arg%u: %s %s %s from %s", static_cast<unsigned>(index), fields.direction.c_str(),
+                   TypeName(typeCode), shown.c_str(), value);
 }
 
 }  // namespace
@@ -71,6 +114,7 @@ void CFunctionCall::AddArgument(const char* entry) {
   argumentWords_.reserve(argumentWords_.size() + 1);
   arguments_.push_back(MakeArgument(type->second, fields.value.c_str(), direction, session_));
   argumentWords_.push_back(arguments_.back()->ValueWord());
+  LogArgument(argumentWords_.size() - 1, fields, type->second, argumentWords_.back());
 }
 
 void CFunctionCall::SetDebuggerSettingsPath(const char* path) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "call/NumberText.h"
+#include "front/ActionLog.h"
 #include "front/ZelkException.h"
 #include "installer/InstallerApi.h"
 
@@ -38,6 +39,7 @@ std::int32_t ReadPropertyNumber(MSIHANDLE session, const char* reference) {
 void WritePropertyText(MSIHANDLE session, const char* name, const char* text) {
   if (Installer().SetProperty(session, name, text) != ERROR_SUCCESS)
     throw CZelkException(FAIL_PROPERTY_SET, name);
+  ActionLog::Write("property %s = %s", name, ActionLog::Quoted(name, text).c_str());
 }
 
 void WritePropertyNumber(MSIHANDLE session, const char* name, std::int32_t value) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "front/ActionLog.h"
 #include "front/FileSystemApi.h"
 #include "front/StagedFile.h"
 #include "front/ZelkException.h"
@@ -24,6 +25,30 @@ constexpr UINT kBinaryDataField = 2;
 CLocalError LocalError(UINT number, const char* message) {
   CLocalError error{static_cast<std::int32_t>(number), LongText(message), LongText()};
   return error;
+}
+
+const char* ReasonOf(std::int32_t errorNumber) {
+  switch (errorNumber) {
+    case 6: return "passed an invalid handle.";
+    case 87: return "passed an invalid parameter.";
+    case 234: return "more buffer space required to hold data.";
+    case 259: return "no more items.";
+    case 1609: return "handle in invalid state.";
+    case 1615: return "passed a bad SQL syntax.";
+    case 1627: return "function failed.";
+    default: return "unknown error.";
+  }
+}
+
+// Installer failures of a copy are information for the log: the installation decides
+// what a failed copy means, so they never end it from here.
+void LogLocalError(const CLocalError& error, const char* rowName) {
+  const char* message = error.message.Empty() ? "Failed to read from the binary table:" : error.message.c_str();
+  if (!error.fullText.Empty())
+    ActionLog::Write("%s", error.fullText.c_str());
+  else
+    ActionLog::Write("%s %s (error %d) Reason: %s", message, rowName,
+                     static_cast<int>(error.errorNumber), ReasonOf(error.errorNumber));
 }
 
 }  // namespace
@@ -58,6 +83,7 @@ UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowNa
     }
     return ERROR_SUCCESS;
   } catch (const CLocalError& error) {
+    LogLocalError(error, rowName);
     return static_cast<UINT>(error.errorNumber);
   }
 }
@@ -91,6 +117,10 @@ CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const c
   bool created = false;
   try {
     answer = ExtractBinaryToFile(database.Get(), path_.c_str(), rowName, &created);
+  } catch (std::int32_t win32Error) {
+    ActionLog::Write("Binary row %s cannot be written to %s (error 0x%08X)", rowName, path_.c_str(),
+                     static_cast<unsigned>(win32Error));
+    answer = ERROR_FUNCTION_FAILED;
   } catch (...) {
     // A Win32 error value, or anything else the copy raised.
     answer = ERROR_FUNCTION_FAILED;
@@ -100,8 +130,11 @@ CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const c
     throw CZelkException(FAIL_BINARY_EXTRACT, rowName);
   }
   deleteOnDestroy_ = deleteOnDestroy;
+  ActionLog::Write("copied Binary row %s to %s", rowName, path_.c_str());
 }
 
 CBinaryTempFile::~CBinaryTempFile() {
-  if (deleteOnDestroy_) FileSystem().RemoveFile(path_.c_str());
+  if (!deleteOnDestroy_) return;
+  bool removed = FileSystem().RemoveFile(path_.c_str());
+  ActionLog::Write("%s temporary copy %s", removed ? "deleted" : "could not delete", path_.c_str());
 }

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "call/FunctionCall.h"
+#include "front/ActionLog.h"
 #include "front/ZelkException.h"
 #include "invoke/CalleeFault.h"
 #include "invoke/InvokePlatform.h"
@@ -57,5 +58,8 @@ int CFunctionCall::Invoke() {
 
   if (loadedHere) platform.ReleaseModule(module);
   resultWord_ = outcome.result;
+  ActionLog::Write("%s returned %d (0x%08X)", functionName.c_str(),
+                   static_cast<int>(static_cast<std::int32_t>(resultWord_)),
+                   static_cast<unsigned>(resultWord_));
   return resultWord_ == 0 ? 1 : 0;
 }

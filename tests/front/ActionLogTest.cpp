@@ -49,7 +49,45 @@ TEST_F(ActionLogLines, SuccessfulActionTellsItsStory) {
   EXPECT_THAT(lines, Contains(AllOf(HasSubstr("section DLL1 of "), HasSubstr("DLL_{3F7E2B10"))));
   EXPECT_THAT(lines, Contains("DLL1: source Local: module " + kModule));
   EXPECT_THAT(lines, Contains("DLL1: function Sum2"));
+  EXPECT_THAT(lines, Contains("DLL1: Arg0: in NUMBER 6 (0x00000006) from [SIX]"));
+  EXPECT_THAT(lines, Contains("DLL1: Arg1: in NUMBER 16 (0x00000010) from 0x10"));
+  EXPECT_THAT(lines, Contains("DLL1: Sum2 returned 22 (0x00000016)"));
+  EXPECT_THAT(lines, Contains("DLL1: property R = \"22\""));
   EXPECT_THAT(lines, Contains("DLL1: result 0"));
+}
+
+TEST_F(ActionLogLines, TextsAndCellsAreShownAsPushedAndCopiesAsMade) {
+  auto lines = RunAction("[DLL1]\r\nSource=Binary, FrontModule\r\nFunc=Fill\r\n"
+                         "Arg0=inout, [WORD], STRING\r\nArg1=inout, [SEVEN], POINTER\r\n");
+  EXPECT_THAT(lines, Contains("DLL1: Arg0: inout STRING \"Zelk\" from [WORD]"));
+  EXPECT_THAT(lines, Contains("DLL1: Arg1: inout POINTER cell 7 (0x00000007) from [SEVEN]"));
+  EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: copied Binary row FrontModule to "),
+                                    HasSubstr("_vn"))));
+  EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: source Binary: module "), HasSubstr("_vn"))));
+  EXPECT_THAT(lines, Contains(StartsWith("DLL1: deleted temporary copy ")));
+  EXPECT_THAT(lines, Contains("DLL1: property WORD = \"filled\""));
+  EXPECT_THAT(lines, Contains("DLL1: property SEVEN = \"-1\""));
+}
+
+TEST_F(ActionLogLines, HiddenPropertyValuesNeverReachTheLog) {
+  auto lines = RunAction("[DLL1]\r\nModule=" + kModule +
+                         "\r\nSource=Local\r\nFunc=Fill\r\nReturn=[SECRET], NUMBER\r\n"
+                         "Arg0=inout, [SECRET], STRING\r\nArg1=in, [SECRET], POINTER\r\n");
+  session.SetProperty("SECRET", "hunter2");
+  auto failing = RunAction("[DLL1]\r\nModule=" + kModule +
+                           "\r\nSource=Local\r\nFunc=Sum2\r\nArg0=in, [SECRET], NUMBER\r\n"
+                           "Arg1=in, 1, NUMBER\r\nReturn=[SECRET], STRING\r\n");
+  lines.insert(lines.end(), failing.begin(), failing.end());
+  EXPECT_THAT(lines, Contains(HasSubstr("Arg0: inout STRING **********")));
+  EXPECT_THAT(lines, Contains(HasSubstr("property SECRET = **********")));
+  EXPECT_THAT(lines, Each(AllOf(Not(HasSubstr("hunter2")), Not(HasSubstr("filled")))));
+}
+
+TEST_F(ActionLogLines, BinaryCopyFailureIsInformationWithItsReason) {
+  auto lines = RunAction("[DLL1]\r\nSource=Binary, NoSuchRow\r\n");
+  EXPECT_THAT(lines, Contains("DLL1: Failed to extract from the binary table: NoSuchRow (error 259) "
+                              "Reason: no more items."));
+  EXPECT_THAT(lines, Contains("DLL1: failed: Failed to extract file 'NoSuchRow' from the binary table."));
 }
 
 TEST_F(ActionLogLines, SilentFailureStillLeavesItsMessageInTheLog) {
