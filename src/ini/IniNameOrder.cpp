@@ -21,17 +21,24 @@ int CompareSingleByte(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The character at position (a boundary) as a comparable value; moves position past it.
-// A lead byte at the very end has no trail byte and counts as a single byte.
-unsigned NextCharacter(const IniCodePage& codePage, std::string_view text, std::size_t& position) {
+// The character at position (a boundary) as raw bytes, a lead byte as the high 8 bits;
+// moves position past it. A lead byte at the very end has no trail and stands alone.
+unsigned NextCharacter(const IniCodePage& codePage, std::string_view text, std::size_t& position,
+                       bool& doubleByte) {
   unsigned char byte = static_cast<unsigned char>(text[position]);
-  if (codePage.IsLeadByte(byte) && position + 1 < text.size()) {
-    unsigned character = (unsigned{byte} << 8) | static_cast<unsigned char>(text[position + 1]);
-    position += 2;
-    return codePage.FoldDoubleByte(static_cast<std::uint16_t>(character));
+  doubleByte = codePage.IsLeadByte(byte) && position + 1 < text.size();
+  if (!doubleByte) {
+    ++position;
+    return byte;
   }
-  ++position;
-  return FoldAscii(byte);
+  unsigned character = (unsigned{byte} << 8) | static_cast<unsigned char>(text[position + 1]);
+  position += 2;
+  return character;
+}
+
+unsigned Fold(const IniCodePage& codePage, unsigned character, bool doubleByte) {
+  return doubleByte ? codePage.FoldDoubleByte(static_cast<std::uint16_t>(character))
+                    : FoldAscii(static_cast<unsigned char>(character));
 }
 
 }  // namespace
@@ -41,11 +48,37 @@ int CompareIniNames(const IniCodePage& codePage, std::string_view a, std::string
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    unsigned left = NextCharacter(codePage, a, i);
-    unsigned right = NextCharacter(codePage, b, j);
+    bool leftDouble = false;
+    bool rightDouble = false;
+    unsigned left = NextCharacter(codePage, a, i, leftDouble);
+    unsigned right = NextCharacter(codePage, b, j, rightDouble);
+    if (left == right) continue;  // the same bytes fold alike; most names share long starts
+    left = Fold(codePage, left, leftDouble);
+    right = Fold(codePage, right, rightDouble);
     if (left != right) return left < right ? -1 : 1;
   }
   if (i < a.size()) return 1;
   if (j < b.size()) return -1;
   return 0;
+}
+
+std::uint64_t IniNameOrderKey(const IniCodePage& codePage, std::string_view name) {
+  // Names hold no zero byte, so the zero padding of a short name sorts it first.
+  std::uint64_t key = 0;
+  if (!codePage.HasLeadBytes()) {
+    for (std::size_t i = 0; i < 8; ++i)
+      key = (key << 8) | (i < name.size() ? FoldAscii(static_cast<unsigned char>(name[i])) : 0u);
+    return key;
+  }
+  std::size_t position = 0;
+  for (int i = 0; i < 4; ++i) {
+    unsigned character = 0;
+    if (position < name.size()) {
+      bool doubleByte = false;
+      character = NextCharacter(codePage, name, position, doubleByte);
+      character = Fold(codePage, character, doubleByte);
+    }
+    key = (key << 16) | character;
+  }
+  return key;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 class IniCodePage;
@@ -9,3 +10,8 @@ class IniCodePage;
 // single byte), and that trail byte is never folded as if it were a letter.
 // Answers < 0, 0 (the same name) or > 0.
 int CompareIniNames(const IniCodePage& codePage, std::string_view a, std::string_view b);
+
+// The start of a name (8 single bytes, or 4 characters of a double-byte code page) as a
+// number that orders as the name does: different keys decide the order, equal keys leave it
+// to CompareIniNames. Sorting and searching compare keys first and so rarely touch the text.
+std::uint64_t IniNameOrderKey(const IniCodePage& codePage, std::string_view name);

@@ -31,6 +31,19 @@ void CopyBounded(char* output, std::int32_t size, std::string_view source) {
 
 }  // namespace
 
+// Order keys first; only equal keys compare the names. Equal names keep file order, since
+// names are pieces of the text and their addresses follow the file.
+struct IniTable::NameLess {
+  const IniCodePage& page;
+  bool operator()(std::uint64_t aOrder, std::string_view a, std::uint64_t bOrder, std::string_view b) const {
+    if (aOrder != bOrder) return aOrder < bOrder;
+    int order = CompareIniNames(page, a, b);
+    return order != 0 ? order < 0 : a.data() < b.data();
+  }
+  bool operator()(const Section& a, const Section& b) const { return (*this)(a.order, a.name, b.order, b.name); }
+  bool operator()(const Entry& a, const Entry& b) const { return (*this)(a.order, a.key, b.order, b.key); }
+};
+
 void IniTable::Clear() {
   text_.clear();
   entries_.clear();
@@ -84,7 +97,8 @@ void IniTable::ParseLine(std::string_view line, std::size_t& current) {
         return;
       }
       text_[static_cast<std::size_t>(line.data() - text_.data()) + close] = '\0';
-      sections_.push_back(Section{name, entries_.size(), 0});
+      sections_.push_back(
+          Section{IniNameOrderKey(*codePage_, name), name, static_cast<std::uint32_t>(entries_.size()), 0});
       current = sections_.size() - 1;
       return;
     }
@@ -92,26 +106,23 @@ void IniTable::ParseLine(std::string_view line, std::size_t& current) {
 
   std::size_t equals = FindIniByte(*codePage_, line, 0, '=');
   if (equals == kNotFound || current == kNoSection) return;
-  entries_.push_back(Entry{TrimBlanks(line.substr(0, equals)), line.substr(equals + 1)});
+  std::string_view key = TrimBlanks(line.substr(0, equals));
+  entries_.push_back(Entry{IniNameOrderKey(*codePage_, key), key, line.substr(equals + 1)});
   ++sections_[current].count;
 }
 
-// Sorts the blocks of each name together, in file order among themselves (names are pieces
-// of the text, so their addresses follow the file). A repeated section keeps the name of its
-// first block and the keys of its last.
+// Sorts the blocks of each name together, in file order among themselves. A repeated section
+// keeps the name of its first block and the keys of its last.
 void IniTable::MergeRepeatedSections() {
   const IniCodePage& page = *codePage_;
-  std::sort(sections_.begin(), sections_.end(), [&page](const Section& a, const Section& b) {
-    int order = CompareIniNames(page, a.name, b.name);
-    return order != 0 ? order < 0 : a.name.data() < b.name.data();
-  });
+  std::sort(sections_.begin(), sections_.end(), NameLess{page});
   std::size_t kept = 0;
   for (std::size_t i = 0; i < sections_.size();) {
     std::size_t last = i;
-    while (last + 1 < sections_.size() &&
+    while (last + 1 < sections_.size() && sections_[i].order == sections_[last + 1].order &&
            CompareIniNames(page, sections_[i].name, sections_[last + 1].name) == 0)
       ++last;
-    Section merged{sections_[i].name, sections_[last].first, sections_[last].count};
+    Section merged{sections_[i].order, sections_[i].name, sections_[last].first, sections_[last].count};
     MergeRepeatedKeys(merged);
     sections_[kept++] = merged;
     i = last + 1;
@@ -122,39 +133,40 @@ void IniTable::MergeRepeatedSections() {
 // The same for keys: the first spelling stays, the last value wins.
 void IniTable::MergeRepeatedKeys(Section& section) {
   const IniCodePage& page = *codePage_;
-  auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(section.first);
-  auto end = begin + static_cast<std::ptrdiff_t>(section.count);
-  std::sort(begin, end, [&page](const Entry& a, const Entry& b) {
-    int order = CompareIniNames(page, a.key, b.key);
-    return order != 0 ? order < 0 : a.key.data() < b.key.data();
-  });
+  auto begin = entries_.begin() + section.first;
+  auto end = begin + section.count;
+  std::sort(begin, end, NameLess{page});
   auto kept = begin;
   for (auto i = begin; i != end;) {
     auto last = i;
-    while (last + 1 != end && CompareIniNames(page, i->key, (last + 1)->key) == 0) ++last;
-    *kept++ = Entry{i->key, last->value};
+    while (last + 1 != end && i->order == (last + 1)->order && CompareIniNames(page, i->key, (last + 1)->key) == 0)
+      ++last;
+    *kept++ = Entry{i->order, i->key, last->value};
     i = last + 1;
   }
-  section.count = static_cast<std::size_t>(kept - begin);
+  section.count = static_cast<std::uint32_t>(kept - begin);
 }
 
 const IniTable::Section* IniTable::FindSection(std::string_view name) const {
   const IniCodePage& page = *codePage_;
-  auto found = std::lower_bound(
-      sections_.begin(), sections_.end(), name,
-      [&page](const Section& s, std::string_view n) { return CompareIniNames(page, s.name, n) < 0; });
-  if (found == sections_.end() || CompareIniNames(page, found->name, name) != 0) return nullptr;
+  const std::uint64_t order = IniNameOrderKey(page, name);
+  auto found = std::lower_bound(sections_.begin(), sections_.end(), name, [&](const Section& s, std::string_view n) {
+    return s.order != order ? s.order < order : CompareIniNames(page, s.name, n) < 0;
+  });
+  if (found == sections_.end() || found->order != order || CompareIniNames(page, found->name, name) != 0)
+    return nullptr;
   return &*found;
 }
 
 const IniTable::Entry* IniTable::FindKey(const Section& section, std::string_view key) const {
   const IniCodePage& page = *codePage_;
-  auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(section.first);
-  auto end = begin + static_cast<std::ptrdiff_t>(section.count);
-  auto found = std::lower_bound(begin, end, key, [&page](const Entry& e, std::string_view k) {
-    return CompareIniNames(page, e.key, k) < 0;
+  const std::uint64_t order = IniNameOrderKey(page, key);
+  auto begin = entries_.begin() + section.first;
+  auto end = begin + section.count;
+  auto found = std::lower_bound(begin, end, key, [&](const Entry& e, std::string_view k) {
+    return e.order != order ? e.order < order : CompareIniNames(page, e.key, k) < 0;
   });
-  if (found == end || CompareIniNames(page, found->key, key) != 0) return nullptr;
+  if (found == end || found->order != order || CompareIniNames(page, found->key, key) != 0) return nullptr;
   return &*found;
 }
 

@@ -33,15 +33,19 @@ class IniTable {
   const IniCodePage& CodePage() const { return *codePage_; }
 
  private:
+  // Each name carries its order key (IniNameOrderKey), computed once while parsing.
   struct Entry {
+    std::uint64_t order;
     std::string_view key;
     std::string_view value;
   };
   struct Section {
+    std::uint64_t order;
     std::string_view name;
-    std::size_t first;  // into entries_
-    std::size_t count;
+    std::uint32_t first;  // into entries_
+    std::uint32_t count;
   };
+  struct NameLess;
 
   void ParseLine(std::string_view line, std::size_t& current);
   void MergeRepeatedSections();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "ini/IniCodePage.h"
 
@@ -16,21 +15,22 @@ class IniReferenceReader {
 
   struct Less {
     const IniCodePage* page;
-    std::vector<unsigned> Folded(const std::string& name) const {
-      std::vector<unsigned> characters;
-      for (std::size_t i = 0; i < name.size(); ++i) {
-        unsigned byte = static_cast<unsigned char>(name[i]);
-        if (page->IsLeadByte(static_cast<unsigned char>(byte)) && i + 1 < name.size()) {
-          unsigned pair = (byte << 8) | static_cast<unsigned char>(name[++i]);
-          characters.push_back(page->FoldDoubleByte(static_cast<std::uint16_t>(pair)));
-        } else {
-          characters.push_back(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
-        }
+    // The next character of name from position i, as one folded value.
+    unsigned Next(const std::string& name, std::size_t& i) const {
+      unsigned byte = static_cast<unsigned char>(name[i++]);
+      if (page->IsLeadByte(static_cast<unsigned char>(byte)) && i < name.size()) {
+        unsigned pair = (byte << 8) | static_cast<unsigned char>(name[i++]);
+        return page->FoldDoubleByte(static_cast<std::uint16_t>(pair));
       }
-      return characters;
+      return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
     }
     bool operator()(const std::string& a, const std::string& b) const {
-      return Folded(a) < Folded(b);
+      std::size_t i = 0, j = 0;
+      while (i < a.size() && j < b.size()) {
+        unsigned left = Next(a, i), right = Next(b, j);
+        if (left != right) return left < right;
+      }
+      return i == a.size() && j < b.size();
     }
   };
   using Keys = std::map<std::string, std::string, Less>;

@@ -1,0 +1,179 @@
+// Timings of the INI reader on generated files:
+//   1. double-byte parse (code page 932, delimiters on trail bytes) of 1 MB and 10 MB: the
+//      ratio shows whether parsing stays linear;
+//   2. description files of 11, 101 and 1001 action sections: our load (text from the
+//      file's bytes, parse) plus a lookup of every entry, against inih parsing the same bytes
+//      into an ordered map and looking up the same entries.
+// The file bytes are made in memory; reading them from disk is the same for both readers.
+#include <ini.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ini/IniCodePage.h"
+#include "ini/IniFileText.h"
+#include "ini/IniTable.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Best of several rounds, each long enough to be measured well; seconds per call.
+double SecondsPerCall(const std::function<void()>& work) {
+  double best = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    int calls = 0;
+    auto start = Clock::now();
+    double elapsed = 0;
+    do {
+      work();
+      ++calls;
+      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < 0.1);
+    best = std::min(best, elapsed / calls);
+  }
+  return best;
+}
+
+std::string NotUtf16(const std::u16string&, unsigned) { return std::string(); }
+
+// What CIniFile::Load does after its read: the text from the buffer, then the parse.
+void LoadTable(IniTable& table, const std::string& fileBytes) {
+  std::string buffer = fileBytes;
+  buffer.append(kReadBufferSlack, '\0');
+  table.Parse(IniTextFromFileBytes(std::move(buffer), fileBytes.size(), &NotUtf16, 0));
+}
+
+// Shift-JIS text in which many trail bytes equal "[", "]", "=", ";" or "\".
+std::string DoubleByteFile(std::size_t size) {
+  static const char* const kTrails[] = {"\x81\x5B", "\x81\x5D", "\x83\x5C", "\x82\x60", "\x88\x3D",
+                                        "\x95\x3B", "\xE0\x5D", "\x8A\x5B"};
+  std::string text;
+  text.reserve(size + 200);
+  unsigned n = 0;
+  while (text.size() < size) {
+    text += "[\x8C\x9F";
+    text += kTrails[n % 8];
+    text += std::to_string(n / 20);
+    text += "]\r\n";
+    for (int k = 0; k < 8; ++k, ++n) {
+      text += kTrails[(n + k) % 8];
+      text += "key";
+      text += std::to_string(k);
+      text += kTrails[(n + 3) % 8];
+      text += "=";
+      for (int v = 0; v < 6; ++v) text += kTrails[(n + v) % 8];
+      text += "\r\n";
+    }
+  }
+  return text;
+}
+
+struct Entry {
+  std::string section;
+  std::string key;
+};
+
+// A description file like those that installer authors write: one section per action.
+std::string DescriptionFile(int sections, std::vector<Entry>& entries) {
+  std::string text;
+  for (int i = 0; i < sections; ++i) {
+    std::string name = "DLL" + std::to_string(i);
+    text += "[" + name + "]\r\n";
+    const std::pair<const char*, std::string> keys[] = {
+        {"Module", "helper" + std::to_string(i % 7) + ".dll"},
+        {"Source", "Binary, HelperBinary" + std::to_string(i % 7)},
+        {"Func", "Function" + std::to_string(i)},
+        {"Return", "RESULT" + std::to_string(i) + ", NUMBER"},
+        {"Arg0", "in, [INSTALLDIR], STRING"},
+        {"Arg1", "in, " + std::to_string(i * 3) + ", NUMBER"},
+        {"Arg2", "out, [OUT" + std::to_string(i) + "], STRING"},
+        {"Arg3", "inout, [BUFFER], POINTER"},
+        {"Arg4", "in, , null_pointer"},
+        {"Arg5", "in, MsiHandle, NUMBER"},
+    };
+    for (const auto& key : keys) {
+      text += std::string(key.first) + "=" + key.second + "\r\n";
+      entries.push_back(Entry{name, key.first});
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+using InihTable = std::map<std::string, std::map<std::string, std::string>>;
+
+int StoreInihEntry(void* user, const char* section, const char* name, const char* value) {
+  (*static_cast<InihTable*>(user))[section][name] = value;
+  return 1;
+}
+
+void PrintDoubleByteTable() {
+  std::printf("Double-byte parse (code page 932, delimiters on trail bytes)\n");
+  std::printf("%-8s %12s %12s %10s\n", "size", "bytes", "ms", "MB/s");
+  const IniCodePage& page = *IniCodePage::DoubleByte(932);
+  double seconds[2] = {};
+  const std::size_t sizes[2] = {1u << 20, 10u << 20};
+  for (int i = 0; i < 2; ++i) {
+    std::string file = DoubleByteFile(sizes[i]);
+    IniTable table(page);
+    seconds[i] = SecondsPerCall([&] { LoadTable(table, file); });
+    std::printf("%-8s %12zu %12.2f %10.1f\n", i == 0 ? "1 MB" : "10 MB", file.size(), seconds[i] * 1e3,
+                file.size() / seconds[i] / 1e6);
+  }
+  std::printf("ratio 10 MB / 1 MB: %.2f (linear: about 10)\n\n", seconds[1] / seconds[0]);
+}
+
+void PrintDescriptionTable() {
+  std::printf("Description files: load + lookup of every entry, ours (CIniFile's table) vs inih + std::map\n");
+  std::printf("%-9s %9s %8s %11s %11s %10s %10s %12s\n", "sections", "bytes", "entries", "ours us",
+              "inih us", "ours MB/s", "inih MB/s", "inih/ours");
+  for (int sections : {11, 101, 1001}) {
+    std::vector<Entry> entries;
+    const std::string file = DescriptionFile(sections, entries);
+    char output[260];
+    std::size_t checksum = 0;
+
+    IniTable table(IniCodePage::SingleByte());
+    double ours = SecondsPerCall([&] {
+      LoadTable(table, file);
+      for (const Entry& entry : entries) {
+        table.GetString(entry.section.c_str(), entry.key.c_str(), "", output, sizeof output);
+        checksum += static_cast<unsigned char>(output[0]);
+      }
+    });
+    double inih = SecondsPerCall([&] {
+      InihTable parsed;
+      ini_parse_string(file.c_str(), &StoreInihEntry, &parsed);
+      for (const Entry& entry : entries) {
+        auto section = parsed.find(entry.section);
+        const std::string* value = nullptr;
+        if (section != parsed.end()) {
+          auto key = section->second.find(entry.key);
+          if (key != section->second.end()) value = &key->second;
+        }
+        std::snprintf(output, sizeof output, "%s", value ? value->c_str() : "");
+        checksum += static_cast<unsigned char>(output[0]);
+      }
+    });
+    std::printf("%-9d %9zu %8zu %11.1f %11.1f %10.1f %10.1f %12.2f\n", sections, file.size(), entries.size(),
+                ours * 1e6, inih * 1e6, file.size() / ours / 1e6, file.size() / inih / 1e6, inih / ours);
+    if (checksum == 0) std::printf("(no value was found)\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool doubleByteOnly = argc > 1 && std::strcmp(argv[1], "--double-byte") == 0;
+  PrintDoubleByteTable();
+  if (!doubleByteOnly) PrintDescriptionTable();
+  return 0;
+}

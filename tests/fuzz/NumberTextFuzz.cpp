@@ -1,0 +1,44 @@
+// Number parsing against the C library's strtoll/strtoull on the same digits.
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+
+#include "call/NumberText.h"
+#include "fuzz/ScanOracle.h"
+
+namespace {
+
+// ParseHex: the hexadecimal digits up to the first other character, of which the last eight count.
+std::uint32_t ExpectedHex(const char* text) {
+  std::size_t run = 0;
+  while (std::isxdigit(static_cast<unsigned char>(text[run]))) ++run;
+  std::size_t first = run > 8 ? run - 8 : 0;
+  std::string lastEight(text + first, run - first);
+  return lastEight.empty() ? 0u : static_cast<std::uint32_t>(std::strtoull(lastEight.c_str(), nullptr, 16));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text = EntryText(data, size);
+  const char* p = text.c_str();
+
+  FUZZ_CHECK(static_cast<std::uint32_t>(ParseHex(p)) == ExpectedHex(p));
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    FUZZ_CHECK(ParseNumber(p) == ParseHex(p + 2));
+    return 0;
+  }
+  // Decimal: strtoll reads the same white space, sign and digits; where it cannot overflow
+  // (at most 18 digits), the result must be its value modulo 2^32.
+  const char* digits = p;
+  while (std::isspace(static_cast<unsigned char>(*digits))) ++digits;
+  if (*digits == '+' || *digits == '-') ++digits;
+  std::size_t run = 0;
+  while (digits[run] >= '0' && digits[run] <= '9') ++run;
+  if (run <= 18) {
+    long long expected = std::strtoll(p, nullptr, 10);
+    FUZZ_CHECK(static_cast<std::uint32_t>(ParseNumber(p)) ==
+               static_cast<std::uint32_t>(static_cast<unsigned long long>(expected)));
+  }
+  return 0;
+}
