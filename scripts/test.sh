@@ -20,3 +20,6 @@ cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/native
 ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900
+
+echo "== INI double-byte parse (linear time; full table: scripts/bench.sh)"
+build/native/native/bench/ini_bench --double-byte
