@@ -92,9 +92,7 @@ if(XVFB_RUN)
   target_link_libraries(e2e_box_tests PRIVATE zelk_test_support zelk_core gmock gtest msi)
   add_dependencies(e2e_box_tests ${ZELK_E2E_PACKAGES})
   add_test(NAME e2e_box_tests
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
-                   ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:e2e_box_tests>)
-  set_tests_properties(e2e_box_tests PROPERTIES
-    TIMEOUT 600 LABELS e2e
-    ENVIRONMENT "ZELK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-display")
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-box-tests.sh ${CMAKE_BINARY_DIR}/wine-run.sh
+                   ${CMAKE_BINARY_DIR}/wineprefix-display $<TARGET_FILE:e2e_box_tests>)
+  set_tests_properties(e2e_box_tests PROPERTIES TIMEOUT 600 LABELS e2e)
 endif()
