@@ -20,6 +20,7 @@
 #include "ini/IniCodePage.h"
 #include "ini/IniFileText.h"
 #include "ini/IniTable.h"
+#include "ini/IniTextScan.h"
 
 namespace {
 
@@ -46,9 +47,23 @@ std::string NotUtf16(const std::u16string&, unsigned) { return std::string(); }
 
 // What CIniFile::Load does after its read: the text from the buffer, then the parse.
 void LoadTable(IniTable& table, const std::string& fileBytes) {
-  std::string buffer = fileBytes;
-  buffer.append(kReadBufferSlack, '\0');
+  // As the reader's buffer: the file's bytes and zero bytes after them, in one allocation.
+  std::string buffer(fileBytes.size() + kReadBufferSlack, '\0');
+  std::memcpy(&buffer[0], fileBytes.data(), fileBytes.size());
   table.Parse(IniTextFromFileBytes(std::move(buffer), fileBytes.size(), &NotUtf16, 0));
+}
+
+// The line splitting of a parse alone: every line end found under the trail-byte rule, then
+// the "=" of each line. This is where a re-walk from the start would make parsing quadratic.
+std::size_t ScanLines(const IniCodePage& page, std::string_view text) {
+  std::size_t found = 0;
+  for (std::size_t position = 0; position < text.size();) {
+    std::size_t end = FindIniCrLf(page, text, position);
+    if (end == std::string_view::npos) break;
+    found += FindIniByte(page, text.substr(position, end - position), 0, '=') != std::string_view::npos;
+    position = end + 2;
+  }
+  return found;
 }
 
 // Shift-JIS text in which many trail bytes equal "[", "]", "=", ";" or "\".
@@ -117,18 +132,23 @@ int StoreInihEntry(void* user, const char* section, const char* name, const char
 
 void PrintDoubleByteTable() {
   std::printf("Double-byte parse (code page 932, delimiters on trail bytes)\n");
-  std::printf("%-8s %12s %12s %10s\n", "size", "bytes", "ms", "MB/s");
+  std::printf("%-8s %12s %12s %10s %14s\n", "size", "bytes", "parse ms", "MB/s", "line scan ms");
   const IniCodePage& page = *IniCodePage::DoubleByte(932);
-  double seconds[2] = {};
+  double parse[2] = {};
+  double scan[2] = {};
   const std::size_t sizes[2] = {1u << 20, 10u << 20};
+  std::size_t lines = 0;
   for (int i = 0; i < 2; ++i) {
     std::string file = DoubleByteFile(sizes[i]);
     IniTable table(page);
-    seconds[i] = SecondsPerCall([&] { LoadTable(table, file); });
-    std::printf("%-8s %12zu %12.2f %10.1f\n", i == 0 ? "1 MB" : "10 MB", file.size(), seconds[i] * 1e3,
-                file.size() / seconds[i] / 1e6);
+    parse[i] = SecondsPerCall([&] { LoadTable(table, file); });
+    scan[i] = SecondsPerCall([&] { lines += ScanLines(page, file); });
+    std::printf("%-8s %12zu %12.2f %10.1f %14.2f\n", i == 0 ? "1 MB" : "10 MB", file.size(), parse[i] * 1e3,
+                file.size() / parse[i] / 1e6, scan[i] * 1e3);
   }
-  std::printf("ratio 10 MB / 1 MB: %.2f (linear: about 10)\n\n", seconds[1] / seconds[0]);
+  std::printf("ratio 10 MB / 1 MB: parse %.2f, line scan %.2f (linear: about 10)\n\n", parse[1] / parse[0],
+              scan[1] / scan[0]);
+  if (lines == 0) std::printf("(no line was found)\n");
 }
 
 void PrintDescriptionTable() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "ini/IniCodePage.h"
 #include "ini/IniNameOrder.h"
@@ -31,17 +32,21 @@ void CopyBounded(char* output, std::int32_t size, std::string_view source) {
 
 }  // namespace
 
-// Order keys first; only equal keys compare the names. Equal names keep file order, since
-// names are pieces of the text and their addresses follow the file.
+// Order keys first where there are any; only equal keys compare the names. Equal names keep
+// file order: a piece's offset follows the file.
 struct IniTable::NameLess {
-  const IniCodePage& page;
-  bool operator()(std::uint64_t aOrder, std::string_view a, std::uint64_t bOrder, std::string_view b) const {
-    if (aOrder != bOrder) return aOrder < bOrder;
-    int order = CompareIniNames(page, a, b);
-    return order != 0 ? order < 0 : a.data() < b.data();
+  const IniTable& table;
+  bool Before(std::string_view a, Piece aPiece, std::string_view b, Piece bPiece) const {
+    int order = CompareIniNames(*table.codePage_, a, b);
+    return order != 0 ? order < 0 : aPiece.offset < bPiece.offset;
   }
-  bool operator()(const Section& a, const Section& b) const { return (*this)(a.order, a.name, b.order, b.name); }
-  bool operator()(const Entry& a, const Entry& b) const { return (*this)(a.order, a.key, b.order, b.key); }
+  bool operator()(const Section& a, const Section& b) const {
+    if (a.order != b.order) return a.order < b.order;
+    return Before(table.Text(a.name), a.name, table.Text(b.name), b.name);
+  }
+  bool operator()(const Entry& a, const Entry& b) const {
+    return Before(table.Text(a.key), a.key, table.Text(b.key), b.key);
+  }
 };
 
 void IniTable::Clear() {
@@ -55,6 +60,8 @@ void IniTable::Parse(std::string text) {
   text_ = std::move(text);
   if (text_.empty()) return;
   if (text_.back() != '\n') text_.push_back('\n');
+  // Pieces are 32-bit offsets; files are smaller than 4 GiB, converted texts as well.
+  if (text_.size() > UINT32_MAX) throw std::length_error("INI text too long");
 
   const std::string_view all(text_);
   const IniCodePage& page = *codePage_;
@@ -98,7 +105,7 @@ void IniTable::ParseLine(std::string_view line, std::size_t& current) {
       }
       text_[static_cast<std::size_t>(line.data() - text_.data()) + close] = '\0';
       sections_.push_back(
-          Section{IniNameOrderKey(*codePage_, name), name, static_cast<std::uint32_t>(entries_.size()), 0});
+          Section{IniNameOrderKey(*codePage_, name), PieceOf(name), static_cast<std::uint32_t>(entries_.size()), 0});
       current = sections_.size() - 1;
       return;
     }
@@ -106,8 +113,7 @@ void IniTable::ParseLine(std::string_view line, std::size_t& current) {
 
   std::size_t equals = FindIniByte(*codePage_, line, 0, '=');
   if (equals == kNotFound || current == kNoSection) return;
-  std::string_view key = TrimBlanks(line.substr(0, equals));
-  entries_.push_back(Entry{IniNameOrderKey(*codePage_, key), key, line.substr(equals + 1)});
+  entries_.push_back(Entry{PieceOf(TrimBlanks(line.substr(0, equals))), PieceOf(line.substr(equals + 1))});
   ++sections_[current].count;
 }
 
@@ -115,12 +121,12 @@ void IniTable::ParseLine(std::string_view line, std::size_t& current) {
 // keeps the name of its first block and the keys of its last.
 void IniTable::MergeRepeatedSections() {
   const IniCodePage& page = *codePage_;
-  std::sort(sections_.begin(), sections_.end(), NameLess{page});
+  std::sort(sections_.begin(), sections_.end(), NameLess{*this});
   std::size_t kept = 0;
   for (std::size_t i = 0; i < sections_.size();) {
     std::size_t last = i;
     while (last + 1 < sections_.size() && sections_[i].order == sections_[last + 1].order &&
-           CompareIniNames(page, sections_[i].name, sections_[last + 1].name) == 0)
+           CompareIniNames(page, Text(sections_[i].name), Text(sections_[last + 1].name)) == 0)
       ++last;
     Section merged{sections_[i].order, sections_[i].name, sections_[last].first, sections_[last].count};
     MergeRepeatedKeys(merged);
@@ -135,13 +141,12 @@ void IniTable::MergeRepeatedKeys(Section& section) {
   const IniCodePage& page = *codePage_;
   auto begin = entries_.begin() + section.first;
   auto end = begin + section.count;
-  std::sort(begin, end, NameLess{page});
+  std::sort(begin, end, NameLess{*this});
   auto kept = begin;
   for (auto i = begin; i != end;) {
     auto last = i;
-    while (last + 1 != end && i->order == (last + 1)->order && CompareIniNames(page, i->key, (last + 1)->key) == 0)
-      ++last;
-    *kept++ = Entry{i->order, i->key, last->value};
+    while (last + 1 != end && CompareIniNames(page, Text(i->key), Text((last + 1)->key)) == 0) ++last;
+    *kept++ = Entry{i->key, last->value};
     i = last + 1;
   }
   section.count = static_cast<std::uint32_t>(kept - begin);
@@ -151,22 +156,21 @@ const IniTable::Section* IniTable::FindSection(std::string_view name) const {
   const IniCodePage& page = *codePage_;
   const std::uint64_t order = IniNameOrderKey(page, name);
   auto found = std::lower_bound(sections_.begin(), sections_.end(), name, [&](const Section& s, std::string_view n) {
-    return s.order != order ? s.order < order : CompareIniNames(page, s.name, n) < 0;
+    return s.order != order ? s.order < order : CompareIniNames(page, Text(s.name), n) < 0;
   });
-  if (found == sections_.end() || found->order != order || CompareIniNames(page, found->name, name) != 0)
+  if (found == sections_.end() || found->order != order || CompareIniNames(page, Text(found->name), name) != 0)
     return nullptr;
   return &*found;
 }
 
 const IniTable::Entry* IniTable::FindKey(const Section& section, std::string_view key) const {
   const IniCodePage& page = *codePage_;
-  const std::uint64_t order = IniNameOrderKey(page, key);
   auto begin = entries_.begin() + section.first;
   auto end = begin + section.count;
   auto found = std::lower_bound(begin, end, key, [&](const Entry& e, std::string_view k) {
-    return e.order != order ? e.order < order : CompareIniNames(page, e.key, k) < 0;
+    return CompareIniNames(page, Text(e.key), k) < 0;
   });
-  if (found == end || found->order != order || CompareIniNames(page, found->key, key) != 0) return nullptr;
+  if (found == end || CompareIniNames(page, Text(found->key), key) != 0) return nullptr;
   return &*found;
 }
 
@@ -185,7 +189,7 @@ bool IniTable::GetString(const char* section, const char* key, const char* defau
     return true;
   }
   const Entry* entry = FindKey(*found, key);
-  CopyBounded(output, size, entry ? entry->value : std::string_view());
+  CopyBounded(output, size, entry ? Text(entry->value) : std::string_view());
   return true;
 }
 
@@ -207,7 +211,7 @@ void IniTable::WriteKeyList(const Section& section, char* output, std::int32_t s
   };
   const Entry* entry = entries_.data() + section.first;
   for (std::size_t i = 0; i < section.count && written < room; ++i) {
-    put(entry[i].key);
+    put(Text(entry[i].key));
     put(std::string_view("", 1));
   }
   put(std::string_view("", 1));
@@ -215,5 +219,5 @@ void IniTable::WriteKeyList(const Section& section, char* output, std::int32_t s
 
 void IniTable::AppendSectionNames(std::vector<const char*>& list) const {
   list.reserve(list.size() + sections_.size());
-  for (const Section& section : sections_) list.push_back(section.name.data());
+  for (const Section& section : sections_) list.push_back(text_.data() + section.name.offset);
 }

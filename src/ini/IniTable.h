@@ -33,20 +33,28 @@ class IniTable {
   const IniCodePage& CodePage() const { return *codePage_; }
 
  private:
-  // Each name carries its order key (IniNameOrderKey), computed once while parsing.
-  struct Entry {
-    std::uint64_t order;
-    std::string_view key;
-    std::string_view value;
+  // Pieces of text_ by offset and length: small records keep big files within the caches.
+  struct Piece {
+    std::uint32_t offset;
+    std::uint32_t length;
   };
+  struct Entry {
+    Piece key;
+    Piece value;
+  };
+  // A section carries its name's order key (IniNameOrderKey), computed once while parsing.
   struct Section {
     std::uint64_t order;
-    std::string_view name;
+    Piece name;
     std::uint32_t first;  // into entries_
     std::uint32_t count;
   };
   struct NameLess;
 
+  std::string_view Text(Piece piece) const { return std::string_view(text_.data() + piece.offset, piece.length); }
+  Piece PieceOf(std::string_view text) const {
+    return Piece{static_cast<std::uint32_t>(text.data() - text_.data()), static_cast<std::uint32_t>(text.size())};
+  }
   void ParseLine(std::string_view line, std::size_t& current);
   void MergeRepeatedSections();
   void MergeRepeatedKeys(Section& section);
