@@ -10,6 +10,7 @@
 
 #include "ExpectedFailures.h"
 #include "PackageRun.h"
+#include "support/TestFiles.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -110,6 +111,34 @@ TEST(FailingActions, FaultingCalleesFailTheirActionsAndTheNextActionStillWorks) 
   ASSERT_THAT(calls, SizeIs(8));
   EXPECT_EQ(calls[1].received, "1 0 0") << "TakesThree reads two words it was not given";
   // The module is released after a fault or an unbalanced stack too, so no copy stays.
+  EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+}
+
+TEST(HostileDescription, QuotesAndPathsInEntriesStayItemsAndCopiesStayInTheTemporaryFolder) {
+  PackageRun run("e2e_hostile.msi");
+  EXPECT_EQ(run.Install(), 0u);
+  // A quote and a comment marker in a row name: just a row that is not there.
+  EXPECT_THAT(LoggedFailures(run.Log()),
+              ElementsAre(Pair("DLL0", "Failed to extract file 'E2eModule'--' from the binary table.")));
+  EXPECT_EQ(run.Properties()["AFTERHOSTILE"], "8");
+
+  // Module values with "..\", forward slashes and a drive: the copies made ahead are named
+  // after the last part only, inside the temporary folder, and are called from there.
+  auto calls = run.Journal();
+  ASSERT_THAT(calls, SizeIs(4));
+  EXPECT_EQ(calls[1].modulePath, run.TempFolder() + "zelk_escaped.dll");
+  EXPECT_EQ(calls[2].modulePath, run.TempFolder() + "zelk_forward.dll");
+  EXPECT_EQ(calls[3].modulePath, run.TempFolder() + "zelk_drive.dll");
+  EXPECT_FALSE(FileExists(run.TempFolder() + "..\\..\\zelk_escaped.dll"));
+  EXPECT_FALSE(FileExists("Z:\\tmp\\zelk_forward.dll"));
+
+  // A section name that would match every row if pasted into the query matches none.
+  auto staged = ParseIniText(run.StagedCopy());
+  EXPECT_EQ(staged["DLL9' OR '1'='1"]["Source"], "Binary, E2eModule");
+  auto afterStartup = run.TempListings();
+  ASSERT_THAT(afterStartup, SizeIs(1));
+  EXPECT_THAT(afterStartup[0], testing::Contains("zelk_escaped.dll"));
+  EXPECT_THAT(afterStartup[0], testing::Not(testing::Contains("zelk_injected.dll")));
   EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
 }
 

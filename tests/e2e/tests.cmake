@@ -65,7 +65,8 @@ foreach(package
     callee_failures
     box_unknown_source
     box_silent
-    box_silent_carry)
+    box_silent_carry
+    hostile)
   zelk_add_e2e_package(${package})
 endforeach()
 
