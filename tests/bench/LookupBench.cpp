@@ -1,0 +1,68 @@
+// The keys that one action reads, looked up in a staged description file: CIniFile (load,
+// then every key) against the platform's own profile reader asked for the same keys.
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "BenchSupport.h"
+#include "BenchTable.h"
+#include "ini/IniFile.h"
+
+namespace {
+
+// In the order the dispatcher reads them; Arg6 is the empty entry that ends the arguments.
+const char* const kActionKeys[] = {"Silent", "Module", "Source", "Func", "Return", "Arg0", "Arg1",
+                                   "Arg2",   "Arg3",   "Arg4",   "Arg5", "Arg6"};
+
+}  // namespace
+
+void RunLookupBench(int sections, const BenchOptions& options) {
+  const std::string path = TemporaryFolder() + "bench-lookups.ini";
+  WriteWholeFile(path, ReadWholeFile(BenchFixture("bench-local-" + std::to_string(sections) + ".ini")));
+
+  // Both readers must see the same values, or the comparison means nothing.
+  {
+    CIniFile ini;
+    ini.Load(path.c_str());
+    char ours[260];
+    char theirs[260];
+    for (const char* key : kActionKeys) {
+      ini.GetString("DLL1", key, "", ours, sizeof ours);
+      GetPrivateProfileStringA("DLL1", key, "", theirs, sizeof theirs, path.c_str());
+      if (std::strcmp(ours, theirs) != 0)
+        throw std::runtime_error(std::string("the readers disagree on ") + key + ": " + ours + " / " + theirs);
+    }
+  }
+
+  // Every call reads another section, so that neither reader is timed on one place alone.
+  int next = 0;
+  auto nextSection = [&](char* name) {
+    std::snprintf(name, 16, "DLL%d", next);
+    next = (next + 1) % sections;
+  };
+  char value[260];
+  char section[16];
+
+  double ours = MedianSecondsPerCall(
+      [&] {
+        nextSection(section);
+        CIniFile ini;
+        ini.Load(path.c_str());
+        for (const char* key : kActionKeys) ini.GetString(section, key, "", value, sizeof value);
+        ini.GetString("MsiDebugger", "VNMsiDbgINI", "", value, sizeof value);
+      },
+      options.plan);
+  next = 0;
+  double platform = MedianSecondsPerCall(
+      [&] {
+        nextSection(section);
+        for (const char* key : kActionKeys)
+          GetPrivateProfileStringA(section, key, "", value, sizeof value, path.c_str());
+        GetPrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", "", value, sizeof value, path.c_str());
+      },
+      options.plan);
+  DeleteFileA(path.c_str());
+
+  PrintRow(BenchRow{"lookups of one action (Wine)", sections, ours * 1e6, platform * 1e6, "us",
+                    "CIniFile load + 13 keys vs GetPrivateProfileStringA of the same keys"});
+}
