@@ -4,8 +4,8 @@
 
 #include "front/ActionExport.h"
 #include "front/Dispatcher.h"
-#include "front/FileSystemApi.h"
 #include "front/ModuleState.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/ForwardingInstaller.h"
 #include "support/RecordingWindowing.h"
 #include "support/StagedFileFixture.h"
@@ -152,37 +152,15 @@ TEST_F(Dispatcher, ActionFromTheInstallationScriptWritesNothingBack) {
 }
 
 // Records the unique files made in the temporary folder, to see that they go again.
-class UniqueFileRecorder final : public FileSystemApi {
+class UniqueFileRecorder final : public ForwardingFileSystem {
  public:
-  UniqueFileRecorder() : real_(FileSystemApi::Platform()), override_(*this) {}
   std::vector<std::string> made;
 
-  DWORD GetTempFolder(DWORD size, char* buffer) override { return real_.GetTempFolder(size, buffer); }
   UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) override {
-    UINT answer = real_.CreateUniqueFile(folder, prefix, path);
+    UINT answer = ForwardingFileSystem::CreateUniqueFile(folder, prefix, path);
     if (answer) made.push_back(path);
     return answer;
   }
-  HANDLE OpenForReading(const char* path) override { return real_.OpenForReading(path); }
-  HANDLE CreateForWriting(const char* path) override { return real_.CreateForWriting(path); }
-  DWORD FileSize(HANDLE file) override { return real_.FileSize(file); }
-  BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
-    return real_.ReadBytes(file, buffer, count, read);
-  }
-  BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) override {
-    return real_.WriteBytes(file, data, count, written);
-  }
-  BOOL CloseFile(HANDLE file) override { return real_.CloseFile(file); }
-  BOOL RemoveFile(const char* path) override { return real_.RemoveFile(path); }
-  BOOL WriteProfileEntry(const char* section, const char* key, const char* value,
-                         const char* path) override {
-    return real_.WriteProfileEntry(section, key, value, path);
-  }
-  DWORD LastError() override { return real_.LastError(); }
-
- private:
-  FileSystemApi& real_;
-  Seam<FileSystemApi>::Override override_;
 };
 
 TEST_F(Dispatcher, BinaryModuleIsCopiedForTheActionAndRemovedAfterIt) {
