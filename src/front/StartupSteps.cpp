@@ -115,7 +115,8 @@ void StageDebuggerSettings(MSIHANDLE session) {
 
   try {
     // A package without the row leaves the copy empty; it is named all the same.
-    ExtractBinaryToFile(database.Get(), copyPath.c_str(), kDebuggerSettingsRow);
+    if (ExtractBinaryToFile(database.Get(), copyPath.c_str(), kDebuggerSettingsRow) != ERROR_SUCCESS)
+      ActionLog::Write("no debugger settings in the package (that is fine): the copy stays empty");
   } catch (std::int32_t) {
     // The copy could not be written: debugging by settings file is not offered in this
     // installation, which goes on without the entry.
