@@ -7,13 +7,21 @@
 
 namespace {
 
-unsigned FoldAscii(unsigned char byte) {
-  return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
-}
+struct AsciiFoldTable {
+  unsigned char small[256];
+  constexpr AsciiFoldTable() : small() {
+    for (unsigned byte = 0; byte < 256; ++byte)
+      small[byte] = static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+  }
+};
+constexpr AsciiFoldTable kAsciiFold;
+
+unsigned FoldAscii(unsigned char byte) { return kAsciiFold.small[byte]; }
 
 int CompareSingleByte(std::string_view a, std::string_view b) {
-  std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] == b[i]) continue;
     unsigned left = FoldAscii(static_cast<unsigned char>(a[i]));
     unsigned right = FoldAscii(static_cast<unsigned char>(b[i]));
     if (left != right) return left < right ? -1 : 1;
@@ -62,23 +70,38 @@ int CompareIniNames(const IniCodePage& codePage, std::string_view a, std::string
   return 0;
 }
 
-std::uint64_t IniNameOrderKey(const IniCodePage& codePage, std::string_view name) {
+namespace {
+
+constexpr std::size_t kKeySingleBytes = 16;
+constexpr std::size_t kKeyCharacters = 8;
+
+}  // namespace
+
+IniOrderKey IniNameOrderKey(const IniCodePage& codePage, std::string_view name) {
   // Names hold no zero byte, so the zero padding of a short name sorts it first.
-  std::uint64_t key = 0;
+  std::uint64_t halves[2] = {0, 0};
   if (!codePage.HasLeadBytes()) {
-    for (std::size_t i = 0; i < 8; ++i)
-      key = (key << 8) | (i < name.size() ? FoldAscii(static_cast<unsigned char>(name[i])) : 0u);
-    return key;
+    unsigned char bytes[kKeySingleBytes] = {};
+    const std::size_t count = name.size() < kKeySingleBytes ? name.size() : kKeySingleBytes;
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = kAsciiFold.small[static_cast<unsigned char>(name[i])];
+    for (std::size_t i = 0; i < kKeySingleBytes; ++i) halves[i / 8] = (halves[i / 8] << 8) | bytes[i];
+    return IniOrderKey{halves[0], halves[1]};
   }
   std::size_t position = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < kKeyCharacters; ++i) {
     unsigned character = 0;
     if (position < name.size()) {
       bool doubleByte = false;
       character = NextCharacter(codePage, name, position, doubleByte);
       character = Fold(codePage, character, doubleByte);
     }
-    key = (key << 16) | character;
+    std::uint64_t& half = halves[i / 4];
+    half = (half << 16) | character;
   }
-  return key;
+  return IniOrderKey{halves[0], halves[1]};
+}
+
+bool IniOrderKeyHoldsName(const IniCodePage& codePage, std::string_view name) {
+  // Every character takes at least one byte.
+  return name.size() <= (codePage.HasLeadBytes() ? kKeyCharacters : kKeySingleBytes);
 }

@@ -11,7 +11,19 @@ class IniCodePage;
 // Answers < 0, 0 (the same name) or > 0.
 int CompareIniNames(const IniCodePage& codePage, std::string_view a, std::string_view b);
 
-// The start of a name (8 single bytes, or 4 characters of a double-byte code page) as a
+// The start of a name (16 single bytes, or 8 characters of a double-byte code page) as a
 // number that orders as the name does: different keys decide the order, equal keys leave it
 // to CompareIniNames. Sorting and searching compare keys first and so rarely touch the text.
-std::uint64_t IniNameOrderKey(const IniCodePage& codePage, std::string_view name);
+struct IniOrderKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  bool operator==(const IniOrderKey& other) const { return high == other.high && low == other.low; }
+  bool operator!=(const IniOrderKey& other) const { return !(*this == other); }
+  bool operator<(const IniOrderKey& other) const {
+    return high != other.high ? high < other.high : low < other.low;
+  }
+};
+IniOrderKey IniNameOrderKey(const IniCodePage& codePage, std::string_view name);
+// True when the key holds all of the name, so that equal keys of two such names mean the
+// same name.
+bool IniOrderKeyHoldsName(const IniCodePage& codePage, std::string_view name);

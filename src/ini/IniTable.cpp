@@ -42,12 +42,21 @@ struct IniTable::NameLess {
   }
   bool operator()(const Section& a, const Section& b) const {
     if (a.order != b.order) return a.order < b.order;
+    if (table.SameName(a, b)) return a.name.offset < b.name.offset;
     return Before(table.Text(a.name), a.name, table.Text(b.name), b.name);
   }
   bool operator()(const Entry& a, const Entry& b) const {
     return Before(table.Text(a.key), a.key, table.Text(b.key), b.key);
   }
 };
+
+bool IniTable::SameName(const Section& a, const Section& b) const {
+  if (a.order != b.order) return false;
+  const std::string_view aName = Text(a.name);
+  const std::string_view bName = Text(b.name);
+  if (IniOrderKeyHoldsName(*codePage_, aName) && IniOrderKeyHoldsName(*codePage_, bName)) return true;
+  return CompareIniNames(*codePage_, aName, bName) == 0;
+}
 
 void IniTable::Clear() {
   text_.clear();
@@ -120,14 +129,11 @@ void IniTable::ParseLine(std::string_view line, std::size_t& current) {
 // Sorts the blocks of each name together, in file order among themselves. A repeated section
 // keeps the name of its first block and the keys of its last.
 void IniTable::MergeRepeatedSections() {
-  const IniCodePage& page = *codePage_;
   std::sort(sections_.begin(), sections_.end(), NameLess{*this});
   std::size_t kept = 0;
   for (std::size_t i = 0; i < sections_.size();) {
     std::size_t last = i;
-    while (last + 1 < sections_.size() && sections_[i].order == sections_[last + 1].order &&
-           CompareIniNames(page, Text(sections_[i].name), Text(sections_[last + 1].name)) == 0)
-      ++last;
+    while (last + 1 < sections_.size() && SameName(sections_[i], sections_[last + 1])) ++last;
     Section merged{sections_[i].order, sections_[i].name, sections_[last].first, sections_[last].count};
     MergeRepeatedKeys(merged);
     sections_[kept++] = merged;
@@ -154,12 +160,14 @@ void IniTable::MergeRepeatedKeys(Section& section) {
 
 const IniTable::Section* IniTable::FindSection(std::string_view name) const {
   const IniCodePage& page = *codePage_;
-  const std::uint64_t order = IniNameOrderKey(page, name);
+  const IniOrderKey order = IniNameOrderKey(page, name);
   auto found = std::lower_bound(sections_.begin(), sections_.end(), name, [&](const Section& s, std::string_view n) {
     return s.order != order ? s.order < order : CompareIniNames(page, Text(s.name), n) < 0;
   });
-  if (found == sections_.end() || found->order != order || CompareIniNames(page, Text(found->name), name) != 0)
-    return nullptr;
+  if (found == sections_.end() || found->order != order) return nullptr;
+  const std::string_view stored = Text(found->name);
+  bool held = IniOrderKeyHoldsName(page, stored) && IniOrderKeyHoldsName(page, name);
+  if (!held && CompareIniNames(page, stored, name) != 0) return nullptr;
   return &*found;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ini/IniNameOrder.h"
+
 class IniCodePage;
 
 // The sections and keys of one INI text, in the name order, and the lookups on them. The
@@ -44,12 +46,13 @@ class IniTable {
   };
   // A section carries its name's order key (IniNameOrderKey), computed once while parsing.
   struct Section {
-    std::uint64_t order;
+    IniOrderKey order;
     Piece name;
     std::uint32_t first;  // into entries_
     std::uint32_t count;
   };
   struct NameLess;
+  bool SameName(const Section& a, const Section& b) const;
 
   std::string_view Text(Piece piece) const { return std::string_view(text_.data() + piece.offset, piece.length); }
   Piece PieceOf(std::string_view text) const {

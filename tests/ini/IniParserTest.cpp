@@ -97,6 +97,28 @@ TEST(IniSections, ListedInNameOrderWithTheirFirstSpelling) {
   EXPECT_EQ(SectionNames(table), (std::vector<string>{"_x", "dll1", "DLL10", "DLL2", "FileComponent"}));
 }
 
+// Sorting and searching look at the start of a name first; names that share a long start
+// must still be told apart, and found, by what follows it.
+TEST(IniSections, NamesSharingALongStartStayApart) {
+  IniTable single(IniCodePage::SingleByte());
+  single.Parse("[CustomActionNumber_2]\r\nk=2\r\n[customactionnumber_1]\r\nk=1\r\n"
+               "[CUSTOMACTIONNUMBER_1]\r\nk=3\r\n[CustomActionNumber_]\r\nk=0\r\n");
+  EXPECT_EQ(SectionNames(single),
+            (std::vector<string>{"CustomActionNumber_", "customactionnumber_1", "CustomActionNumber_2"}));
+  EXPECT_EQ(Lookup(single, "CustomActionNumber_1", "k"), (IniAnswer{true, "3"}));
+  EXPECT_EQ(Lookup(single, "CustomActionNumber_3", "k"), (IniAnswer{false, ""}));
+
+  // Eight full-width capitals, then a ninth character that differs.
+  const string eight = "\x82\x60\x82\x61\x82\x62\x82\x63\x82\x64\x82\x65\x82\x66\x82\x67";
+  const string eightSmall = "\x82\x81\x82\x82\x82\x83\x82\x84\x82\x85\x82\x86\x82\x87\x82\x88";
+  IniTable wide(Page(932));
+  wide.Parse("[" + eight + "B]\r\nk=b\r\n[" + eight + "a]\r\nk=a\r\n[" + eightSmall + "A]\r\nk=A\r\n");
+  EXPECT_EQ(SectionNames(wide), (std::vector<string>{eight + "a", eight + "B"}));
+  EXPECT_EQ(Lookup(wide, eightSmall + "b", "k"), (IniAnswer{true, "b"}));
+  EXPECT_EQ(Lookup(wide, eight + "A", "k"), (IniAnswer{true, "A"}));
+  EXPECT_EQ(Lookup(wide, eight, "k"), (IniAnswer{false, ""}));
+}
+
 TEST(IniSections, NamesAppendedToTheCallersListAndStayValid) {
   IniTable table(IniCodePage::SingleByte());
   table.Parse("[b]\r\n[]\r\n[a]\r\n");
