@@ -1,4 +1,51 @@
-#include "call/FunctionCall.h"
+#include "invoke/DebuggerOffer.h"
 
-// No debugging is offered yet: the call goes ahead without a break.
-bool CFunctionCall::OfferDebugger() { return false; }
+#include <cstdlib>
+
+#include "call/FunctionCall.h"
+#include "front/FixedText.h"
+#include "front/WindowingApi.h"
+#include "ini/IniFile.h"
+#include "invoke/DebuggerPlatform.h"
+
+namespace {
+
+// Its presence asks for the offer on every call of every action on this machine.
+constexpr const char* kDebugRequestKey = "Software\\Varnel\\10\\DebugDLLCustomAction";
+constexpr const char* kSettingsSection = "Debugger Global";
+constexpr const char* kSettingsWindowKey = "DbgWnd";
+// Asks the debugger window whether this call is to be debugged.
+constexpr UINT kShallDebugMessage = WM_USER + 5001;
+static_assert(kShallDebugMessage == 6025, "the debugger window's message number");
+
+}  // namespace
+
+bool RunDebuggerOffer(CFunctionCall& call, const AttachWait& wait) {
+  bool offered = Debugging().KeyOpens(kDebugRequestKey) || call.AskDebuggerWindow();
+  if (!offered) return false;
+  return AttachDebugger(call.modulePath.c_str(), call.functionName.c_str(), wait);
+}
+
+bool CFunctionCall::OfferDebugger() { return RunDebuggerOffer(*this, AttachWait{}); }
+
+bool CFunctionCall::AskDebuggerWindow() {
+  if (debuggerSettingsPath_.empty()) return false;
+  HWND window = nullptr;
+  if (!ReadDebuggerWindow(window)) return false;
+  return Windowing().SendWindowMessage(window, kShallDebugMessage, 0, 0) != 0;
+}
+
+bool CFunctionCall::ReadDebuggerWindow(HWND& window) {
+  // Read anew on every call: the debugger program may have changed it since.
+  CIniFile settings;
+  settings.Load(debuggerSettingsPath_.c_str());
+  ValueText value;
+  settings.GetString(kSettingsSection, kSettingsWindowKey, "", value.data(),
+                     static_cast<std::int32_t>(value.Capacity()));
+  value.Terminate();
+  if (value.Empty()) return false;
+  // Decimal only: "0x1A2B" reads as 0, a message to no window, which answers 0.
+  long handle = std::strtol(value.c_str(), nullptr, 10);
+  window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle));
+  return true;
+}

@@ -4,3 +4,9 @@ set(INVOKE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/GuardedCall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Invoke.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowsInvokePlatform.cpp)
+list(APPEND INVOKE_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/DebuggerCommand.cpp)
+list(APPEND INVOKE_WINDOWS
+  ${CMAKE_CURRENT_LIST_DIR}/DebuggerAttach.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FaultGuard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowsDebuggerPlatform.cpp)

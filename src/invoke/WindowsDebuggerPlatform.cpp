@@ -1,0 +1,119 @@
+#include <windows.h>
+
+#include "front/FixedText.h"
+#include "invoke/DebuggerPlatform.h"
+
+namespace {
+
+// An open registry key, closed when it goes.
+class OpenKey {
+ public:
+  explicit OpenKey(const char* subKey) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+  }
+  ~OpenKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  OpenKey(const OpenKey&) = delete;
+  OpenKey& operator=(const OpenKey&) = delete;
+
+  HKEY Handle() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// A kernel handle, closed when it goes.
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() {
+    if (handle_) CloseHandle(handle_);
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+class WindowsDebuggerPlatform final : public DebuggerPlatform {
+ public:
+  bool KeyOpens(const char* subKey) override { return OpenKey(subKey).Handle() != nullptr; }
+
+  bool ReadRegistryText(const char* subKey, const char* valueName, char* buffer, DWORD size) override {
+    if (size == 0) return false;
+    buffer[0] = '\0';
+    OpenKey key(subKey);
+    if (!key.Handle()) return false;
+    // A stored text need not end in a zero byte, and the read leaves what lies behind the
+    // value as it was: a zero-filled buffer with its last byte kept free is always ended.
+    ZeroMemory(buffer, size);
+    DWORD length = size;
+    if (RegQueryValueExA(key.Handle(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
+                         &length) != ERROR_SUCCESS) {
+      buffer[0] = '\0';
+      return false;
+    }
+    buffer[size - 1] = '\0';
+    return true;
+  }
+
+  void ReadProfileText(const char* section, const char* key, char* buffer, DWORD size) override {
+    if (size == 0) return;
+    GetProfileStringA(section, key, "", buffer, size);
+    buffer[size - 1] = '\0';
+  }
+
+  VersionFacts QueryVersion() override {
+    OSVERSIONINFOA version{};
+    static_assert(sizeof version == 148, "the version query expects the ANSI record of 148 bytes");
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExA(&version)) return VersionFacts{0, 0, 0};
+    return VersionFacts{version.dwPlatformId, version.dwMajorVersion, version.dwMinorVersion};
+  }
+
+  SystemModule LoadSystemModule(const char* name) override { return LoadLibraryA(name); }
+
+  DebuggerQuery FindDebuggerQuery(SystemModule module, const char* name) override {
+    return reinterpret_cast<DebuggerQuery>(GetProcAddress(static_cast<HMODULE>(module), name));
+  }
+
+  bool DebuggerAttached(DebuggerQuery query) override {
+    auto isDebuggerPresent = reinterpret_cast<BOOL(WINAPI*)()>(query);
+    return isDebuggerPresent() != FALSE;
+  }
+
+  void ReleaseSystemModule(SystemModule module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+
+  DWORD CurrentProcessId() override { return GetCurrentProcessId(); }
+
+  bool StartAndWaitIdle(const char* commandLine) override {
+    // CreateProcessA may write into its command line.
+    ValueText line(commandLine);
+    STARTUPINFOA startup{};
+    static_assert(sizeof startup == 68, "the start-up record of 68 bytes");
+    startup.cb = sizeof startup;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                        nullptr, &startup, &started))
+      return false;
+    // The debugger lives on by itself; only our handles to it go.
+    OwnedHandle process(started.hProcess);
+    OwnedHandle thread(started.hThread);
+    WaitForInputIdle(process.Get(), INFINITE);
+    return true;
+  }
+
+  void Sleep(DWORD milliseconds) override { ::Sleep(milliseconds); }
+};
+
+}  // namespace
+
+DebuggerPlatform& DebuggerPlatform::Platform() {
+  static WindowsDebuggerPlatform platform;
+  return platform;
+}
