@@ -54,7 +54,7 @@ ValueText ExpandDebuggerCommand(const char* command, std::uint32_t processId) {
     std::memcpy(format, at, options);
     format[options] = (conversion == 'd' || conversion == 'i') ? 'u' : conversion;
     format[options + 1] = '\0';
-    char number[64];
+    char number[kValueSize];
     std::snprintf(number, sizeof number, format, static_cast<unsigned>(processId));
     line.Append(number);
     at += placeholder;
