@@ -2,6 +2,7 @@
 // of the function pays (the staged file's bytes read, the module loaded, the export found,
 // the call with the same argument words, the module released).
 #include "BenchSupport.h"
+#include "Breakdown.h"
 
 #include <msiquery.h>
 
@@ -65,6 +66,21 @@ void RunActionBench(int sections, const BenchOptions& options) {
         sink += CallLikeTheAction(module, n, session.Handle());
       },
       options.plan);
+  if (options.breakdown) {
+    Breakdown breakdown;
+    double total = 0;
+    {
+      TimedFileSystem files(breakdown);
+      TimedInstaller installer(breakdown);
+      const double start = Now();
+      for (int n = 0; n < 10; ++n) {
+        std::snprintf(section, sizeof section, "DLL%d", n * (sections / 10));
+        DispatchAction(session.Handle(), section);
+      }
+      total = Now() - start;
+    }
+    breakdown.Print(("ten actions on " + std::to_string(sections) + " sections").c_str(), total);
+  }
   DeleteFileA(staged.c_str());
   if (sink == 0) throw std::runtime_error("the floor did nothing");
 

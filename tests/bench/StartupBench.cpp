@@ -5,49 +5,13 @@
 #include <stdexcept>
 
 #include "BenchSupport.h"
+#include "Breakdown.h"
 #include "BenchTable.h"
 #include "front/FileSystemApi.h"
 #include "front/Startup.h"
 #include "ini/IniFile.h"
 
 namespace {
-
-// The platform's file operations, with the time spent in profile writes counted.
-class TimedProfileWrites final : public FileSystemApi {
- public:
-  TimedProfileWrites() : real_(FileSystemApi::Platform()), override_(*this) {}
-
-  int writes = 0;
-  double writeSeconds = 0;
-
-  DWORD GetTempFolder(DWORD size, char* buffer) override { return real_.GetTempFolder(size, buffer); }
-  UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) override {
-    return real_.CreateUniqueFile(folder, prefix, path);
-  }
-  HANDLE OpenForReading(const char* path) override { return real_.OpenForReading(path); }
-  HANDLE CreateForWriting(const char* path) override { return real_.CreateForWriting(path); }
-  DWORD FileSize(HANDLE file) override { return real_.FileSize(file); }
-  BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
-    return real_.ReadBytes(file, buffer, count, read);
-  }
-  BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) override {
-    return real_.WriteBytes(file, data, count, written);
-  }
-  BOOL CloseFile(HANDLE file) override { return real_.CloseFile(file); }
-  BOOL RemoveFile(const char* path) override { return real_.RemoveFile(path); }
-  BOOL WriteProfileEntry(const char* section, const char* key, const char* value, const char* path) override {
-    const double start = Now();
-    BOOL written = real_.WriteProfileEntry(section, key, value, path);
-    writeSeconds += Now() - start;
-    ++writes;
-    return written;
-  }
-  DWORD LastError() override { return real_.LastError(); }
-
- private:
-  FileSystemApi& real_;
-  Seam<FileSystemApi>::Override override_;
-};
 
 std::string Entry(const std::string& path, const char* section, const char* key) {
   CIniFile ini;
@@ -101,13 +65,17 @@ double StartupSeconds(int sections, const BenchOptions& options) {
       options.plan);
 
   if (options.breakdown) {
-    TimedProfileWrites timed;
-    const double start = Now();
-    Startup(session);
-    const double total = Now() - start;
+    Breakdown breakdown;
+    double total = 0;
+    {
+      TimedFileSystem files(breakdown);
+      TimedInstaller installer(breakdown);
+      const double start = Now();
+      Startup(session);
+      total = Now() - start;
+    }
     Cleanup(session);
-    std::printf("# start-up of %d sections: %.1f ms, of which %d profile writes %.1f ms\n", sections, total * 1e3,
-                timed.writes, timed.writeSeconds * 1e3);
+    breakdown.Print(("start-up of " + std::to_string(sections) + " sections").c_str(), total);
   }
   return seconds;
 }

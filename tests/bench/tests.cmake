@@ -30,7 +30,7 @@ add_executable(zelk_bench
   ${CMAKE_CURRENT_LIST_DIR}/ActionBench.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp
   ${CMAKE_SOURCE_DIR}/res/Messages.rc)
-target_include_directories(zelk_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(zelk_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(zelk_bench PRIVATE "ZELK_BENCH_FIXTURE_DIR=\"${ZELK_FIXTURE_DIR_WINE}\"")
 target_link_libraries(zelk_bench PRIVATE zelk_core)
 add_dependencies(zelk_bench zelk_bench_module zelk_bench_packages)

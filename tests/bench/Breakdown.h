@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "Timing.h"
+#include "support/ForwardingFileSystem.h"
+#include "support/ForwardingInstaller.h"
+
+// Where the time of a run goes: the platform operations the module calls, timed one by one
+// and summed by kind (queries by their text). Installed while it lives; for --breakdown.
+class Breakdown {
+ public:
+  void Add(const std::string& what, double seconds) {
+    Sum& sum = sums_[what];
+    sum.seconds += seconds;
+    ++sum.calls;
+  }
+  void Print(const char* title, double total) const {
+    std::printf("# %s: %.2f ms\n", title, total * 1e3);
+    for (const auto& entry : sums_)
+      std::printf("#   %-60.60s %6d calls %9.2f ms\n", entry.first.c_str(), entry.second.calls,
+                  entry.second.seconds * 1e3);
+  }
+
+  template <class Work>
+  auto Timed(const std::string& what, Work work) {
+    const double start = Now();
+    auto result = work();
+    Add(what, Now() - start);
+    return result;
+  }
+
+ private:
+  struct Sum {
+    double seconds = 0;
+    int calls = 0;
+  };
+  std::map<std::string, Sum> sums_;
+};
+
+class TimedFileSystem final : public ForwardingFileSystem {
+ public:
+  explicit TimedFileSystem(Breakdown& breakdown) : breakdown_(breakdown) {}
+  BOOL WriteProfileEntry(const char* section, const char* key, const char* value, const char* path) override {
+    return breakdown_.Timed("WritePrivateProfileStringA",
+                            [&] { return ForwardingFileSystem::WriteProfileEntry(section, key, value, path); });
+  }
+  HANDLE CreateForWriting(const char* path) override {
+    return breakdown_.Timed("CreateFileA (write)", [&] { return ForwardingFileSystem::CreateForWriting(path); });
+  }
+  BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) override {
+    return breakdown_.Timed("WriteFile", [&] { return ForwardingFileSystem::WriteBytes(file, data, count, written); });
+  }
+  BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
+    return breakdown_.Timed("ReadFile", [&] { return ForwardingFileSystem::ReadBytes(file, buffer, count, read); });
+  }
+
+ private:
+  Breakdown& breakdown_;
+};
+
+class TimedInstaller final : public ForwardingInstaller {
+ public:
+  explicit TimedInstaller(Breakdown& breakdown) : breakdown_(breakdown) {}
+  UINT GetProperty(MSIHANDLE session, const char* name, char* buffer, DWORD* size) override {
+    return breakdown_.Timed("MsiGetProperty", [&] { return ForwardingInstaller::GetProperty(session, name, buffer, size); });
+  }
+  UINT SetProperty(MSIHANDLE session, const char* name, const char* value) override {
+    return breakdown_.Timed("MsiSetProperty", [&] { return ForwardingInstaller::SetProperty(session, name, value); });
+  }
+  int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
+    return breakdown_.Timed("MsiProcessMessage", [&] { return InstallerApi::Platform().ProcessMessage(session, type, record); });
+  }
+  UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
+    UINT answer = breakdown_.Timed("MsiDatabaseOpenView", [&] { return ForwardingInstaller::OpenView(database, query, view); });
+    if (answer == ERROR_SUCCESS) queries_[*view] = std::string(query).substr(0, 44);
+    return answer;
+  }
+  UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) override {
+    return breakdown_.Timed("MsiViewExecute " + queries_[view],
+                            [&] { return ForwardingInstaller::ViewExecute(view, parameters); });
+  }
+  UINT ViewFetch(MSIHANDLE view, MSIHANDLE* record) override {
+    return breakdown_.Timed("MsiViewFetch " + queries_[view], [&] { return ForwardingInstaller::ViewFetch(view, record); });
+  }
+  UINT RecordReadStream(MSIHANDLE record, UINT field, char* buffer, DWORD* size) override {
+    return breakdown_.Timed("MsiRecordReadStream",
+                            [&] { return ForwardingInstaller::RecordReadStream(record, field, buffer, size); });
+  }
+  UINT CloseHandle(MSIHANDLE handle) override {
+    return breakdown_.Timed("MsiCloseHandle", [&] { return ForwardingInstaller::CloseHandle(handle); });
+  }
+
+ private:
+  Breakdown& breakdown_;
+  std::map<MSIHANDLE, std::string> queries_;
+};
