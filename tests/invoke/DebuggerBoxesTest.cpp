@@ -1,0 +1,210 @@
+// The debugger offer's messages as a developer sees them: real message boxes on a virtual
+// display, read and answered from a second thread of the test.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "invoke/DebuggerAttach.h"
+#include "invoke/DebuggerPlatform.h"
+#include "invoke/DebuggerRegistry.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+constexpr const char* kPrompt = "Function C:\\Modules\\target.dll:Entry will be called, do you want to debug it?";
+constexpr const char* kStepInto =
+    "Once your registered debugger is launched, you need to hit the Step Into button twice to see your "
+    "code.";
+constexpr const char* kNotFound = "Can not find your debugger, make sure you have enabled \"Just in time debugging\"";
+constexpr const char* kAttachFailed = "Failed to attach your function to the debugger, installation will run normally.";
+constexpr int kMessageTextId = 0xFFFF;  // the static text control of a message box
+
+struct ShownBox {
+  std::string caption;
+  std::string text;
+  std::vector<int> buttons;  // visible ones among IDOK, IDCANCEL, IDYES, IDNO
+  HWND owner;
+};
+
+std::string WindowText(HWND window) {
+  char text[2048] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+BOOL CALLBACK FindOwnDialog(HWND window, LPARAM param) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char className[64] = "";
+  GetClassNameA(window, className, sizeof className);
+  if (process == GetCurrentProcessId() && std::string(className) == "#32770" && IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(param) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Answers the message boxes of this process with the given buttons, in turn, from a thread
+// of its own, and records what each box showed.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(std::vector<int> buttons) : buttons_(std::move(buttons)), thread_([this] { Run(); }) {}
+  ~BoxAnswerer() {
+    stop_ = true;
+    thread_.join();
+  }
+
+  std::vector<ShownBox> Boxes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return boxes_;
+  }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (const ShownBox& box : Boxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+ private:
+  void Run() {
+    std::size_t next = 0;
+    DWORD deadline = GetTickCount() + 60000;
+    while (!stop_ && GetTickCount() < deadline) {
+      HWND box = nullptr;
+      EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&box));
+      if (!box) {
+        Sleep(20);
+        continue;
+      }
+      ShownBox shown;
+      shown.caption = WindowText(box);
+      char text[2048] = "";
+      GetDlgItemTextA(box, kMessageTextId, text, sizeof text);
+      shown.text = text;
+      for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
+        HWND button = GetDlgItem(box, id);
+        if (button && IsWindowVisible(button)) shown.buttons.push_back(id);
+      }
+      shown.owner = GetWindow(box, GW_OWNER);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        boxes_.push_back(shown);
+      }
+      int answer = next < buttons_.size() ? buttons_[next++] : IDOK;
+      HWND button = GetDlgItem(box, answer);
+      DWORD_PTR ignored = 0;
+      if (button) SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+      else PostMessageA(box, WM_CLOSE, 0, 0);
+      for (int wait = 0; wait < 250 && IsWindow(box) && IsWindowVisible(box); ++wait) Sleep(20);
+    }
+  }
+
+  std::vector<int> buttons_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<ShownBox> boxes_;
+  std::thread thread_;
+};
+
+// The real system, except that loading kernel32 for the attached-debugger test fails.
+class FailingLoadPlatform final : public DebuggerPlatform {
+ public:
+  FailingLoadPlatform() : override_(*this) {}
+  bool KeyOpens(const char* subKey) override { return real_.KeyOpens(subKey); }
+  bool ReadRegistryText(const char* subKey, const char* valueName, char* buffer, DWORD size) override {
+    return real_.ReadRegistryText(subKey, valueName, buffer, size);
+  }
+  void ReadProfileText(const char* section, const char* key, char* buffer, DWORD size) override {
+    real_.ReadProfileText(section, key, buffer, size);
+  }
+  VersionFacts QueryVersion() override { return real_.QueryVersion(); }
+  SystemModule LoadSystemModule(const char*) override { throw std::runtime_error("no kernel32 today"); }
+  DebuggerQuery FindDebuggerQuery(SystemModule module, const char* name) override {
+    return real_.FindDebuggerQuery(module, name);
+  }
+  bool DebuggerAttached(DebuggerQuery query) override { return real_.DebuggerAttached(query); }
+  void ReleaseSystemModule(SystemModule module) override { real_.ReleaseSystemModule(module); }
+  DWORD CurrentProcessId() override { return real_.CurrentProcessId(); }
+  bool StartAndWaitIdle(const char* commandLine) override { return real_.StartAndWaitIdle(commandLine); }
+  void Sleep(DWORD milliseconds) override { real_.Sleep(milliseconds); }
+
+ private:
+  DebuggerPlatform& real_ = DebuggerPlatform::Platform();
+  Seam<DebuggerPlatform>::Override override_;
+};
+
+// A top-level window of the installer's dialog class, made by the test.
+class InstallerDialogWindow {
+ public:
+  InstallerDialogWindow() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "MsiDialogCloseClass";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, "MsiDialogCloseClass", "Zelk test setup", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                              300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+  }
+  ~InstallerDialogWindow() {
+    if (window_) DestroyWindow(window_);
+  }
+  HWND Handle() const { return window_; }
+
+ private:
+  HWND window_;
+};
+
+class DebuggerBoxes : public testing::Test {
+ protected:
+  void SetUp() override {
+    char display[256] = "";
+    if (!GetEnvironmentVariableA("DISPLAY", display, sizeof display)) GTEST_SKIP() << "no DISPLAY";
+  }
+  static bool Attach() { return AttachDebugger("C:\\Modules\\target.dll", "Entry", AttachWait{5, 10}); }
+};
+
+TEST_F(DebuggerBoxes, ThePromptAsksYesOrNoOverTheInstallersDialog) {
+  InstallerDialogWindow dialog;
+  ASSERT_NE(dialog.Handle(), nullptr);
+  BoxAnswerer answerer({IDNO});
+  EXPECT_FALSE(Attach());
+  auto boxes = answerer.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Varnel");
+  EXPECT_EQ(boxes[0].text, kPrompt);
+  EXPECT_THAT(boxes[0].buttons, ElementsAre(IDYES, IDNO));
+  EXPECT_EQ(boxes[0].owner, dialog.Handle());
+}
+
+TEST_F(DebuggerBoxes, YesWithoutAJustInTimeDebuggerShowsTheInformationAndTheNotFoundMessage) {
+  JitDebuggerSetting none(std::nullopt);
+  BoxAnswerer answerer({IDYES, IDOK, IDOK});
+  EXPECT_TRUE(Attach()) << "the break stays requested";
+  auto boxes = answerer.Boxes();
+  EXPECT_THAT(answerer.Texts(), ElementsAre(kPrompt, kStepInto, kNotFound));
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const ShownBox& box : boxes) EXPECT_EQ(box.caption, "Varnel");
+  EXPECT_THAT(boxes[1].buttons, ElementsAre(IDOK));
+  EXPECT_THAT(boxes[2].buttons, ElementsAre(IDOK));
+  EXPECT_EQ(boxes[2].owner, nullptr) << "no installer dialog, no owner";
+}
+
+TEST_F(DebuggerBoxes, AFaultAfterYesShowsTheAttachFailure) {
+  FailingLoadPlatform failing;
+  BoxAnswerer answerer({IDYES, IDOK, IDOK});
+  EXPECT_FALSE(Attach());
+  auto boxes = answerer.Boxes();
+  EXPECT_THAT(answerer.Texts(), ElementsAre(kPrompt, kStepInto, kAttachFailed));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].caption, "Varnel");
+  EXPECT_THAT(boxes[2].buttons, ElementsAre(IDOK));
+}
+
+}  // namespace
