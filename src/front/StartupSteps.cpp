@@ -8,6 +8,7 @@
 
 #include "front/ActionLog.h"
 #include "front/FileSystemApi.h"
+#include "front/ProfileEntryBatch.h"
 #include "front/StagedFile.h"
 #include "front/ZelkException.h"
 #include "ini/IniFile.h"
@@ -88,9 +89,9 @@ void RecordInstalledComponents(MSIHANDLE session) {
     componentOfFile[fileKey] = componentId.c_str();
   }
 
+  ProfileEntryBatch entries(stagedPath.c_str());
   for (const auto& entry : componentOfFile) {
-    FileSystem().WriteProfileEntry(kSectionFileComponent, entry.first.c_str(), entry.second.c_str(),
-                                   stagedPath.c_str());
+    entries.Set(kSectionFileComponent, entry.first.c_str(), entry.second.c_str());
     ActionLog::Write("installed file %s belongs to component %s", entry.first.c_str(),
                      entry.second.empty() ? "(no id)" : entry.second.c_str());
   }
@@ -99,8 +100,8 @@ void RecordInstalledComponents(MSIHANDLE session) {
   DWORD size = kProductCodeSize;
   Installer().GetProperty(session, "ProductCode", productCode.data(), &size);
   productCode.Terminate();
-  FileSystem().WriteProfileEntry(kSectionProductCode, kKeyProductCode, productCode.c_str(),
-                                 stagedPath.c_str());
+  entries.Set(kSectionProductCode, kKeyProductCode, productCode.c_str());
+  entries.Write();
   ActionLog::Write("product code %s", productCode.c_str());
 }
 
@@ -127,8 +128,9 @@ void StageDebuggerSettings(MSIHANDLE session) {
   }
   ValueText stagedPath;
   if (!StagedPath(session, stagedPath)) return;
-  FileSystem().WriteProfileEntry(kSectionDebugger, kKeyDebuggerSettings, copyPath.c_str(),
-                                 stagedPath.c_str());
+  ProfileEntryBatch entries(stagedPath.c_str());
+  entries.Set(kSectionDebugger, kKeyDebuggerSettings, copyPath.c_str());
+  entries.Write();
   ActionLog::Write("debugger settings copy %s", copyPath.c_str());
 }
 
@@ -137,6 +139,8 @@ void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode)
   ini.Load(stagedPath);
   std::vector<const char*> sections;
   ini.GetSectionNames(sections);
+  // Rewritten Source entries go into the file together, also when a copy fails half-way.
+  ProfileEntryBatch entries(stagedPath);
 
   for (const char* section : sections) {
     ValueText source;
@@ -159,12 +163,20 @@ void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode)
     if (entry.kind == "Installed" || entry.kind == "Local") continue;
     ValueText module;
     ReadEntry(ini, section, "Module", module);
-    PrepareDeferredModule(session, stagedPath, section, entry.value.c_str(), module.c_str());
+    PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries);
   }
+  entries.Write();
 }
 
 void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section,
                            const char* rowName, const char* moduleName) {
+  ProfileEntryBatch entries(stagedPath);
+  PrepareDeferredModule(session, section, rowName, moduleName, entries);
+  entries.Write();
+}
+
+void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,
+                           const char* moduleName, ProfileEntryBatch& entries) {
   OwnedMsiHandle database(Installer().GetActiveDatabase(session));
   CMsiQuery query;
   if (query.QueryView(database.Get(), kQueryCustomActionsOfTarget, section) != ERROR_SUCCESS) return;
@@ -175,7 +187,7 @@ void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char
     CBinaryTempFile copy(session, rowName, moduleName, false);
     ValueText entry;
     std::snprintf(entry.data(), entry.Capacity(), "%s,%s", "BinaryDefered", copy.Path());
-    FileSystem().WriteProfileEntry(section, "Source", entry.c_str(), stagedPath);
+    entries.Set(section, "Source", entry.c_str());
     ActionLog::Write("%s runs from the installation script: module copied ahead to %s", section,
                      copy.Path());
   }

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <msi.h>
 
+class ProfileEntryBatch;
+
 // The steps of start-up and clean-up, each given the session of the export.
 
 // Adds a FileComponent entry (file key = component id) for every "Installed" source, then
@@ -16,3 +18,6 @@ enum class WalkMode { Preparation, Cleanup };
 void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode);
 void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section,
                            const char* rowName, const char* moduleName);
+// The same within a walk: the Source entry joins the walk's batch of entries.
+void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,
+                           const char* moduleName, ProfileEntryBatch& entries);

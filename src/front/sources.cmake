@@ -1,4 +1,5 @@
-set(FRONT_PORTABLE)
+set(FRONT_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileTextEdit.cpp)
 set(FRONT_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/ActionExport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActionLog.cpp
@@ -6,6 +7,7 @@ set(FRONT_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/FailureMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileSystemApi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileEntryBatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StagedFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupSteps.cpp

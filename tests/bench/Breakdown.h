@@ -52,6 +52,15 @@ class TimedFileSystem final : public ForwardingFileSystem {
   BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) override {
     return breakdown_.Timed("WriteFile", [&] { return ForwardingFileSystem::WriteBytes(file, data, count, written); });
   }
+  BOOL CloseFile(HANDLE file) override {
+    return breakdown_.Timed("CloseHandle (file)", [&] { return ForwardingFileSystem::CloseFile(file); });
+  }
+  HANDLE OpenForReading(const char* path) override {
+    return breakdown_.Timed("CreateFileA (read)", [&] { return ForwardingFileSystem::OpenForReading(path); });
+  }
+  UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) override {
+    return breakdown_.Timed("GetTempFileNameA", [&] { return ForwardingFileSystem::CreateUniqueFile(folder, prefix, path); });
+  }
   BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
     return breakdown_.Timed("ReadFile", [&] { return ForwardingFileSystem::ReadBytes(file, buffer, count, read); });
   }

@@ -15,4 +15,5 @@ zelk_add_gtest(front_tests
     ${CMAKE_CURRENT_LIST_DIR}/DispatcherTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ActionLogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProfileEntryBatchTest.cpp
   DEPENDS zelk_front_module package_front package_front-badkey package_front-norow package_front-plain)
