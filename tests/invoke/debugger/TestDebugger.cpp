@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
   // The process must not die with us, whatever happens here.
   DebugSetProcessKillOnExit(FALSE);
   Report("attached %lu", processId);
-  // The module waits until its debugger is idle for input: a first look at the (empty)
-  // message queue is that moment.
+  // The module waits until its debugger is idle for input. A console program is not waited
+  // for (Wine, like Windows, answers WaitForInputIdle at once for it); a first look at the
+  // empty message queue makes this one idle all the same.
   MSG message;
   PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
 
