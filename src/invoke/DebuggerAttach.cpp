@@ -43,7 +43,7 @@ class DebuggerTestModule {
   DebuggerQuery isDebuggerPresent = nullptr;
 };
 
-// Windows 95 and NT 4 era systems of the Windows 9x line have no IsDebuggerPresent.
+// Windows 95 (the 9x line up to version 4.0) has no IsDebuggerPresent.
 bool HasDebuggerTest(const VersionFacts& version) {
   if (version.platformId != VER_PLATFORM_WIN32_WINDOWS) return true;
   return version.major > 4 || (version.major == 4 && version.minor > 0);
