@@ -66,7 +66,8 @@ foreach(package
     box_unknown_source
     box_silent
     box_silent_carry
-    hostile)
+    hostile
+    log_story)
   zelk_add_e2e_package(${package})
 endforeach()
 
@@ -77,6 +78,7 @@ zelk_add_gtest(e2e_tests
     ${CMAKE_CURRENT_LIST_DIR}/ArgumentsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SourcesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutcomeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LogTest.cpp
   DEPENDS ${ZELK_E2E_PACKAGES}
   LABELS e2e)
 target_link_libraries(e2e_tests PRIVATE msi)

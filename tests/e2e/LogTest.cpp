@@ -1,0 +1,72 @@
+// The installer's verbose log (msiexec /l*v) of a whole installation: the story each export
+// tells, and no value of a hidden property anywhere in it.
+#include <gmock/gmock.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PackageRun.h"
+
+using testing::AllOf;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
+
+namespace {
+
+std::vector<std::string> ZelkLines(const std::string& log, const std::string& exportName) {
+  std::vector<std::string> lines;
+  std::istringstream text(log);
+  std::string line;
+  while (std::getline(text, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(exportName + ": ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
+  PackageRun run("e2e_log_story.msi");
+  ASSERT_EQ(run.Install(), 0u);
+  const std::string log = run.Log();
+  const std::string staged = run.TempFolder() + "DLL_" + run.ProductCode() + ".ini";
+
+  auto startup = ZelkLines(log, "ZelkStartup");
+  EXPECT_THAT(startup, Contains("ZelkStartup: staged description file " + staged));
+  EXPECT_THAT(startup, Contains(StartsWith("ZelkStartup: debugger settings copy ")));
+  EXPECT_THAT(startup, Contains("ZelkStartup: result 0"));
+
+  auto success = ZelkLines(log, "DLL0");
+  EXPECT_THAT(success, Contains("DLL0: section DLL0 of " + staged));
+  EXPECT_THAT(success, Contains(AllOf(StartsWith("DLL0: source Binary: module "), HasSubstr("_vn"))));
+  EXPECT_THAT(success, Contains("DLL0: function UpperCase"));
+  EXPECT_THAT(success, Contains("DLL0: Arg0: in STRING ********** from [PIN]"));
+  EXPECT_THAT(success, Contains("DLL0: Arg1: out STRING ********** from [PIN]"));
+  EXPECT_THAT(success, Contains("DLL0: UpperCase returned 1 (0x00000001)"));
+  EXPECT_THAT(success, Contains("DLL0: property PIN = **********"));
+  EXPECT_THAT(success, Contains("DLL0: result 0"));
+
+  // Brackets in a value print as written: [PIN] is no property reference in a log line.
+  EXPECT_THAT(ZelkLines(log, "DLL1"),
+              Contains("DLL1: failed: Unknown source 'Nowhere [PIN]'. (silent: no message box)"));
+  EXPECT_THAT(ZelkLines(log, "DLL1"), Contains("DLL1: result 1603"));
+  EXPECT_THAT(ZelkLines(log, "DLL2"), Contains("DLL2: failed: Unknown source 'Elsewhere'."));
+
+  auto cleanup = ZelkLines(log, "ZelkCleanup");
+  EXPECT_THAT(cleanup, Contains("ZelkCleanup: deleted " + staged));
+
+  // Wine's installer lists every property at the end of its log, hidden ones included (the
+  // Windows installer masks them there); apart from that list the values appear nowhere.
+  std::vector<std::string> secretLines;
+  std::istringstream text(log);
+  for (std::string line; std::getline(text, line);)
+    if (line.find("s3cr3t-pin") != std::string::npos || line.find("S3CR3T-PIN") != std::string::npos)
+      secretLines.push_back(line);
+  EXPECT_THAT(secretLines, testing::Each(StartsWith("Property(S): PIN = ")));
+  EXPECT_THAT(ZelkLines(log, "DLL0"), testing::Each(Not(HasSubstr("3CR3T"))));
+}
+
+}  // namespace
