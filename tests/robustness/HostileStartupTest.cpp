@@ -1,0 +1,126 @@
+// Start-up on description files written to attack the queries and paths it builds: section
+// names that look like query text match no CustomAction row, Module values that name other
+// folders, drives or devices still give copies in the temporary folder, and a file key that
+// looks like query text is only unknown.
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "ActionRunner.h"
+#include "front/Dispatcher.h"
+#include "front/Startup.h"
+#include "support/ForwardingInstaller.h"
+#include "support/StagedFileFixture.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::Eq;
+using testing::Gt;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+using testing::StartsWith;
+
+std::string Entry(const std::string& path, const char* section, const char* key) {
+  char value[1024] = "";
+  GetPrivateProfileStringA(section, key, "", value, sizeof value, path.c_str());
+  return value;
+}
+
+std::string CustomActionsOf(const std::string& target) {
+  return "SELECT * FROM `CustomAction` WHERE `Target`= '" + target + "'";
+}
+
+bool IsDebuggerSettingsCopy(const std::string& name) {
+  return name.size() > 6 && (name.compare(0, 2, "vn") == 0 || name.compare(0, 2, "VN") == 0);
+}
+
+const char* const kInjectedSections[] = {
+    "DLL1' OR `Target`<>'x", "x' OR `Type`>0 OR `Target`='x", "DLL10'--",
+    "DLL10; DROP TABLE `CustomAction` --", "SELECT * FROM `CustomAction`",
+};
+
+struct EscapeCase {
+  const char* section;
+  const char* copyName;  // in the temporary folder; null: a unique name
+};
+
+const EscapeCase kEscapes[] = {
+    {"DLL10", "escape10.dll"}, {"DLL11", "escape11.dll"}, {"DLL12", "escape12.dll"},
+    {"DLL13", "escape13.dll"}, {"DLL14", "escape14.dll"}, {"DLL15", "escape15.dll"},
+    {"DLL16", "escape16.dll"}, {"DLL17", "escape17.dll"}, {"DLL18", nullptr},
+    {"DLL19", nullptr},        {"DLL20", "escape20.dll"},
+};
+
+// Where the Module values would have put their copies, had they been used as paths.
+std::vector<std::string> PlacesOutsideTheTemporaryFolder() {
+  std::string temp = TempFolder();
+  std::string parent = temp.substr(0, temp.rfind('\\', temp.size() - 2) + 1);
+  std::vector<std::string> places = {parent, "C:\\", "Z:\\tmp\\", FixturePath("")};
+  char current[MAX_PATH + 1] = "";
+  GetCurrentDirectoryA(sizeof current, current);
+  places.push_back(std::string(current) + "\\");
+  return places;
+}
+
+TEST(HostileStartup, CopiesStayInTheTemporaryFolderAndQueryTextMatchesNothing) {
+  ActionRunner runner;
+  const std::string staged = StagedFileFixture::PathFor(runner.Session());
+  // Pasted into the query text, two of the names would pick in-script rows.
+  ASSERT_THAT(CountRows(runner.Session(), CustomActionsOf(kInjectedSections[0])), Gt(1));
+  ASSERT_THAT(CountRows(runner.Session(), CustomActionsOf(kInjectedSections[1])), Gt(1));
+  const int customActions = CountRows(runner.Session(), "SELECT * FROM `CustomAction`");
+
+  ASSERT_THAT(RunStartup(runner.Session()), Eq(0u));
+  EXPECT_THAT(runner.TakeBoxTexts(), IsEmpty());
+
+  for (const char* section : kInjectedSections)
+    EXPECT_THAT(Entry(staged, section, "Source"), Eq("Binary, Arith")) << section;
+  for (const EscapeCase& c : kEscapes) {
+    std::string source = Entry(staged, c.section, "Source");
+    if (c.copyName)
+      EXPECT_THAT(source, Eq("BinaryDefered," + TempFolder() + c.copyName)) << c.section;
+    else
+      EXPECT_THAT(source, StartsWith("BinaryDefered," + TempFolder() + "_vn")) << c.section;
+    std::string copy = source.substr(source.find(',') + 1);
+    EXPECT_THAT(ReadFileBytes(copy), Eq(ReadFileBytes(ModulePath("zelk_arith.dll")))) << c.section;
+  }
+  for (const std::string& place : PlacesOutsideTheTemporaryFolder()) {
+    EXPECT_THAT(ListFiles(place, "escape*"), IsEmpty()) << place;
+    EXPECT_THAT(ListFiles(place, "injected*"), IsEmpty()) << place;
+  }
+  EXPECT_THAT(ListFiles(TempFolder(), "injected*"), IsEmpty());
+
+  // The actions run from the installation script on their copies.
+  {
+    ForwardingInstaller installer;
+    installer.scheduled = true;
+    installer.noDatabase = true;
+    for (const EscapeCase& c : kEscapes)
+      EXPECT_THAT(DispatchAction(runner.Session(), c.section), Eq(0u)) << c.section;
+  }
+  EXPECT_THAT(runner.TakeBoxTexts(), IsEmpty());
+  EXPECT_THAT(CountRows(runner.Session(), "SELECT * FROM `CustomAction`"), Eq(customActions));
+
+  EXPECT_THAT(RunCleanup(runner.Session()), Eq(0u));
+  std::vector<std::string> left = runner.TempFilesBesideStaged();
+  for (const std::string& name : left) DeleteFileA((TempFolder() + name).c_str());
+  EXPECT_THAT(left, ElementsAre(testing::Truly(IsDebuggerSettingsCopy)));
+}
+
+TEST(HostileStartup, FileKeyThatLooksLikeQueryTextIsUnknown) {
+  ActionRunner runner("robustness-filekey.msi");
+  const std::string key = "x'OR`File`<>'x";
+  ASSERT_THAT(CountRows(runner.Session(), "SELECT `Component_` FROM `File` WHERE `File`= '" + key + "'"), Gt(0));
+  const std::string staged = StagedFileFixture::PathFor(runner.Session());
+  EXPECT_THAT(RunStartup(runner.Session()), Eq(1603u));
+  EXPECT_THAT(runner.TakeBoxTexts(), ElementsAre("File key '" + key + "' is invalid."));
+  // The file keeps the package's own entries: no component was found for the key.
+  EXPECT_THAT(Entry(staged, "FileComponent", key.c_str()), Eq(""));
+  EXPECT_THAT(Entry(staged, "DLL1", "Source"), Eq("Installed, " + key));
+  EXPECT_THAT(RunCleanup(runner.Session()), Eq(0u));
+  EXPECT_FALSE(FileExists(staged));
+}
+
+}  // namespace

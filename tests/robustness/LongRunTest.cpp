@@ -1,0 +1,192 @@
+// Ten thousand actions in one process on one real session, with Binary sources and string
+// arguments, a tenth of them faulting and a tenth failing: what the process holds after the
+// first thousand is what it holds after the last.
+#include <gmock/gmock.h>
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ActionRunner.h"
+#include "front/ActionExport.h"
+#include "front/WindowingApi.h"
+#include "support/StagedFileFixture.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+using testing::Eq;
+using testing::Le;
+
+constexpr int kActions = 10000;
+constexpr int kBatch = 1000;
+
+// Counts the message boxes instead of keeping them, so that the count itself does not grow.
+class CountingWindowing final : public WindowingApi {
+ public:
+  CountingWindowing() : override_(*this) {}
+  HWND FindTopWindow(const char* className) override { return Platform().FindTopWindow(className); }
+  HWND FindChildWindow(HWND parent, const char* className) override {
+    return Platform().FindChildWindow(parent, className);
+  }
+  int ShowMessageBox(HWND, const char*, const char*, UINT) override {
+    ++boxes;
+    return IDOK;
+  }
+  int LoadResourceText(UINT id, char* buffer, int size) override {
+    return Platform().LoadResourceText(id, buffer, size);
+  }
+  BOOL BringToForeground(HWND window) override { return Platform().BringToForeground(window); }
+  LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return Platform().SendWindowMessage(window, message, wParam, lParam);
+  }
+  long boxes = 0;
+
+ private:
+  Seam<WindowingApi>::Override override_;
+};
+
+struct Figures {
+  DWORD handleCount = 0;        // GetProcessHandleCount (0 where the platform does not count)
+  DWORD handleProbe = 0;        // handle values that GetHandleInformation accepts
+  unsigned long nextMsiHandle = 0;  // the installer hands out the lowest free handle
+  SIZE_T privateBytes = 0;      // K32GetProcessMemoryInfo: PrivateUsage (0 where not counted)
+  SIZE_T heapBusyBytes = 0;     // HeapWalk over every heap of the process: busy blocks
+  SIZE_T heapBusyBlocks = 0;
+  std::size_t tempFiles = 0;    // files in the temporary folder
+};
+
+// Every kernel handle of the process, found by asking for each possible handle value.
+DWORD ProbeHandles() {
+  DWORD count = 0;
+  for (std::uintptr_t value = 4; value < (1u << 16); value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+  }
+  return count;
+}
+
+void WalkHeaps(SIZE_T& busyBytes, SIZE_T& busyBlocks) {
+  busyBytes = busyBlocks = 0;
+  HANDLE heaps[256];
+  DWORD count = GetProcessHeaps(256, heaps);
+  for (DWORD i = 0; i < count && i < 256; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heaps[i], &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
+        busyBytes += entry.cbData;
+        ++busyBlocks;
+      }
+    }
+    HeapUnlock(heaps[i]);
+  }
+}
+
+Figures Measure() {
+  Figures f;
+  GetProcessHandleCount(GetCurrentProcess(), &f.handleCount);
+  f.handleProbe = ProbeHandles();
+  MSIHANDLE probe = MsiCreateRecord(1);
+  f.nextMsiHandle = probe;
+  MsiCloseHandle(probe);
+  PROCESS_MEMORY_COUNTERS_EX memory = {};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+    f.privateBytes = memory.PrivateUsage;
+  WalkHeaps(f.heapBusyBytes, f.heapBusyBlocks);
+  f.tempFiles = ListFiles(TempFolder()).size();
+  return f;
+}
+
+void Print(const char* when, const Figures& f, double seconds) {
+  std::printf("%-22s handles %5lu (probe %5lu)  next MSI handle %4lu  private %8.2f MB  heap %9lu bytes in %6lu "
+              "blocks  temp files %zu  %6.1f s\n",
+              when, static_cast<unsigned long>(f.handleCount), static_cast<unsigned long>(f.handleProbe),
+              f.nextMsiHandle, f.privateBytes / 1048576.0, static_cast<unsigned long>(f.heapBusyBytes),
+              static_cast<unsigned long>(f.heapBusyBlocks), f.tempFiles, seconds);
+  std::fflush(stdout);
+}
+
+// Ten sections, one per action of a cycle of ten: seven that extend a text and double a
+// cell, one that measures a literal, one whose callee faults, one that names no export.
+std::string CycleOfTen() {
+  std::string staged;
+  for (int n = 0; n < 7; ++n)
+    staged += BinarySection("Text",
+                            "Func=ExtendText\r\nReturn=[EXTENDED], NUMBER\r\nArg0=inout, [LONGTEXT], STRING\r\n"
+                            "Arg1=inout, [LONGCELL], POINTER\r\n",
+                            n);
+  staged += BinarySection("Text", "Func=TextLength\r\nReturn=[LITERAL], NUMBER\r\nArg0=in, \"a literal of 30 "
+                                  "characters....\", STRING\r\n", 7);
+  staged += BinarySection("Robust", "Func=WriteViolation\r\nArg0=in, \"never read\", STRING\r\n", 8);
+  staged += BinarySection("Text", "Func=NoSuchFunction\r\nArg0=in, [LONGTEXT], STRING\r\n", 9);
+  return staged;
+}
+
+TEST(LongRun, TenThousandActionsHoldNoMoreThanTheFirstThousand) {
+  ActionRunner runner;
+  CountingWindowing windowing;
+  StagedFileFixture staged(runner.Session(), CycleOfTen());
+
+  int wrong = 0;
+  std::vector<Figures> afterBatch;
+  auto start = std::chrono::steady_clock::now();
+  auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  Print("before", Measure(), 0);
+  for (int i = 0; i < kActions; ++i) {
+    int kind = i % 10;
+    // The values come round every hundred actions: the installer keeps something of every
+    // distinct property value it was ever given (a loop of MsiSetProperty calls alone shows
+    // it), which would hide what the module keeps.
+    int round = i % 100;
+    std::string text = "run " + std::to_string(round);
+    if (kind < 7) {
+      runner.session.SetProperty("LONGTEXT", text.c_str());
+      runner.session.SetProperty("LONGCELL", std::to_string(round).c_str());
+    }
+    UINT result = RunActionExport(kind, runner.Session());
+    UINT expected = kind < 8 ? 0 : 1603;
+    bool right = result == expected;
+    if (right && kind < 7)
+      right = runner.session.Property("LONGTEXT") == text + "+callee" &&
+              runner.session.Property("LONGCELL") == std::to_string(2 * round + 1);
+    if (!right && ++wrong <= 10) ADD_FAILURE() << "action " << i << " (DLL" << kind << "): result " << result;
+    if ((i + 1) % kBatch == 0) {
+      afterBatch.push_back(Measure());
+      Print(("after " + std::to_string(i + 1)).c_str(), afterBatch.back(), seconds());
+    }
+  }
+  EXPECT_THAT(wrong, Eq(0));
+  EXPECT_THAT(runner.session.Property("LITERAL"), Eq("30"));
+  EXPECT_THAT(windowing.boxes, Eq(2 * kActions / 10));
+
+  const Figures& first = afterBatch.front();
+  const Figures& last = afterBatch.back();
+  std::printf("growth from the first to the last thousand: handles %+ld (probe %+ld), MSI handles %+ld, "
+              "private %+.2f MB, heap %+ld bytes in %+ld blocks, temp files %+ld\n",
+              static_cast<long>(last.handleCount) - static_cast<long>(first.handleCount),
+              static_cast<long>(last.handleProbe) - static_cast<long>(first.handleProbe),
+              static_cast<long>(last.nextMsiHandle) - static_cast<long>(first.nextMsiHandle),
+              (static_cast<double>(last.privateBytes) - static_cast<double>(first.privateBytes)) / 1048576.0,
+              static_cast<long>(last.heapBusyBytes) - static_cast<long>(first.heapBusyBytes),
+              static_cast<long>(last.heapBusyBlocks) - static_cast<long>(first.heapBusyBlocks),
+              static_cast<long>(last.tempFiles) - static_cast<long>(first.tempFiles));
+
+  // One handle or one heap block kept per hundred actions would add 90 between the two.
+  EXPECT_THAT(last.handleProbe, Le(first.handleProbe + 8));
+  EXPECT_THAT(last.nextMsiHandle, Le(first.nextMsiHandle + 2));
+  EXPECT_THAT(last.heapBusyBlocks, Le(first.heapBusyBlocks + 90));
+  EXPECT_THAT(last.heapBusyBytes, Le(first.heapBusyBytes + (64u << 10)));
+  // Where the platform gives these figures at all (Wine answers 0 for both).
+  if (first.handleCount != 0) EXPECT_THAT(last.handleCount, Le(first.handleCount + 8));
+  if (first.privateBytes != 0) EXPECT_THAT(last.privateBytes, Le(first.privateBytes + (4u << 20)));
+  EXPECT_THAT(last.tempFiles, Eq(first.tempFiles));
+  EXPECT_THAT(runner.TempFilesBesideStaged(), testing::IsEmpty());
+}
+
+}  // namespace
