@@ -3,7 +3,8 @@ set(INI_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/IniFileText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniNameOrder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniTable.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/IniTextScan.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/IniTextScan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniLazyTable.cpp)
 set(INI_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemCodePage.cpp
