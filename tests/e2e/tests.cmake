@@ -99,3 +99,28 @@ if(XVFB_RUN)
                    ${CMAKE_BINARY_DIR}/wineprefix-display $<TARGET_FILE:e2e_box_tests>)
   set_tests_properties(e2e_box_tests PROPERTIES TIMEOUT 600 LABELS e2e)
 endif()
+
+# Faulty callees whose failures are not ignored: each installation ends with 1603 and is
+# rolled back. wixl writes no rollback actions, so the clean-up row scheduled for the
+# rollback gets its type (in-script + rollback) once the package is built.
+find_program(MSIBUILD msibuild REQUIRED)
+zelk_add_e2e_package(fault_rollback)
+add_custom_command(
+  OUTPUT ${ZELK_FIXTURE_DIR}/e2e_fault_rollback.types
+  COMMAND ${MSIBUILD} e2e_fault_rollback.msi
+          -q "UPDATE `CustomAction` SET `Type`=3329 WHERE `Action`='RollbackCleanup'"
+  COMMAND ${CMAKE_COMMAND} -E touch e2e_fault_rollback.types
+  WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+  DEPENDS ${ZELK_FIXTURE_DIR}/e2e_fault_rollback.msi
+  COMMENT "Making RollbackCleanup of e2e_fault_rollback.msi a rollback action"
+  VERBATIM)
+add_custom_target(e2e_package_fault_rollback_types ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_fault_rollback.types)
+add_dependencies(e2e_package_fault_rollback_types e2e_package_fault_rollback)
+zelk_add_gtest(e2e_fault_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PackageRun.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FaultRollbackTest.cpp
+  DEPENDS e2e_package_fault_rollback_types
+  LABELS e2e)
+target_link_libraries(e2e_fault_tests PRIVATE msi)
+set_tests_properties(e2e_fault_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
