@@ -4,6 +4,8 @@
 // looks like query text is only unknown.
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "ActionRunner.h"
@@ -121,6 +123,74 @@ TEST(HostileStartup, FileKeyThatLooksLikeQueryTextIsUnknown) {
   EXPECT_THAT(Entry(staged, "DLL1", "Source"), Eq("Installed, " + key));
   EXPECT_THAT(RunCleanup(runner.Session()), Eq(0u));
   EXPECT_FALSE(FileExists(staged));
+}
+
+// Runs clean-up and answers what it left in the temporary folder besides the session's own
+// files, removing that too (the debugger settings copy stays by design).
+std::vector<std::string> CleanUp(ActionRunner& runner) {
+  EXPECT_THAT(RunCleanup(runner.Session()), Eq(0u));
+  std::vector<std::string> left = runner.TempFilesBesideStaged();
+  for (const std::string& name : left) DeleteFileA((TempFolder() + name).c_str());
+  EXPECT_FALSE(FileExists(StagedFileFixture::PathFor(runner.Session())));
+  return left;
+}
+
+// The profile writer keeps a UTF-16 file UTF-16 when it adds start-up's entries, and the
+// actions read the result.
+TEST(HostileStartup, AUtf16DescriptionIsStagedAndRead) {
+  ActionRunner runner("robustness-utf16le.msi");
+  const std::string staged = StagedFileFixture::PathFor(runner.Session());
+  ASSERT_THAT(RunStartup(runner.Session()), Eq(0u));
+  EXPECT_THAT(ReadFileBytes(staged).substr(0, 2), Eq("\xFF\xFE"));
+  EXPECT_THAT(Entry(staged, "ProductCode", "ProductCode"), Eq("{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A021}"));
+  EXPECT_THAT(Entry(staged, "DLL10", "Source"), Eq("BinaryDefered," + TempFolder() + "utf16copy.dll"));
+
+  EXPECT_THAT(DispatchAction(runner.Session(), "DLL1"), Eq(0u));
+  EXPECT_THAT(runner.session.Property("UTFLENGTH"), Eq("7"));
+  EXPECT_THAT(DispatchAction(runner.Session(), "DLL10"), Eq(0u));
+  EXPECT_THAT(runner.TakeBoxTexts(), IsEmpty());
+  EXPECT_THAT(CleanUp(runner), ElementsAre(testing::Truly(IsDebuggerSettingsCopy)));
+}
+
+// A big-endian UTF-16 file is decoded as little-endian, and garbage holds no section: start-up
+// finds nothing to copy and succeeds; the action finds no description.
+TEST(HostileStartup, BigEndianAndGarbageDescriptionsDescribeNothing) {
+  for (const char* package : {"robustness-utf16be.msi", "robustness-garbage.msi"}) {
+    ActionRunner runner(package);
+    EXPECT_THAT(RunStartup(runner.Session()), Eq(0u)) << package;
+    EXPECT_THAT(runner.TempFilesBesideStaged(), ElementsAre(testing::Truly(IsDebuggerSettingsCopy))) << package;
+    EXPECT_THAT(DispatchAction(runner.Session(), "DLL1"), Eq(1603u)) << package;
+    EXPECT_THAT(DispatchAction(runner.Session(), "DLL10"), Eq(1603u)) << package;
+    EXPECT_THAT(runner.TakeBoxTexts(), ElementsAre("Unknown source ''.", "Unknown source ''.")) << package;
+    EXPECT_THAT(CleanUp(runner), ElementsAre(testing::Truly(IsDebuggerSettingsCopy))) << package;
+  }
+}
+
+// DLL0 .. DLL1000 between three megabytes of other sections: start-up copies the modules of
+// the eleven in-script targets, and the exports of both ends and between find their own.
+TEST(HostileStartup, ADescriptionOfAThousandAndOneSectionsAndSeveralMegabytes) {
+  ActionRunner runner("robustness-large.msi");
+  const std::string staged = StagedFileFixture::PathFor(runner.Session());
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_THAT(RunStartup(runner.Session()), Eq(0u));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("start-up on a %.1f MB description of %d sections: %.2f s\n",
+              ReadFileBytes(staged).size() / 1048576.0, 41001, seconds);
+  for (int n = 10; n <= 20; ++n)
+    EXPECT_THAT(Entry(staged, ("DLL" + std::to_string(n)).c_str(), "Source"),
+                Eq("BinaryDefered," + TempFolder() + "large" + std::to_string(n) + ".dll"))
+        << n;
+  EXPECT_THAT(Entry(staged, "DLL21", "Source"), Eq("Binary, Arith"));
+  EXPECT_THAT(runner.TempFilesBesideStaged().size(), Eq(12u));
+
+  for (int n : {0, 1, 9, 10, 20, 21, 500, 999, 1000}) {
+    std::string section = "DLL" + std::to_string(n);
+    EXPECT_THAT(DispatchAction(runner.Session(), section.c_str()), Eq(0u)) << section;
+    EXPECT_THAT(runner.session.Property(("ECHO" + std::to_string(n)).c_str()), Eq(std::to_string(n * 7 + 3)))
+        << section;
+  }
+  EXPECT_THAT(runner.TakeBoxTexts(), IsEmpty());
+  EXPECT_THAT(CleanUp(runner), ElementsAre(testing::Truly(IsDebuggerSettingsCopy)));
 }
 
 }  // namespace

@@ -3,16 +3,28 @@
 zelk_add_test_module(zelk_robust ${CMAKE_CURRENT_LIST_DIR}/module/Robust.c)
 
 # A robustness package: packages/robustness.wxs configured with a product code of its own and
-# the description file that start-up is to stage.
-function(zelk_add_robustness_package name description product_code)
+# the description file that start-up is to stage: a file of this folder, or one that
+# make_descriptions.py writes (GENERATE kind).
+find_program(PYTHON3 python3 REQUIRED)
+function(zelk_add_robustness_package name product_code)
+  cmake_parse_arguments(PKG "" "DESCRIPTION;GENERATE" "" ${ARGN})
   set(ROBUSTNESS_DESCRIPTION ${name}-Dll_.ini)
   set(ROBUSTNESS_PRODUCT_CODE ${product_code})
-  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${description}
-                 ${ZELK_FIXTURE_DIR}/${ROBUSTNESS_DESCRIPTION} COPYONLY)
+  set(description ${ZELK_FIXTURE_DIR}/${ROBUSTNESS_DESCRIPTION})
+  if(PKG_GENERATE)
+    set(generator ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/make_descriptions.py)
+    add_custom_command(
+      OUTPUT ${description}
+      COMMAND ${PYTHON3} ${generator} ${PKG_GENERATE} ${description}
+      DEPENDS ${generator}
+      COMMENT "Writing the ${PKG_GENERATE} description file of ${name}.msi")
+  else()
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${PKG_DESCRIPTION} ${description} COPYONLY)
+  endif()
   set(wxs ${ZELK_FIXTURE_DIR}/${name}.wxs)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/packages/robustness.wxs ${wxs} @ONLY)
   set(modules zelk_arith zelk_text zelk_faults zelk_stack zelk_robust)
-  set(files ${ZELK_FIXTURE_DIR}/${ROBUSTNESS_DESCRIPTION})
+  set(files ${description})
   foreach(m ${modules})
     list(APPEND files $<TARGET_FILE:${m}>)
   endforeach()
@@ -24,12 +36,18 @@ function(zelk_add_robustness_package name description product_code)
     COMMENT "Building package ${name}.msi")
   add_custom_target(package_${name} ALL DEPENDS ${ZELK_FIXTURE_DIR}/${name}.msi)
   add_dependencies(package_${name} ${modules})
+  set_property(GLOBAL APPEND PROPERTY ZELK_ROBUSTNESS_PACKAGES package_${name})
 endfunction()
 
-zelk_add_robustness_package(robustness hostile-startup.ini "{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A001}")
-zelk_add_robustness_package(robustness-filekey hostile-filekey.ini "{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A011}")
+zelk_add_robustness_package(robustness "{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A001}" DESCRIPTION hostile-startup.ini)
+zelk_add_robustness_package(robustness-filekey "{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A011}"
+                            DESCRIPTION hostile-filekey.ini)
+zelk_add_robustness_package(robustness-utf16le "{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A021}" GENERATE utf16le)
+zelk_add_robustness_package(robustness-utf16be "{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A031}" GENERATE utf16be)
+zelk_add_robustness_package(robustness-garbage "{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A041}" GENERATE garbage)
+zelk_add_robustness_package(robustness-large "{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A051}" GENERATE large)
 
-set(ZELK_ROBUSTNESS_FIXTURES package_robustness package_robustness-filekey)
+get_property(ZELK_ROBUSTNESS_FIXTURES GLOBAL PROPERTY ZELK_ROBUSTNESS_PACKAGES)
 
 zelk_add_gtest(robustness_tests
   SOURCES
