@@ -124,3 +124,23 @@ zelk_add_gtest(e2e_fault_tests
   LABELS e2e)
 target_link_libraries(e2e_fault_tests PRIVATE msi)
 set_tests_properties(e2e_fault_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+
+# A package whose description file the build writes (it is UTF-16 and several megabytes).
+find_program(PYTHON3 python3 REQUIRED)
+set(utf16_large_description ${ZELK_FIXTURE_DIR}/e2e_utf16_large-Dll_.ini)
+set(description_writer ${CMAKE_SOURCE_DIR}/tests/robustness/make_descriptions.py)
+add_custom_command(
+  OUTPUT ${utf16_large_description}
+  COMMAND ${PYTHON3} ${description_writer} e2e-utf16-large ${utf16_large_description}
+  DEPENDS ${description_writer}
+  COMMENT "Writing the description file of e2e_utf16_large.msi")
+zelk_add_e2e_package(utf16_large)
+add_custom_command(OUTPUT ${ZELK_FIXTURE_DIR}/e2e_utf16_large.msi APPEND DEPENDS ${utf16_large_description})
+zelk_add_gtest(e2e_description_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PackageRun.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LargeDescriptionTest.cpp
+  DEPENDS e2e_package_utf16_large
+  LABELS e2e)
+target_link_libraries(e2e_description_tests PRIVATE msi)
+set_tests_properties(e2e_description_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")

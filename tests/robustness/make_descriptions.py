@@ -2,7 +2,9 @@
 """Writes the description files of the robustness packages that cannot be kept as text:
 other encodings, garbage, and files of a thousand sections and several megabytes.
 
-usage: make_descriptions.py KIND OUTPUT   (KIND: utf16le, utf16be, garbage, large)
+usage: make_descriptions.py KIND OUTPUT
+  KIND: utf16le, utf16be, garbage, large (for the robustness packages),
+        e2e-utf16-large (for the end-to-end package of that name)
 """
 import sys
 
@@ -31,6 +33,22 @@ def large():
     return ("".join(sections[:half]) + filler + "".join(sections[half:])).encode("ascii")
 
 
+def e2e_utf16_large():
+    """UTF-16 with its mark: DLL0 .. DLL1000 calling the end-to-end module's RecordWord with
+    their own number, from the last to the first, with three megabytes of other sections
+    between them."""
+    filler = "".join(
+        f"[Filler{k}]\r\nSource=Local\r\nModule=filler.dll\r\nNote={'n' * 20}\r\n" for k in range(40000)
+    )
+    sections = [
+        f"[DLL{n}]\r\nModule=large{n}.dll\r\nSource=Binary, E2eModule\r\nFunc=RecordWord\r\n"
+        f"Arg0=in, {n}, NUMBER\r\n"
+        for n in range(1000, -1, -1)
+    ]
+    half = len(sections) // 2
+    return b"\xff\xfe" + ("".join(sections[:half]) + filler + "".join(sections[half:])).encode("utf-16-le")
+
+
 def garbage(size=64 << 10, seed=11):
     """Bytes of the same fixed pseudo-random sequence as the tests' own garbage."""
     out = bytearray()
@@ -47,6 +65,7 @@ def main():
         "utf16be": lambda: b"\xfe\xff" + SMALL.encode("utf-16-be"),
         "garbage": garbage,
         "large": large,
+        "e2e-utf16-large": e2e_utf16_large,
     }[kind]()
     with open(output, "wb") as f:
         f.write(data)
