@@ -1,9 +1,27 @@
 #!/usr/bin/env bash
-# Builds the native tree and runs the INI benchmarks: the double-byte parse of 1 MB and 10 MB
-# (linear time) and description files of 11, 101 and 1001 sections against Debian's inih.
+# Runs every benchmark and prints one table:
+#   - native Linux build: the INI parse against Debian's inih (description files of 11, 101
+#     and 1001 sections) and the double-byte parse of 1 MB and 10 MB (linear time);
+#   - under Wine: the lookups of one action against GetPrivateProfileStringA, one action
+#     against its floor, and start-up on packages of 11, 101 and 1001 sections.
+# Ratios are ours / reference (below 1: ours is cheaper), each measured within one run.
+#   scripts/bench.sh [--double-byte] [--quick] [--breakdown]
+#     --double-byte  native INI rows: the double-byte parse only
+#     --quick        fewer and shorter timing runs under Wine
+#     --breakdown    also print where the time of an action and a start-up goes (# lines)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+
+native_args=()
+wine_args=()
+for arg in "$@"; do
+  case "$arg" in
+    --double-byte) native_args+=("$arg") ;;
+    --quick|--breakdown) wine_args+=("$arg") ;;
+    *) echo "usage: scripts/bench.sh [--double-byte] [--quick] [--breakdown]" >&2; exit 2 ;;
+  esac
+done
 
 if [ "$(id -u)" = 0 ]; then
   bash scripts/install-deps.sh
@@ -12,4 +30,32 @@ fi
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/native --target ini_bench >/dev/null
-build/native/native/bench/ini_bench "$@"
+native_out="$(build/native/native/bench/ini_bench "${native_args[@]}")"
+
+# The Windows benchmark program with its module and generated packages, in a build folder
+# of its own that holds nothing else.
+ZELK_BUILD_DIR=build/bench ZELK_CMAKE_ARGS='-DZELK_TEST_DIRS=bench' \
+  bash scripts/build-windows.sh --target zelk_bench >/dev/null
+wine_out="$(build/bench/wine-run.sh build/bench/tests/zelk_bench.exe "${wine_args[@]}")"
+
+# The native program prints its own tables; their rows become rows of the one table.
+native_rows="$(printf '%s\n' "$native_out" | awk '
+  /^Double-byte parse/ { part = "dbcs"; next }
+  /^Description files/ { part = "desc"; next }
+  part == "dbcs" && $2 == "MB" { parse[$1] = $4 }
+  part == "desc" && $1 ~ /^[0-9]+$/ && NF == 8 {
+    printf "row|INI load + every lookup (native)|%s|%s|%s|%.2f|us|vs inih + std::map; ours %s MB/s, inih %s MB/s; target <= 1\n",
+           $1, $4, $5, $4 / $5, $6, $7 }
+  END { if (parse["1"] != "" && parse["10"] != "")
+          printf "row|INI double-byte parse, 10 MB vs 1 MB (native)|-|%s|%s|%.2f|ms|linear: about 10\n",
+                 parse["10"], parse["1"], parse["10"] / parse["1"] }')"
+if [ -z "$native_rows" ]; then
+  echo "(the native INI benchmark printed no rows this script knows; its output follows)"
+  printf '%s\n' "$native_out"
+fi
+
+printf '%s\n' "$wine_out" | grep '^#' || true
+printf '%s\n%s\n' "$native_rows" "$wine_out" | awk -F'|' '
+  BEGIN { printf "%-46s %8s %12s %12s %7s %-4s %s\n", "measurement", "sections", "ours", "reference", "ratio", "unit", "reference / target"
+          printf "%-46s %8s %12s %12s %7s %-4s %s\n", "-----------", "--------", "----", "---------", "-----", "----", "------------------" }
+  $1 == "row" { printf "%-46s %8s %12s %12s %7s %-4s %s\n", $2, $3, $4, $5, $6, $7, $8 }'

@@ -7,7 +7,7 @@
 #include "front/FileSystemApi.h"
 #include "ini/IniCodePage.h"
 #include "ini/IniFileText.h"
-#include "ini/IniTable.h"
+#include "ini/IniLazyTable.h"
 #include "ini/SystemCodePage.h"
 #include "ini/WideTextConversion.h"
 
@@ -15,7 +15,8 @@ struct CIniFile::Impl {
   Impl(const IniCodePage& codePage, unsigned conversionCodePage)
       : table(codePage), conversionCodePage(conversionCodePage) {}
 
-  IniTable table;
+  // Callers read a section or two of files of many: sections are parsed when asked for.
+  IniLazyTable table;
   std::string path;
   unsigned conversionCodePage;  // CP_ACP (0) for the system's own
 };

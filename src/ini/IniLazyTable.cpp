@@ -1,6 +1,7 @@
 #include "ini/IniLazyTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "ini/IniCodePage.h"
@@ -42,12 +43,69 @@ void ForEachLine(const IniCodePage& page, std::string_view text, std::size_t pos
   }
 }
 
+
+// The header lines of a single-byte text, found from its "[" bytes rather than line by line:
+// a "[" starts a header when only blanks stand between it and the start of its line and a
+// "]" follows within the line. Lines end at CR LF up to the last CR LF of the text and at LF
+// after it; before that point an LF alone is a part of its line, and a blank to trimming.
+template <class OnHeader>
+void FindSingleByteHeaders(std::string_view text, OnHeader onHeader) {
+  std::size_t crLfEnd = 0;  // the end of the last CR LF
+  for (std::size_t i = text.size(); i >= 2; --i) {
+    if (text[i - 1] == '\n' && text[i - 2] == '\r') {
+      crLfEnd = i;
+      break;
+    }
+  }
+  const char* const begin = text.data();
+  for (const char* open = static_cast<const char*>(std::memchr(begin, '[', text.size())); open;
+       open = static_cast<const char*>(std::memchr(open + 1, '[', text.size() - (open + 1 - begin)))) {
+    const std::size_t at = static_cast<std::size_t>(open - begin);
+    const bool crLfLines = at < crLfEnd;
+    std::size_t start = at;
+    bool lineStart = true;
+    while (start > 0) {
+      char before = text[start - 1];
+      if (before == ' ' || before == '\t') {
+        --start;
+      } else if (before == '\n' && crLfLines && !(start >= 2 && text[start - 2] == '\r')) {
+        --start;  // an LF alone inside a line ended by CR LF
+      } else {
+        lineStart = before == '\n';
+        break;
+      }
+    }
+    if (!lineStart) continue;
+    // The end of the line: its CR LF, or its LF after the last CR LF.
+    std::size_t end = at;
+    do {
+      end = text.find('\n', end + 1);
+    } while (crLfLines && text[end - 1] != '\r');
+    if (crLfLines) --end;
+    std::size_t close = text.find(']', at + 1);
+    if (close >= end) continue;
+    onHeader(start, text.substr(at + 1, close - at - 1));
+  }
+}
+
 }  // namespace
 
 void IniLazyTable::Clear() {
   text_.clear();
   names_.clear();
   sections_.clear();
+  keys_.clear();
+}
+
+// Every header ends the block before it, whatever it opens.
+void IniLazyTable::AddHeader(std::size_t lineStart, std::string_view name) {
+  if (!sections_.empty() && sections_.back().blockEnd > lineStart)
+    sections_.back().blockEnd = static_cast<std::uint32_t>(lineStart);
+  // IniTable drops the keys under a longer name; such a header only ends a block.
+  if (name.size() > IniTable::kMaxSectionName) return;
+  sections_.push_back(Section{IniNameOrderKey(*codePage_, name), static_cast<std::uint32_t>(name.data() - text_.data()),
+                              static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(lineStart),
+                              static_cast<std::uint32_t>(text_.size())});
 }
 
 void IniLazyTable::Parse(std::string text) {
@@ -59,28 +117,24 @@ void IniLazyTable::Parse(std::string text) {
 
   const IniCodePage& page = *codePage_;
   const std::string_view all(text_);
-  // The block being walked, when its header opened a section; used only before the next
-  // push_back, which may move it.
-  Section* open = nullptr;
-  ForEachLine(page, all, 0, all.size(), [&](std::size_t start, std::string_view line) {
-    line = TrimBlanks(line);
-    if (line.empty() || line.front() != '[') return;
-    std::size_t close = FindIniByte(page, line, 1, ']');
-    if (close == kNotFound) return;
-    if (open) open->blockEnd = static_cast<std::uint32_t>(start);
-    open = nullptr;
-    std::string_view name = line.substr(1, close - 1);
-    // IniTable drops the keys under a longer name; such a header only ends a block.
-    if (name.size() > IniTable::kMaxSectionName) return;
-    sections_.push_back(Section{IniNameOrderKey(page, name), static_cast<std::uint32_t>(name.data() - all.data()),
-                                static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(start),
-                                static_cast<std::uint32_t>(all.size()), nullptr});
-    open = &sections_.back();
-  });
+  auto onHeader = [&](std::size_t start, std::string_view name) { AddHeader(start, name); };
+  if (!page.HasLeadBytes()) {
+    FindSingleByteHeaders(all, onHeader);
+  } else {
+    ForEachLine(page, all, 0, all.size(), [&](std::size_t start, std::string_view line) {
+      line = TrimBlanks(line);
+      if (line.empty() || line.front() != '[') return;
+      std::size_t close = FindIniByte(page, line, 1, ']');
+      if (close != kNotFound) onHeader(start, line.substr(1, close - 1));
+    });
+  }
+
   auto name = [&](const Section& s) { return all.substr(s.nameOffset, s.nameLength); };
-  std::stable_sort(sections_.begin(), sections_.end(), [&](const Section& a, const Section& b) {
+  // Equal names stay in file order: the first header names the section, the last block counts.
+  std::sort(sections_.begin(), sections_.end(), [&](const Section& a, const Section& b) {
     if (a.order != b.order) return a.order < b.order;
-    return CompareIniNames(page, name(a), name(b)) < 0;
+    int order = CompareIniNames(page, name(a), name(b));
+    return order != 0 ? order < 0 : a.blockStart < b.blockStart;
   });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < sections_.size();) {
@@ -97,6 +151,7 @@ void IniLazyTable::Parse(std::string text) {
     i = last + 1;
   }
   sections_.resize(kept);
+  keys_.resize(kept);
 }
 
 const IniLazyTable::Section* IniLazyTable::FindSection(std::string_view name) const {
@@ -114,17 +169,18 @@ const IniLazyTable::Section* IniLazyTable::FindSection(std::string_view name) co
 // The block's own lines, each closed by CR LF: within the block text they split as they did
 // within the whole text, whatever line ends the file mixes.
 const IniTable& IniLazyTable::KeysOf(const Section& section) const {
-  if (!section.keys) {
+  std::unique_ptr<IniTable>& keys = keys_[static_cast<std::size_t>(&section - sections_.data())];
+  if (!keys) {
     std::string block;
     block.reserve(section.blockEnd - section.blockStart + 64);
     ForEachLine(*codePage_, text_, section.blockStart, section.blockEnd, [&](std::size_t, std::string_view line) {
       block.append(line.data(), line.size()).append("\r\n");
     });
-    auto keys = std::make_shared<IniTable>(*codePage_);
-    keys->Parse(std::move(block));
-    const_cast<Section&>(section).keys = std::move(keys);
+    auto parsed = std::make_unique<IniTable>(*codePage_);
+    parsed->Parse(std::move(block));
+    keys = std::move(parsed);
   }
-  return *section.keys;
+  return *keys;
 }
 
 bool IniLazyTable::GetString(const char* section, const char* key, const char* defaultText, char* output,

@@ -38,9 +38,9 @@ class IniLazyTable {
     std::uint32_t nameLength;
     std::uint32_t blockStart;  // the last block of the name: its header line ...
     std::uint32_t blockEnd;    // ... up to the next header line or the end of the text
-    std::shared_ptr<const IniTable> keys;  // parsed on the first lookup
   };
 
+  void AddHeader(std::size_t lineStart, std::string_view name);
   const Section* FindSection(std::string_view name) const;
   const IniTable& KeysOf(const Section& section) const;
 
@@ -48,5 +48,6 @@ class IniLazyTable {
   IniTable empty_;  // answers for missing sections, exactly as a table without them
   std::string text_;
   std::string names_;  // every section's name as its first header spells it, each closed by a zero
-  mutable std::vector<Section> sections_;
+  std::vector<Section> sections_;
+  mutable std::vector<std::unique_ptr<IniTable>> keys_;  // per section, parsed on its first lookup
 };

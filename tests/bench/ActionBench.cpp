@@ -41,14 +41,22 @@ void RunActionBench(int sections, const BenchOptions& options) {
 
   int next = 0;
   char section[16];
-  double action = MedianSecondsPerCall(
-      [&] {
-        std::snprintf(section, sizeof section, "DLL%d", next);
-        next = (next + 1) % sections;
-        if (DispatchAction(session.Handle(), section) != ERROR_SUCCESS)
-          throw std::runtime_error(std::string("the action of ") + section + " failed");
-      },
-      options.plan);
+  auto action = [&] {
+    std::snprintf(section, sizeof section, "DLL%d", next);
+    next = (next + 1) % sections;
+    if (DispatchAction(session.Handle(), section) != ERROR_SUCCESS)
+      throw std::runtime_error(std::string("the action of ") + section + " failed");
+  };
+  // The floor walks the sections in the same turn.
+  int nextFloor = 0;
+  unsigned sink = 0;
+  auto floor = [&] {
+    int n = nextFloor;
+    nextFloor = (nextFloor + 1) % sections;
+    sink += static_cast<unsigned>(ReadWholeFile(staged).size());
+    sink += CallLikeTheAction(module, n, session.Handle());
+  };
+  PairTiming timing = MedianSecondsPerCallInTurns(action, floor, options.plan);
 
   // The action's own result went back to its property: it did the whole road.
   char result[32] = "";
@@ -56,22 +64,13 @@ void RunActionBench(int sections, const BenchOptions& options) {
   MsiGetPropertyA(session.Handle(), "BENCH_RESULT", result, &size);
   if (result[0] == '\0' || result[0] == '0') throw std::runtime_error("the action left no result");
 
-  next = 0;
-  unsigned sink = 0;
-  double floor = MedianSecondsPerCall(
-      [&] {
-        int n = next;
-        next = (next + 1) % sections;
-        sink += static_cast<unsigned>(ReadWholeFile(staged).size());
-        sink += CallLikeTheAction(module, n, session.Handle());
-      },
-      options.plan);
   if (options.breakdown) {
     Breakdown breakdown;
     double total = 0;
     {
       TimedFileSystem files(breakdown);
       TimedInstaller installer(breakdown);
+      TimedInvocation invocation(breakdown);
       const double start = Now();
       for (int n = 0; n < 10; ++n) {
         std::snprintf(section, sizeof section, "DLL%d", n * (sections / 10));
@@ -84,6 +83,7 @@ void RunActionBench(int sections, const BenchOptions& options) {
   DeleteFileA(staged.c_str());
   if (sink == 0) throw std::runtime_error("the floor did nothing");
 
-  PrintRow(BenchRow{"one action, Local module", sections, action * 1e6, floor * 1e6, "us",
-                    "DispatchAction vs read file + load + resolve + call + free; target <= 2 at 1001"});
+  PrintRow(BenchRow{"one action, Local module", sections, timing.a * 1e6, timing.b * 1e6, "us",
+                    "DispatchAction vs read file + load + resolve + call + free; target <= 2 at 1001",
+                    timing.ratio});
 }

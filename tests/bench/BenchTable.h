@@ -11,6 +11,7 @@ struct BenchRow {
   double reference;
   std::string unit;  // of ours and reference
   std::string note;  // what reference stands for, or the target
+  double ratio = 0;  // measured in turns; 0: ours / reference
 };
 
 // Rows as the bench script gathers them: "row|measurement|sections|ours|reference|ratio|unit|note".

@@ -105,3 +105,38 @@ class TimedInstaller final : public ForwardingInstaller {
   Breakdown& breakdown_;
   std::map<MSIHANDLE, std::string> queries_;
 };
+
+#include "invoke/DebuggerPlatform.h"
+#include "invoke/InvokePlatform.h"
+
+class TimedInvocation final : public InvokePlatform {
+ public:
+  explicit TimedInvocation(Breakdown& breakdown)
+      : breakdown_(breakdown), real_(InvokePlatform::Platform()), override_(*this) {}
+  ModuleHandle FindLoadedModule(const char* fileName) override {
+    return breakdown_.Timed("GetModuleHandleA", [&] { return real_.FindLoadedModule(fileName); });
+  }
+  ModuleHandle LoadModule(const char* path) override {
+    return breakdown_.Timed("LoadLibraryA", [&] { return real_.LoadModule(path); });
+  }
+  EntryAddress FindExport(ModuleHandle module, const char* name) override {
+    return breakdown_.Timed("GetProcAddress", [&] { return real_.FindExport(module, name); });
+  }
+  void ReleaseModule(ModuleHandle module) override {
+    breakdown_.Timed("FreeLibrary", [&] {
+      real_.ReleaseModule(module);
+      return 0;
+    });
+  }
+  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, bool breakBeforeCall) override {
+    return breakdown_.Timed("call", [&] { return real_.Call(entry, words, count, breakBeforeCall); });
+  }
+  bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
+    return real_.CopyText(address, buffer, size);
+  }
+
+ private:
+  Breakdown& breakdown_;
+  InvokePlatform& real_;
+  Seam<InvokePlatform>::Override override_;
+};

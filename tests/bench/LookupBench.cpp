@@ -6,6 +6,7 @@
 
 #include "BenchSupport.h"
 #include "BenchTable.h"
+#include "Breakdown.h"
 #include "ini/IniFile.h"
 
 namespace {
@@ -43,7 +44,10 @@ void RunLookupBench(int sections, const BenchOptions& options) {
   char value[260];
   char section[16];
 
-  double ours = MedianSecondsPerCall(
+  int nextPlatform = 0;
+  char platformValue[260];
+  char platformSection[16];
+  PairTiming timing = MedianSecondsPerCallInTurns(
       [&] {
         nextSection(section);
         CIniFile ini;
@@ -51,18 +55,32 @@ void RunLookupBench(int sections, const BenchOptions& options) {
         for (const char* key : kActionKeys) ini.GetString(section, key, "", value, sizeof value);
         ini.GetString("MsiDebugger", "VNMsiDbgINI", "", value, sizeof value);
       },
-      options.plan);
-  next = 0;
-  double platform = MedianSecondsPerCall(
       [&] {
-        nextSection(section);
+        std::snprintf(platformSection, sizeof platformSection, "DLL%d", nextPlatform);
+        nextPlatform = (nextPlatform + 1) % sections;
         for (const char* key : kActionKeys)
-          GetPrivateProfileStringA(section, key, "", value, sizeof value, path.c_str());
-        GetPrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", "", value, sizeof value, path.c_str());
+          GetPrivateProfileStringA(platformSection, key, "", platformValue, sizeof platformValue, path.c_str());
+        GetPrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", "", platformValue, sizeof platformValue,
+                                 path.c_str());
       },
       options.plan);
+  if (options.breakdown) {
+    Breakdown breakdown;
+    double total = 0;
+    {
+      TimedFileSystem files(breakdown);
+      const double start = Now();
+      for (int n = 0; n < 20; ++n) {
+        CIniFile ini;
+        breakdown.Timed("CIniFile::Load", [&] { return ini.Load(path.c_str()); });
+        breakdown.Timed("CIniFile::GetString", [&] { return ini.GetString("DLL1", "Arg5", "", value, sizeof value); });
+      }
+      total = Now() - start;
+    }
+    breakdown.Print(("twenty loads of " + std::to_string(sections) + " sections").c_str(), total);
+  }
   DeleteFileA(path.c_str());
 
-  PrintRow(BenchRow{"lookups of one action (Wine)", sections, ours * 1e6, platform * 1e6, "us",
-                    "CIniFile load + 13 keys vs GetPrivateProfileStringA of the same keys"});
+  PrintRow(BenchRow{"lookups of one action (Wine)", sections, timing.a * 1e6, timing.b * 1e6, "us",
+                    "CIniFile load + 13 keys vs GetPrivateProfileStringA of the same keys", timing.ratio});
 }

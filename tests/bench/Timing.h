@@ -14,5 +14,15 @@ struct TimingPlan {
 };
 double MedianSecondsOfTimedPart(const std::function<double()>& work, const TimingPlan& plan);
 
+// Two kinds of work timed in turns, run by run, so that a change of machine load between them
+// moves both figures alike: the medians of each and the median of the per-run ratio a / b.
+struct PairTiming {
+  double a;
+  double b;
+  double ratio;
+};
+PairTiming MedianSecondsPerCallInTurns(const std::function<void()>& a, const std::function<void()>& b,
+                                       const TimingPlan& plan);
+
 // The same for work that is timed whole.
 double MedianSecondsPerCall(const std::function<void()>& work, const TimingPlan& plan);
