@@ -183,8 +183,12 @@ TEST(LongRun, TenThousandActionsHoldNoMoreThanTheFirstThousand) {
   EXPECT_THAT(last.heapBusyBlocks, Le(first.heapBusyBlocks + 90));
   EXPECT_THAT(last.heapBusyBytes, Le(first.heapBusyBytes + (64u << 10)));
   // Where the platform gives these figures at all (Wine answers 0 for both).
-  if (first.handleCount != 0) EXPECT_THAT(last.handleCount, Le(first.handleCount + 8));
-  if (first.privateBytes != 0) EXPECT_THAT(last.privateBytes, Le(first.privateBytes + (4u << 20)));
+  if (first.handleCount != 0) {
+    EXPECT_THAT(last.handleCount, Le(first.handleCount + 8));
+  }
+  if (first.privateBytes != 0) {
+    EXPECT_THAT(last.privateBytes, Le(first.privateBytes + (4u << 20)));
+  }
   EXPECT_THAT(last.tempFiles, Eq(first.tempFiles));
   EXPECT_THAT(runner.TempFilesBesideStaged(), testing::IsEmpty());
 }
