@@ -14,6 +14,8 @@ bash scripts/build-windows.sh
 
 echo "== Windows tests (Wine)"
 ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 900
+echo "== Long run: handles, heap and temporary files over 10,000 actions"
+grep -hE 'temp files|growth from the first' build/windows/Testing/Temporary/LastTest.log || true
 
 echo "== Native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -216,15 +216,25 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
 class JustInTimeDebugger : public testing::Test {
  protected:
   void SetUp() override {
-    debugger = FixturePath("zelk_test_debugger.exe");
-    // The command is cut before its second '-': the path of the debugger must have none.
+    // The command is cut before its second '-', so the debugger's path must have none: the
+    // build folder may, so the debugger runs from a folder of its own on drive C.
+    folder = "C:\\zelkdebugger" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    debugger = folder + "\\zelk_test_debugger.exe";
+    ASSERT_TRUE(CopyFileA(FixturePath("zelk_test_debugger.exe").c_str(), debugger.c_str(), FALSE));
     ASSERT_EQ(debugger.find('-'), std::string::npos) << debugger;
     SetEnvironmentVariableA("ZELK_DEBUGGER_REPORT", report.c_str());
   }
-  void TearDown() override { SetEnvironmentVariableA("ZELK_DEBUGGER_REPORT", nullptr); }
+  void TearDown() override {
+    SetEnvironmentVariableA("ZELK_DEBUGGER_REPORT", nullptr);
+    // The debugger may still be on its way out after it detached.
+    for (int wait = 0; wait < 250 && !DeleteFileA(debugger.c_str()) && FileExists(debugger); ++wait) Sleep(20);
+    RemoveDirectoryA(folder.c_str());
+  }
 
   ScratchFolder scratch;
   std::string report = scratch.File("debugger-report.txt");
+  std::string folder;
   std::string debugger;
 };
 
