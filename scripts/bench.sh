@@ -42,13 +42,19 @@ wine_out="$(build/bench/wine-run.sh build/bench/tests/zelk_bench.exe "${wine_arg
 native_rows="$(printf '%s\n' "$native_out" | awk '
   /^Double-byte parse/ { part = "dbcs"; next }
   /^Description files/ { part = "desc"; next }
-  part == "dbcs" && $2 == "MB" { parse[$1] = $4 }
+  part == "dbcs" && $2 == "MB" { parse[$1] = $4; full[$1] = $7; cold[$1] = $9 }
   part == "desc" && $1 ~ /^[0-9]+$/ && NF == 8 {
     printf "row|INI load + every lookup (native)|%s|%s|%s|%.2f|us|vs inih + std::map; ours %s MB/s, inih %s MB/s; target <= 1\n",
            $1, $4, $5, $4 / $5, $6, $7 }
   END { if (parse["1"] != "" && parse["10"] != "")
           printf "row|INI double-byte parse, 10 MB vs 1 MB (native)|-|%s|%s|%.2f|ms|linear: about 10\n",
-                 parse["10"], parse["1"], parse["10"] / parse["1"] }')"
+                 parse["10"], parse["1"], parse["10"] / parse["1"]
+        if (full["1"] != "" && full["10"] != "")
+          printf "row|INI double-byte load+lookups 10/1 MB (native)|-|%s|%s|%.2f|ms|every section parsed; linear: about 10\n",
+                 full["10"], full["1"], full["10"] / full["1"]
+        if (cold["1"] != "" && cold["10"] != "")
+          printf "row|INI double-byte cold load 10/1 MB (native)|-|%s|%s|%.2f|ms|caches flushed first; linear: about 10\n",
+                 cold["10"], cold["1"], cold["10"] / cold["1"] }')"
 if [ -z "$native_rows" ]; then
   echo "(the native INI benchmark printed no rows this script knows; its output follows)"
   printf '%s\n' "$native_out"

@@ -1,6 +1,9 @@
 // Timings of the INI reader on generated files:
-//   1. double-byte parse (code page 932, delimiters on trail bytes) of 1 MB and 10 MB: the
-//      ratio shows whether parsing stays linear;
+//   1. double-byte parse (code page 932, delimiters on trail bytes) of 1 MB and 10 MB, as
+//      CIniFile::Load does it after its read (text from the buffer, the lazy table's parse),
+//      the same load followed by a lookup of every section and key (so that every section
+//      is parsed), the whole-table parse, and the line scan alone; the ratios show whether
+//      parsing stays linear;
 //   2. description files of 11, 101 and 1001 action sections: our load (text from the
 //      file's bytes, parse) plus a lookup of every entry, against inih parsing the same bytes
 //      into an ordered map and looking up the same entries.
@@ -19,6 +22,7 @@
 
 #include "ini/IniCodePage.h"
 #include "ini/IniFileText.h"
+#include "ini/IniLazyTable.h"
 #include "ini/IniTable.h"
 #include "ini/IniTextScan.h"
 
@@ -43,11 +47,28 @@ double SecondsPerCall(const std::function<void()>& work) {
   return best;
 }
 
+// A process loads its file once, with nothing of it in the caches: the median of single calls,
+// each after a write over more memory than the caches hold.
+double ColdSecondsPerCall(const std::function<void()>& work, int calls) {
+  static std::vector<char> scratch(64u << 20);
+  std::vector<double> seconds;
+  for (int call = 0; call < calls; ++call) {
+    for (std::size_t i = 0; i < scratch.size(); i += 64) ++scratch[i];
+    auto start = Clock::now();
+    work();
+    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[seconds.size() / 2];
+}
+
 std::string NotUtf16(const std::u16string&, unsigned) { return std::string(); }
 
-// What CIniFile::Load does after its read: the text from the buffer, then the parse.
-void LoadTable(IniTable& table, const std::string& fileBytes) {
-  // As the reader's buffer: the file's bytes and zero bytes after them, in one allocation.
+// What CIniFile::Load does: the table emptied first (its text freed before the next read),
+// a buffer of the file's bytes and zero bytes after them, the text from the buffer, the parse.
+template <class Table>
+void LoadTable(Table& table, const std::string& fileBytes) {
+  table.Clear();
   std::string buffer(fileBytes.size() + kReadBufferSlack, '\0');
   std::memcpy(&buffer[0], fileBytes.data(), fileBytes.size());
   table.Parse(IniTextFromFileBytes(std::move(buffer), fileBytes.size(), &NotUtf16, 0));
@@ -66,23 +87,26 @@ std::size_t ScanLines(const IniCodePage& page, std::string_view text) {
   return found;
 }
 
-// Shift-JIS text in which many trail bytes equal "[", "]", "=", ";" or "\".
-std::string DoubleByteFile(std::size_t size) {
+struct Entry {
+  std::string section;
+  std::string key;
+};
+
+// Shift-JIS text in which many trail bytes equal "[", "]", "=", ";" or "\\". Every section
+// and key it holds goes to entries, once per line.
+std::string DoubleByteFile(std::size_t size, std::vector<Entry>& entries) {
   static const char* const kTrails[] = {"\x81\x5B", "\x81\x5D", "\x83\x5C", "\x82\x60", "\x88\x3D",
                                         "\x95\x3B", "\xE0\x5D", "\x8A\x5B"};
   std::string text;
   text.reserve(size + 200);
   unsigned n = 0;
   while (text.size() < size) {
-    text += "[\x8C\x9F";
-    text += kTrails[n % 8];
-    text += std::to_string(n / 20);
-    text += "]\r\n";
+    const std::string section = std::string("\x8C\x9F") + kTrails[n % 8] + std::to_string(n / 20);
+    text += "[" + section + "]\r\n";
     for (int k = 0; k < 8; ++k, ++n) {
-      text += kTrails[(n + k) % 8];
-      text += "key";
-      text += std::to_string(k);
-      text += kTrails[(n + 3) % 8];
+      const std::string key = kTrails[(n + k) % 8] + ("key" + std::to_string(k)) + kTrails[(n + 3) % 8];
+      entries.push_back(Entry{section, key});
+      text += key;
       text += "=";
       for (int v = 0; v < 6; ++v) text += kTrails[(n + v) % 8];
       text += "\r\n";
@@ -90,11 +114,6 @@ std::string DoubleByteFile(std::size_t size) {
   }
   return text;
 }
-
-struct Entry {
-  std::string section;
-  std::string key;
-};
 
 // A description file like those that installer authors write: one section per action.
 std::string DescriptionFile(int sections, std::vector<Entry>& entries) {
@@ -130,25 +149,47 @@ int StoreInihEntry(void* user, const char* section, const char* name, const char
   return 1;
 }
 
+// Columns: the load as CIniFile does it, repeated (column 4, which scripts/bench.sh reads),
+// the line scan, the load followed by a lookup of every entry, the whole-table parse, and
+// the load from cold caches. Repeated loads of 1 MB find the file and the buffer in the
+// caches, those of 10 MB do not: the cold load is the one a process makes.
 void PrintDoubleByteTable() {
   std::printf("Double-byte parse (code page 932, delimiters on trail bytes)\n");
-  std::printf("%-8s %12s %12s %10s %14s\n", "size", "bytes", "parse ms", "MB/s", "line scan ms");
+  std::printf("%-8s %12s %12s %10s %14s %14s %14s %14s\n", "size", "bytes", "load ms", "MB/s", "line scan ms",
+              "load+all ms", "whole parse ms", "cold load ms");
   const IniCodePage& page = *IniCodePage::DoubleByte(932);
-  double parse[2] = {};
+  double load[2] = {};
+  double full[2] = {};
+  double whole[2] = {};
   double scan[2] = {};
+  double cold[2] = {};
   const std::size_t sizes[2] = {1u << 20, 10u << 20};
-  std::size_t lines = 0;
+  std::size_t checksum = 0;
   for (int i = 0; i < 2; ++i) {
-    std::string file = DoubleByteFile(sizes[i]);
+    std::vector<Entry> entries;
+    const std::string file = DoubleByteFile(sizes[i], entries);
+    char output[260];
+    IniLazyTable lazy(page);
+    load[i] = SecondsPerCall([&] { LoadTable(lazy, file); });
+    full[i] = SecondsPerCall([&] {
+      LoadTable(lazy, file);
+      for (const Entry& entry : entries) {
+        lazy.GetString(entry.section.c_str(), entry.key.c_str(), "", output, sizeof output);
+        checksum += static_cast<unsigned char>(output[0]);
+      }
+    });
     IniTable table(page);
-    parse[i] = SecondsPerCall([&] { LoadTable(table, file); });
-    scan[i] = SecondsPerCall([&] { lines += ScanLines(page, file); });
-    std::printf("%-8s %12zu %12.2f %10.1f %14.2f\n", i == 0 ? "1 MB" : "10 MB", file.size(), parse[i] * 1e3,
-                file.size() / parse[i] / 1e6, scan[i] * 1e3);
+    whole[i] = SecondsPerCall([&] { LoadTable(table, file); });
+    scan[i] = SecondsPerCall([&] { checksum += ScanLines(page, file); });
+    cold[i] = ColdSecondsPerCall([&] { LoadTable(lazy, file); }, i == 0 ? 101 : 31);
+    std::printf("%-8s %12zu %12.2f %10.1f %14.2f %14.2f %14.2f %14.2f\n", i == 0 ? "1 MB" : "10 MB", file.size(),
+                load[i] * 1e3, file.size() / load[i] / 1e6, scan[i] * 1e3, full[i] * 1e3, whole[i] * 1e3,
+                cold[i] * 1e3);
   }
-  std::printf("ratio 10 MB / 1 MB: parse %.2f, line scan %.2f (linear: about 10)\n\n", parse[1] / parse[0],
-              scan[1] / scan[0]);
-  if (lines == 0) std::printf("(no line was found)\n");
+  std::printf("ratio 10 MB / 1 MB: load %.2f, load + every lookup %.2f, whole parse %.2f, line scan %.2f, "
+              "cold load %.2f (linear: about 10)\n\n",
+              load[1] / load[0], full[1] / full[0], whole[1] / whole[0], scan[1] / scan[0], cold[1] / cold[0]);
+  if (checksum == 0) std::printf("(nothing was found)\n");
 }
 
 void PrintDescriptionTable() {

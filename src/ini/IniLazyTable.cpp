@@ -1,6 +1,5 @@
 #include "ini/IniLazyTable.h"
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -91,21 +90,24 @@ void FindSingleByteHeaders(std::string_view text, OnHeader onHeader) {
 }  // namespace
 
 void IniLazyTable::Clear() {
-  text_.clear();
-  names_.clear();
-  sections_.clear();
+  std::string().swap(text_);  // frees it: a reload reads the next file beside nothing old
+  names_.Clear();
+  blocks_.clear();
+  openBlock_ = kNoBlock;
   keys_.clear();
 }
 
-// Every header ends the block before it, whatever it opens.
+// Every header ends the block before it, whatever it opens. A repeated section keeps the
+// name of its first header and the block of its last.
 void IniLazyTable::AddHeader(std::size_t lineStart, std::string_view name) {
-  if (!sections_.empty() && sections_.back().blockEnd > lineStart)
-    sections_.back().blockEnd = static_cast<std::uint32_t>(lineStart);
+  if (openBlock_ != kNoBlock) blocks_[openBlock_].end = static_cast<std::uint32_t>(lineStart);
+  openBlock_ = kNoBlock;
   // IniTable drops the keys under a longer name; such a header only ends a block.
   if (name.size() > IniTable::kMaxSectionName) return;
-  sections_.push_back(Section{IniNameOrderKey(*codePage_, name), static_cast<std::uint32_t>(name.data() - text_.data()),
-                              static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(lineStart),
-                              static_cast<std::uint32_t>(text_.size())});
+  const std::uint32_t number = names_.Add(name);
+  if (number == blocks_.size()) blocks_.emplace_back();
+  blocks_[number] = Block{static_cast<std::uint32_t>(lineStart), static_cast<std::uint32_t>(text_.size())};
+  openBlock_ = number;
 }
 
 void IniLazyTable::Parse(std::string text) {
@@ -128,56 +130,23 @@ void IniLazyTable::Parse(std::string text) {
       if (close != kNotFound) onHeader(start, line.substr(1, close - 1));
     });
   }
-
-  auto name = [&](const Section& s) { return all.substr(s.nameOffset, s.nameLength); };
-  // Equal names stay in file order: the first header names the section, the last block counts.
-  std::sort(sections_.begin(), sections_.end(), [&](const Section& a, const Section& b) {
-    if (a.order != b.order) return a.order < b.order;
-    int order = CompareIniNames(page, name(a), name(b));
-    return order != 0 ? order < 0 : a.blockStart < b.blockStart;
-  });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < sections_.size();) {
-    std::size_t last = i;
-    while (last + 1 < sections_.size() && sections_[i].order == sections_[last + 1].order &&
-           CompareIniNames(page, name(sections_[i]), name(sections_[last + 1])) == 0)
-      ++last;
-    Section merged = sections_[i];
-    merged.blockStart = sections_[last].blockStart;
-    merged.blockEnd = sections_[last].blockEnd;
-    merged.nameOffset = static_cast<std::uint32_t>(names_.size());
-    names_.append(name(sections_[i])).push_back('\0');
-    sections_[kept++] = merged;
-    i = last + 1;
-  }
-  sections_.resize(kept);
-  keys_.resize(kept);
-}
-
-const IniLazyTable::Section* IniLazyTable::FindSection(std::string_view name) const {
-  const IniCodePage& page = *codePage_;
-  const IniOrderKey order = IniNameOrderKey(page, name);
-  auto stored = [&](const Section& s) { return std::string_view(names_).substr(s.nameOffset, s.nameLength); };
-  auto found = std::lower_bound(sections_.begin(), sections_.end(), name, [&](const Section& s, std::string_view n) {
-    return s.order != order ? s.order < order : CompareIniNames(page, stored(s), n) < 0;
-  });
-  if (found == sections_.end() || found->order != order || CompareIniNames(page, stored(*found), name) != 0)
-    return nullptr;
-  return &*found;
+  openBlock_ = kNoBlock;
+  keys_.resize(blocks_.size());
 }
 
 // The block's own lines, each closed by CR LF: within the block text they split as they did
 // within the whole text, whatever line ends the file mixes.
-const IniTable& IniLazyTable::KeysOf(const Section& section) const {
-  std::unique_ptr<IniTable>& keys = keys_[static_cast<std::size_t>(&section - sections_.data())];
+const IniTable& IniLazyTable::KeysOf(std::uint32_t section) const {
+  std::unique_ptr<IniTable>& keys = keys_[section];
   if (!keys) {
-    std::string block;
-    block.reserve(section.blockEnd - section.blockStart + 64);
-    ForEachLine(*codePage_, text_, section.blockStart, section.blockEnd, [&](std::size_t, std::string_view line) {
-      block.append(line.data(), line.size()).append("\r\n");
+    const Block& block = blocks_[section];
+    std::string lines;
+    lines.reserve(block.end - block.start + 64);
+    ForEachLine(*codePage_, text_, block.start, block.end, [&](std::size_t, std::string_view line) {
+      lines.append(line.data(), line.size()).append("\r\n");
     });
     auto parsed = std::make_unique<IniTable>(*codePage_);
-    parsed->Parse(std::move(block));
+    parsed->Parse(std::move(lines));
     keys = std::move(parsed);
   }
   return *keys;
@@ -187,12 +156,9 @@ bool IniLazyTable::GetString(const char* section, const char* key, const char* d
                              std::int32_t size) const {
   if (!output) return false;
   // The section is found before the output is written: callers may pass the key in it.
-  const Section* found = section ? FindSection(section) : nullptr;
-  if (!found) return empty_.GetString(section, key, defaultText, output, size);
-  return KeysOf(*found).GetString(section, key, defaultText, output, size);
+  const std::uint32_t found = section ? names_.Find(section) : IniSectionNames::kNone;
+  if (found == IniSectionNames::kNone) return empty_.GetString(section, key, defaultText, output, size);
+  return KeysOf(found).GetString(section, key, defaultText, output, size);
 }
 
-void IniLazyTable::AppendSectionNames(std::vector<const char*>& list) const {
-  list.reserve(list.size() + sections_.size());
-  for (const Section& section : sections_) list.push_back(names_.data() + section.nameOffset);
-}
+void IniLazyTable::AppendSectionNames(std::vector<const char*>& list) const { names_.AppendInNameOrder(list); }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ini/IniNameOrder.h"
+#include "ini/IniSectionNames.h"
 #include "ini/IniTable.h"
 
 class IniCodePage;
@@ -18,7 +18,7 @@ class IniCodePage;
 // by IniTable itself, with the lines the whole text splits into.
 class IniLazyTable {
  public:
-  explicit IniLazyTable(const IniCodePage& codePage) : codePage_(&codePage), empty_(codePage) {}
+  explicit IniLazyTable(const IniCodePage& codePage) : codePage_(&codePage), empty_(codePage), names_(codePage) {}
   IniLazyTable(const IniLazyTable&) = delete;
   IniLazyTable& operator=(const IniLazyTable&) = delete;
 
@@ -32,22 +32,22 @@ class IniLazyTable {
   const IniCodePage& CodePage() const { return *codePage_; }
 
  private:
-  struct Section {
-    IniOrderKey order;
-    std::uint32_t nameOffset;  // into text_ while sorting, then into names_
-    std::uint32_t nameLength;
-    std::uint32_t blockStart;  // the last block of the name: its header line ...
-    std::uint32_t blockEnd;    // ... up to the next header line or the end of the text
+  // The last block of a section: its header line up to the next header line or the end of
+  // the text. Numbered as names_ numbers the names.
+  struct Block {
+    std::uint32_t start;
+    std::uint32_t end;
   };
+  static constexpr std::uint32_t kNoBlock = IniSectionNames::kNone;
 
   void AddHeader(std::size_t lineStart, std::string_view name);
-  const Section* FindSection(std::string_view name) const;
-  const IniTable& KeysOf(const Section& section) const;
+  const IniTable& KeysOf(std::uint32_t section) const;
 
   const IniCodePage* codePage_;
   IniTable empty_;  // answers for missing sections, exactly as a table without them
   std::string text_;
-  std::string names_;  // every section's name as its first header spells it, each closed by a zero
-  std::vector<Section> sections_;
+  IniSectionNames names_;
+  std::vector<Block> blocks_;
+  std::uint32_t openBlock_ = kNoBlock;  // while parsing: the section whose block the next header ends
   mutable std::vector<std::unique_ptr<IniTable>> keys_;  // per section, parsed on its first lookup
 };

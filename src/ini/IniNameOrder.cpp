@@ -70,6 +70,26 @@ int CompareIniNames(const IniCodePage& codePage, std::string_view a, std::string
   return 0;
 }
 
+std::uint32_t IniNameHash(const IniCodePage& codePage, std::string_view name) {
+  // FNV-1a over the folded characters, then a final mix so that the low bits (the slot of a
+  // table of a power of two) depend on every character.
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  auto mix = [&hash](unsigned character) { hash = (hash ^ character) * 0x100000001B3u; };
+  if (!codePage.HasLeadBytes()) {
+    for (char byte : name) mix(FoldAscii(static_cast<unsigned char>(byte)));
+  } else {
+    for (std::size_t position = 0; position < name.size();) {
+      bool doubleByte = false;
+      unsigned character = NextCharacter(codePage, name, position, doubleByte);
+      mix(Fold(codePage, character, doubleByte));
+    }
+  }
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
+  return static_cast<std::uint32_t>(hash);
+}
+
 namespace {
 
 constexpr std::size_t kKeySingleBytes = 16;
@@ -99,9 +119,4 @@ IniOrderKey IniNameOrderKey(const IniCodePage& codePage, std::string_view name) 
     half = (half << 16) | character;
   }
   return IniOrderKey{halves[0], halves[1]};
-}
-
-bool IniOrderKeyHoldsName(const IniCodePage& codePage, std::string_view name) {
-  // Every character takes at least one byte.
-  return name.size() <= (codePage.HasLeadBytes() ? kKeyCharacters : kKeySingleBytes);
 }

@@ -11,6 +11,10 @@ class IniCodePage;
 // Answers < 0, 0 (the same name) or > 0.
 int CompareIniNames(const IniCodePage& codePage, std::string_view a, std::string_view b);
 
+// A hash of the folded characters that CompareIniNames compares: names it calls the same
+// hash alike, whatever their letter case.
+std::uint32_t IniNameHash(const IniCodePage& codePage, std::string_view name);
+
 // The start of a name (16 single bytes, or 8 characters of a double-byte code page) as a
 // number that orders as the name does: different keys decide the order, equal keys leave it
 // to CompareIniNames. Sorting and searching compare keys first and so rarely touch the text.
@@ -24,6 +28,3 @@ struct IniOrderKey {
   }
 };
 IniOrderKey IniNameOrderKey(const IniCodePage& codePage, std::string_view name);
-// True when the key holds all of the name, so that equal keys of two such names mean the
-// same name.
-bool IniOrderKeyHoldsName(const IniCodePage& codePage, std::string_view name);

@@ -32,35 +32,19 @@ void CopyBounded(char* output, std::int32_t size, std::string_view source) {
 
 }  // namespace
 
-// Order keys first where there are any; only equal keys compare the names. Equal names keep
-// file order: a piece's offset follows the file.
-struct IniTable::NameLess {
+// Equal keys keep file order: a piece's offset follows the file.
+struct IniTable::KeyLess {
   const IniTable& table;
-  bool Before(std::string_view a, Piece aPiece, std::string_view b, Piece bPiece) const {
-    int order = CompareIniNames(*table.codePage_, a, b);
-    return order != 0 ? order < 0 : aPiece.offset < bPiece.offset;
-  }
-  bool operator()(const Section& a, const Section& b) const {
-    if (a.order != b.order) return a.order < b.order;
-    if (table.SameName(a, b)) return a.name.offset < b.name.offset;
-    return Before(table.Text(a.name), a.name, table.Text(b.name), b.name);
-  }
   bool operator()(const Entry& a, const Entry& b) const {
-    return Before(table.Text(a.key), a.key, table.Text(b.key), b.key);
+    int order = CompareIniNames(*table.codePage_, table.Text(a.key), table.Text(b.key));
+    return order != 0 ? order < 0 : a.key.offset < b.key.offset;
   }
 };
 
-bool IniTable::SameName(const Section& a, const Section& b) const {
-  if (a.order != b.order) return false;
-  const std::string_view aName = Text(a.name);
-  const std::string_view bName = Text(b.name);
-  if (IniOrderKeyHoldsName(*codePage_, aName) && IniOrderKeyHoldsName(*codePage_, bName)) return true;
-  return CompareIniNames(*codePage_, aName, bName) == 0;
-}
-
 void IniTable::Clear() {
-  text_.clear();
+  std::string().swap(text_);  // frees it: a reload reads the next file beside nothing old
   entries_.clear();
+  names_.Clear();
   sections_.clear();
 }
 
@@ -92,7 +76,7 @@ void IniTable::Parse(std::string text) {
     ParseLine(all.substr(position, end - position), current);
     position = end + terminator;
   }
-  MergeRepeatedSections();
+  for (Section& section : sections_) MergeRepeatedKeys(section);
 }
 
 void IniTable::ParseLine(std::string_view line, std::size_t& current) {
@@ -112,10 +96,12 @@ void IniTable::ParseLine(std::string_view line, std::size_t& current) {
         current = kNoSection;
         return;
       }
-      text_[static_cast<std::size_t>(line.data() - text_.data()) + close] = '\0';
-      sections_.push_back(
-          Section{IniNameOrderKey(*codePage_, name), PieceOf(name), static_cast<std::uint32_t>(entries_.size()), 0});
-      current = sections_.size() - 1;
+      // A repeated section keeps the name of its first block and the keys of its last: the
+      // entries of an earlier block stay in entries_, unused.
+      const std::uint32_t number = names_.Add(name);
+      if (number == sections_.size()) sections_.emplace_back();
+      sections_[number] = Section{static_cast<std::uint32_t>(entries_.size()), 0};
+      current = number;
       return;
     }
   }
@@ -126,28 +112,12 @@ void IniTable::ParseLine(std::string_view line, std::size_t& current) {
   ++sections_[current].count;
 }
 
-// Sorts the blocks of each name together, in file order among themselves. A repeated section
-// keeps the name of its first block and the keys of its last.
-void IniTable::MergeRepeatedSections() {
-  std::sort(sections_.begin(), sections_.end(), NameLess{*this});
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < sections_.size();) {
-    std::size_t last = i;
-    while (last + 1 < sections_.size() && SameName(sections_[i], sections_[last + 1])) ++last;
-    Section merged{sections_[i].order, sections_[i].name, sections_[last].first, sections_[last].count};
-    MergeRepeatedKeys(merged);
-    sections_[kept++] = merged;
-    i = last + 1;
-  }
-  sections_.resize(kept);
-}
-
-// The same for keys: the first spelling stays, the last value wins.
+// A repeated key keeps its first spelling and its last value.
 void IniTable::MergeRepeatedKeys(Section& section) {
   const IniCodePage& page = *codePage_;
   auto begin = entries_.begin() + section.first;
   auto end = begin + section.count;
-  std::sort(begin, end, NameLess{*this});
+  std::sort(begin, end, KeyLess{*this});
   auto kept = begin;
   for (auto i = begin; i != end;) {
     auto last = i;
@@ -159,16 +129,8 @@ void IniTable::MergeRepeatedKeys(Section& section) {
 }
 
 const IniTable::Section* IniTable::FindSection(std::string_view name) const {
-  const IniCodePage& page = *codePage_;
-  const IniOrderKey order = IniNameOrderKey(page, name);
-  auto found = std::lower_bound(sections_.begin(), sections_.end(), name, [&](const Section& s, std::string_view n) {
-    return s.order != order ? s.order < order : CompareIniNames(page, Text(s.name), n) < 0;
-  });
-  if (found == sections_.end() || found->order != order) return nullptr;
-  const std::string_view stored = Text(found->name);
-  bool held = IniOrderKeyHoldsName(page, stored) && IniOrderKeyHoldsName(page, name);
-  if (!held && CompareIniNames(page, stored, name) != 0) return nullptr;
-  return &*found;
+  const std::uint32_t number = names_.Find(name);
+  return number == IniSectionNames::kNone ? nullptr : &sections_[number];
 }
 
 const IniTable::Entry* IniTable::FindKey(const Section& section, std::string_view key) const {
@@ -225,7 +187,4 @@ void IniTable::WriteKeyList(const Section& section, char* output, std::int32_t s
   put(std::string_view("", 1));
 }
 
-void IniTable::AppendSectionNames(std::vector<const char*>& list) const {
-  list.reserve(list.size() + sections_.size());
-  for (const Section& section : sections_) list.push_back(text_.data() + section.name.offset);
-}
+void IniTable::AppendSectionNames(std::vector<const char*>& list) const { names_.AppendInNameOrder(list); }

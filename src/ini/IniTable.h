@@ -5,19 +5,19 @@
 #include <string_view>
 #include <vector>
 
-#include "ini/IniNameOrder.h"
+#include "ini/IniSectionNames.h"
 
 class IniCodePage;
 
-// The sections and keys of one INI text, in the name order, and the lookups on them. The
-// table keeps the text it was given: every name and value is a piece of it, and each
-// section name is closed by a zero byte written over the "]" of its header.
+// The sections and keys of one INI text and the lookups on them. The table keeps the text it
+// was given: every key and value is a piece of it. Sections are found by the hash of their
+// names and keys by the name order within their section.
 class IniTable {
  public:
   // Longest section name that is kept: names pass through buffers of 260 bytes.
   static constexpr std::size_t kMaxSectionName = 259;
 
-  explicit IniTable(const IniCodePage& codePage) : codePage_(&codePage) {}
+  explicit IniTable(const IniCodePage& codePage) : codePage_(&codePage), names_(codePage) {}
   IniTable(const IniTable&) = delete;
   IniTable& operator=(const IniTable&) = delete;
 
@@ -44,22 +44,18 @@ class IniTable {
     Piece key;
     Piece value;
   };
-  // A section carries its name's order key (IniNameOrderKey), computed once while parsing.
+  // The keys of a section's last block; numbered as names_ numbers the names.
   struct Section {
-    IniOrderKey order;
-    Piece name;
     std::uint32_t first;  // into entries_
     std::uint32_t count;
   };
-  struct NameLess;
-  bool SameName(const Section& a, const Section& b) const;
+  struct KeyLess;
 
   std::string_view Text(Piece piece) const { return std::string_view(text_.data() + piece.offset, piece.length); }
   Piece PieceOf(std::string_view text) const {
     return Piece{static_cast<std::uint32_t>(text.data() - text_.data()), static_cast<std::uint32_t>(text.size())};
   }
   void ParseLine(std::string_view line, std::size_t& current);
-  void MergeRepeatedSections();
   void MergeRepeatedKeys(Section& section);
   const Section* FindSection(std::string_view name) const;
   const Entry* FindKey(const Section& section, std::string_view key) const;
@@ -68,5 +64,6 @@ class IniTable {
   const IniCodePage* codePage_;
   std::string text_;
   std::vector<Entry> entries_;
-  std::vector<Section> sections_;  // in file order while parsing, then merged and sorted
+  IniSectionNames names_;
+  std::vector<Section> sections_;
 };

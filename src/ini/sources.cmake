@@ -2,6 +2,7 @@ set(INI_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/IniCodePage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniFileText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniNameOrder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IniSectionNames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniTextScan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniLazyTable.cpp)

@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ini/IniCodePage.h"
 #include "ini/IniLazyTable.h"
+#include "ini/IniReferenceReader.h"
 #include "ini/IniTable.h"
 
 namespace {
@@ -132,6 +134,129 @@ TEST(IniLazyTable, AnswersAsTheWholeTableOnMixedPieces) {
     const IniCodePage& page = round % 2 ? ShiftJis() : IniCodePage::SingleByte();
     ExpectSameAnswers(page, text, "round " + std::to_string(round));
     if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// A file of many sections whose names share a start longer than the order keys hold and
+// differ only in a few letters: each name is written in many spellings (ASCII case, and in
+// the double-byte pages full-width capital or small letters), next to look-alikes that are
+// other names (trail bytes equal to letters, bytes above ASCII), and repeated far apart.
+// Every table must find each section under any spelling, keep the first header's spelling
+// and the last block's keys, and list the names in the order of the literal reading.
+struct LookAlikeLetter {
+  std::vector<std::string> spellings;  // one letter, as every header may write it
+};
+
+std::vector<LookAlikeLetter> LookAlikeAlphabet(unsigned number) {
+  std::vector<LookAlikeLetter> letters = {{{"a", "A"}}, {{"z", "Z"}}, {{"_"}}, {{"5"}}};
+  switch (number) {
+    case 0:
+      letters.push_back({{"\xC4"}});  // only ASCII letters fold: these two stay apart
+      letters.push_back({{"\xE4"}});
+      break;
+    case 932:
+      letters.push_back({{"\x82\x60", "\x82\x81"}});  // full-width A
+      letters.push_back({{"\x82\x79", "\x82\x9A"}});  // full-width Z
+      letters.push_back({{"\x81\x41"}});  // trail bytes "A" and "a": two letters
+      letters.push_back({{"\x81\x61"}});
+      letters.push_back({{"\x83\x5D"}});  // a trail byte "]"
+      break;
+    case 950:
+      letters.push_back({{"\xA2\xCF", "\xA2\xE9"}});  // full-width A
+      letters.push_back({{"\xA2\xE5", "\xA3\x40"}});  // full-width W, across a row break
+      letters.push_back({{"\xA1\x41"}});
+      letters.push_back({{"\xA1\x61"}});
+      break;
+  }
+  return letters;
+}
+
+template <class Table>
+void ExpectLookAlikeSectionsFound(const IniCodePage& page, const std::string& text,
+                                  const std::vector<std::string>& present, const std::vector<std::string>& absent,
+                                  const std::vector<std::string>& expectedNames,
+                                  const std::vector<std::pair<int, int>>& blocks, const char* label) {
+  Table table(page);
+  table.Parse(text);
+  std::vector<const char*> listed;
+  table.AppendSectionNames(listed);
+  ASSERT_THAT(std::vector<std::string>(listed.begin(), listed.end()), Eq(expectedNames)) << label;
+
+  char output[260];
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    const std::string& query = present[i];
+    const auto [first, last] = blocks[i];
+    ASSERT_TRUE(table.GetString(query.c_str(), "block", "dflt", output, sizeof output)) << label << " " << i;
+    ASSERT_THAT(std::string(output), Eq(std::to_string(last))) << label << " " << i;
+    if (first != last) {
+      ASSERT_TRUE(table.GetString(query.c_str(), ("key" + std::to_string(first)).c_str(), "dflt", output,
+                                  sizeof output));
+      ASSERT_THAT(std::string(output), Eq("")) << label << " an earlier block's key, " << i;
+    }
+    const std::string list = "block" + std::string(1, '\0') + "key" + std::to_string(last) + std::string(2, '\0');
+    table.GetString(query.c_str(), nullptr, "", output, sizeof output);
+    ASSERT_THAT(std::string(output, list.size()), Eq(list)) << label << " " << i;
+  }
+  for (const std::string& query : absent) {
+    ASSERT_FALSE(table.GetString(query.c_str(), "block", "dflt", output, sizeof output)) << label;
+    ASSERT_THAT(std::string(output), Eq("dflt")) << label;
+  }
+}
+
+TEST(IniTables, FindManyLookAlikeSectionsUnderEverySpelling) {
+  for (unsigned number : {0u, 932u, 950u}) {
+    const IniCodePage& page = number == 0 ? IniCodePage::SingleByte() : *IniCodePage::DoubleByte(number);
+    const std::vector<LookAlikeLetter> letters = LookAlikeAlphabet(number);
+    std::mt19937 random(number + 7);
+    auto spell = [&](const std::vector<std::size_t>& name) {
+      std::string text = "SectionsSharingALongStart";
+      for (std::size_t letter : name) {
+        const std::vector<std::string>& forms = letters[letter].spellings;
+        text += forms[random() % forms.size()];
+      }
+      return text;
+    };
+    // Every name of one to three letters; a few are never written.
+    std::vector<std::vector<std::size_t>> names;
+    for (std::size_t a = 0; a < letters.size(); ++a) {
+      names.push_back({a});
+      for (std::size_t b = 0; b < letters.size(); ++b) {
+        names.push_back({a, b});
+        for (std::size_t c = 0; c < letters.size(); ++c) names.push_back({a, b, c});
+      }
+    }
+    std::vector<bool> written(names.size(), false);
+    std::string text;
+    std::map<std::string, std::size_t, IniReferenceReader::Less> sections(IniReferenceReader::Less{&page});
+    std::vector<std::pair<int, int>> blocksOf(names.size(), {-1, -1});
+    for (int block = 0; block < 3000; ++block) {
+      const std::size_t name = random() % names.size();
+      if (name % 10 == 3) continue;
+      const std::string header = spell(names[name]);
+      text += "[" + header + "]\r\nkey" + std::to_string(block) + "=x\r\nblock=" + std::to_string(block) + "\r\n";
+      sections.emplace(header, name);  // keeps the first spelling
+      written[name] = true;
+      if (blocksOf[name].first < 0) blocksOf[name].first = block;
+      blocksOf[name].second = block;
+    }
+    std::vector<std::string> expectedNames;
+    std::vector<std::string> present;
+    std::vector<std::pair<int, int>> blocks;
+    for (const auto& [spelling, name] : sections) {
+      expectedNames.push_back(spelling);
+      present.push_back(spell(names[name]));
+      blocks.push_back(blocksOf[name]);
+    }
+    std::vector<std::string> absent;
+    for (std::size_t name = 0; name < names.size(); ++name)
+      if (!written[name]) absent.push_back(spell(names[name]));
+    ASSERT_GT(absent.size(), 10u);
+    ASSERT_GT(sections.size(), 200u);
+    const std::string label = "code page " + std::to_string(number);
+    ExpectLookAlikeSectionsFound<IniTable>(page, text, present, absent, expectedNames, blocks,
+                                           (label + ", whole table").c_str());
+    ExpectLookAlikeSectionsFound<IniLazyTable>(page, text, present, absent, expectedNames, blocks,
+                                               (label + ", lazy table").c_str());
   }
 }
 

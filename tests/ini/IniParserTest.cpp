@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "ini/IniNameOrder.h"
 #include "ini/IniReferenceReader.h"
@@ -298,6 +299,30 @@ TEST(IniNameOrder, TrailBytesAreNeverFoldedAndPairsSortAfterSingleBytes) {
     EXPECT_LT(CompareIniNames(codePage, "a\x81", "a\x81\x40"), 0) << page;
     EXPECT_EQ(CompareIniNames(codePage, "DLL\x81\x40", "dll\x81\x40"), 0) << page;
   }
+}
+
+// Sections are found by the hash of their names: names the order calls the same must hash
+// alike, and names it tells apart should not all share one hash.
+TEST(IniNameOrder, NamesThatCompareEqualHashAlike) {
+  const struct {
+    unsigned page;
+    const char* a;
+    const char* b;
+  } same[] = {
+      {0, "Source", "SOURCE"}, {0, "dll1", "DLL1"}, {0, "", ""},
+      {932, "DLL\x81\x40", "dll\x81\x40"}, {932, "\x82\x60x", "\x82\x81X"}, {932, "a\x81", "A\x81"},
+      {936, "\xA3\xC1\xA3\xDA", "\xA3\xE1\xA3\xFA"}, {949, "k\xA3\xC1", "K\xA3\xE1"},
+      {950, "\xA2\xE5W", "\xA3\x40w"},
+  };
+  for (const auto& c : same) {
+    ASSERT_EQ(CompareIniNames(Page(c.page), c.a, c.b), 0) << c.page << " " << c.a;
+    EXPECT_EQ(IniNameHash(Page(c.page), c.a), IniNameHash(Page(c.page), c.b)) << c.page << " " << c.a;
+  }
+  std::set<std::uint32_t> hashes;
+  for (int i = 0; i < 1000; ++i) hashes.insert(IniNameHash(Page(0), "DLL" + std::to_string(i)));
+  EXPECT_EQ(hashes.size(), 1000u);
+  // Trail bytes that equal letters are not folded.
+  EXPECT_NE(IniNameHash(Page(932), "\x81\x41"), IniNameHash(Page(932), "\x81\x61"));
 }
 
 TEST(IniNameOrder, SingleByteOrderFoldsToSmallLetters) {
