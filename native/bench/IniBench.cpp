@@ -30,36 +30,48 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Best of several rounds, each long enough to be measured well; seconds per call.
-double SecondsPerCall(const std::function<void()>& work) {
-  double best = 1e30;
+// Best of several rounds, each long enough to be measured well; seconds per call. Works
+// compared with each other run in turns within each round, so that a burst of other load
+// on the machine slows all of them rather than one.
+std::vector<double> SecondsPerCallInTurns(const std::vector<std::function<void()>>& works) {
+  std::vector<double> best(works.size(), 1e30);
   for (int round = 0; round < 5; ++round) {
-    int calls = 0;
-    auto start = Clock::now();
-    double elapsed = 0;
-    do {
-      work();
-      ++calls;
-      elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < 0.1);
-    best = std::min(best, elapsed / calls);
+    for (std::size_t w = 0; w < works.size(); ++w) {
+      int calls = 0;
+      auto start = Clock::now();
+      double elapsed = 0;
+      do {
+        works[w]();
+        ++calls;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      } while (elapsed < 0.1);
+      best[w] = std::min(best[w], elapsed / calls);
+    }
   }
   return best;
 }
 
-// A process loads its file once, with nothing of it in the caches: the median of single calls,
-// each after a write over more memory than the caches hold.
-double ColdSecondsPerCall(const std::function<void()>& work, int calls) {
+double SecondsPerCall(const std::function<void()>& work) { return SecondsPerCallInTurns({work})[0]; }
+
+// A process loads its file once, with nothing of it in the caches: the median of single
+// calls, each after a write over more memory than the caches hold, the works in turns.
+std::vector<double> ColdSecondsPerCallInTurns(const std::vector<std::function<void()>>& works, int calls) {
   static std::vector<char> scratch(64u << 20);
-  std::vector<double> seconds;
+  std::vector<std::vector<double>> seconds(works.size());
   for (int call = 0; call < calls; ++call) {
-    for (std::size_t i = 0; i < scratch.size(); i += 64) ++scratch[i];
-    auto start = Clock::now();
-    work();
-    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    for (std::size_t w = 0; w < works.size(); ++w) {
+      for (std::size_t i = 0; i < scratch.size(); i += 64) ++scratch[i];
+      auto start = Clock::now();
+      works[w]();
+      seconds[w].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
   }
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[seconds.size() / 2];
+  std::vector<double> medians;
+  for (std::vector<double>& each : seconds) {
+    std::sort(each.begin(), each.end());
+    medians.push_back(each[each.size() / 2]);
+  }
+  return medians;
 }
 
 std::string NotUtf16(const std::u16string&, unsigned) { return std::string(); }
@@ -158,32 +170,34 @@ void PrintDoubleByteTable() {
   std::printf("%-8s %12s %12s %10s %14s %14s %14s %14s\n", "size", "bytes", "load ms", "MB/s", "line scan ms",
               "load+all ms", "whole parse ms", "cold load ms");
   const IniCodePage& page = *IniCodePage::DoubleByte(932);
-  double load[2] = {};
-  double full[2] = {};
-  double whole[2] = {};
-  double scan[2] = {};
-  double cold[2] = {};
   const std::size_t sizes[2] = {1u << 20, 10u << 20};
+  std::vector<Entry> entries[2];
+  std::string files[2];
+  for (int i = 0; i < 2; ++i) files[i] = DoubleByteFile(sizes[i], entries[i]);
+
   std::size_t checksum = 0;
+  char output[260];
+  IniLazyTable lazy(page);
+  IniTable table(page);
+  // Each measure of both sizes, in turns.
+  auto bothSizes = [&](auto work) {
+    return std::vector<std::function<void()>>{[&, work] { work(0); }, [&, work] { work(1); }};
+  };
+  const std::vector<double> load = SecondsPerCallInTurns(bothSizes([&](int i) { LoadTable(lazy, files[i]); }));
+  const std::vector<double> full = SecondsPerCallInTurns(bothSizes([&](int i) {
+    LoadTable(lazy, files[i]);
+    for (const Entry& entry : entries[i]) {
+      lazy.GetString(entry.section.c_str(), entry.key.c_str(), "", output, sizeof output);
+      checksum += static_cast<unsigned char>(output[0]);
+    }
+  }));
+  const std::vector<double> whole = SecondsPerCallInTurns(bothSizes([&](int i) { LoadTable(table, files[i]); }));
+  const std::vector<double> scan =
+      SecondsPerCallInTurns(bothSizes([&](int i) { checksum += ScanLines(page, files[i]); }));
+  const std::vector<double> cold = ColdSecondsPerCallInTurns(bothSizes([&](int i) { LoadTable(lazy, files[i]); }), 41);
   for (int i = 0; i < 2; ++i) {
-    std::vector<Entry> entries;
-    const std::string file = DoubleByteFile(sizes[i], entries);
-    char output[260];
-    IniLazyTable lazy(page);
-    load[i] = SecondsPerCall([&] { LoadTable(lazy, file); });
-    full[i] = SecondsPerCall([&] {
-      LoadTable(lazy, file);
-      for (const Entry& entry : entries) {
-        lazy.GetString(entry.section.c_str(), entry.key.c_str(), "", output, sizeof output);
-        checksum += static_cast<unsigned char>(output[0]);
-      }
-    });
-    IniTable table(page);
-    whole[i] = SecondsPerCall([&] { LoadTable(table, file); });
-    scan[i] = SecondsPerCall([&] { checksum += ScanLines(page, file); });
-    cold[i] = ColdSecondsPerCall([&] { LoadTable(lazy, file); }, i == 0 ? 101 : 31);
-    std::printf("%-8s %12zu %12.2f %10.1f %14.2f %14.2f %14.2f %14.2f\n", i == 0 ? "1 MB" : "10 MB", file.size(),
-                load[i] * 1e3, file.size() / load[i] / 1e6, scan[i] * 1e3, full[i] * 1e3, whole[i] * 1e3,
+    std::printf("%-8s %12zu %12.2f %10.1f %14.2f %14.2f %14.2f %14.2f\n", i == 0 ? "1 MB" : "10 MB", files[i].size(),
+                load[i] * 1e3, files[i].size() / load[i] / 1e6, scan[i] * 1e3, full[i] * 1e3, whole[i] * 1e3,
                 cold[i] * 1e3);
   }
   std::printf("ratio 10 MB / 1 MB: load %.2f, load + every lookup %.2f, whole parse %.2f, line scan %.2f, "
