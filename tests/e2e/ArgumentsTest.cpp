@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "InstalledPackage.h"
 #include "PackageRun.h"
 
 using testing::ElementsAre;
@@ -18,21 +19,6 @@ std::vector<std::string> CallsReceived(const PackageRun& run) {
   for (const PackageRun::Call& call : run.Journal()) calls.push_back(call.function + "(" + call.received + ")");
   return calls;
 }
-
-// One installation per package, shared by the tests of its suite.
-class InstalledPackage : public testing::Test {
- protected:
-  static void Install(const char* package) {
-    run_ = std::make_unique<PackageRun>(package);
-    exitCode_ = run_->Install();
-  }
-  static void TearDownTestSuite() { run_.reset(); }
-
-  static std::unique_ptr<PackageRun> run_;
-  static DWORD exitCode_;
-};
-std::unique_ptr<PackageRun> InstalledPackage::run_;
-DWORD InstalledPackage::exitCode_ = 0;
 
 class ArgumentsPackage : public InstalledPackage {
  protected:

@@ -24,22 +24,6 @@ namespace {
 
 constexpr DWORD kInstallFailure = 1603;
 
-// (export, message) for every "<export>: failed: <message>" line that Zelk wrote to the log.
-std::vector<std::pair<std::string, std::string>> LoggedFailures(const std::string& log) {
-  std::vector<std::pair<std::string, std::string>> failures;
-  std::istringstream lines(log);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::size_t marker = line.find(": failed: ");
-    if (marker == std::string::npos) continue;
-    std::string exportName = line.substr(0, marker);
-    if (exportName.find(' ') != std::string::npos) continue;
-    failures.emplace_back(exportName, line.substr(marker + 10));
-  }
-  return failures;
-}
-
 std::string StagedFileName(const PackageRun& run) { return "DLL_" + run.ProductCode() + ".ini"; }
 
 TEST(FailingInstallation, FunctionReturningZeroFailsAfterItsResultsAreWrittenBack) {

@@ -255,3 +255,18 @@ bool IsDebuggerSettingsCopy(const std::string& name) {
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return lower.size() > 6 && lower.compare(0, 2, "vn") == 0 && lower.compare(lower.size() - 4, 4, ".tmp") == 0;
 }
+
+std::vector<std::pair<std::string, std::string>> LoggedFailures(const std::string& log) {
+  std::vector<std::pair<std::string, std::string>> failures;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t marker = line.find(": failed: ");
+    if (marker == std::string::npos) continue;
+    std::string exportName = line.substr(0, marker);
+    if (exportName.find(' ') != std::string::npos) continue;
+    failures.emplace_back(exportName, line.substr(marker + 10));
+  }
+  return failures;
+}

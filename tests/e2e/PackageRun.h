@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One installation of a fixture package by the installer program itself (msiexec /i /qn),
@@ -71,6 +72,8 @@ class PackageRun {
   HANDLE process_ = nullptr;
 };
 
+// (export, message) for every "<export>: failed: <message>" line that Zelk wrote to the log.
+std::vector<std::pair<std::string, std::string>> LoggedFailures(const std::string& log);
 // "Name=value" pairs of a staged description file, by section (names as written).
 std::map<std::string, std::map<std::string, std::string>> ParseIniText(const std::string& text);
 // The folder part of a path, with its trailing backslash.

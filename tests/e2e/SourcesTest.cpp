@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 
+#include "InstalledPackage.h"
 #include "PackageRun.h"
 #include "support/TestFiles.h"
 #include "support/TestSession.h"
@@ -39,21 +40,7 @@ std::string ModuleComponentId(const char* package) {
   return id;
 }
 
-class PackageWithSources : public testing::Test {
- protected:
-  static void Install(const char* package) {
-    run_ = std::make_unique<PackageRun>(package);
-    exitCode_ = run_->Install();
-  }
-  static void TearDownTestSuite() { run_.reset(); }
-
-  static std::unique_ptr<PackageRun> run_;
-  static DWORD exitCode_;
-};
-std::unique_ptr<PackageRun> PackageWithSources::run_;
-DWORD PackageWithSources::exitCode_ = 0;
-
-class SourcesPackage : public PackageWithSources {
+class SourcesPackage : public InstalledPackage {
  protected:
   static void SetUpTestSuite() { Install("e2e_sources.msi"); }
 };
@@ -94,7 +81,7 @@ TEST_F(SourcesPackage, StagedFileCarriesWhatStartupAdds) {
   EXPECT_EQ(ReadFileBytes(settings), "");
 }
 
-class DeferredPackage : public PackageWithSources {
+class DeferredPackage : public InstalledPackage {
  protected:
   static void SetUpTestSuite() { Install("e2e_deferred.msi"); }
 };
