@@ -61,20 +61,12 @@ bool SafeEntry(const IniCodePage& page, const ProfileEntry& entry) {
 
 // The lines of text as the reader finds them; false for a text that mixes line ends.
 bool SplitLines(const IniCodePage& page, std::string_view text, std::vector<Line>& lines, bool& crLf) {
-  bool crLfLeft = true;
+  IniLineEnds lineEnds(page, text);
   bool sawCrLf = false, sawLf = false;
   for (std::size_t position = 0; position < text.size();) {
     std::size_t end = kNotFound;
-    std::size_t terminator = 2;
-    if (crLfLeft) {
-      end = FindIniCrLf(page, text, position);
-      crLfLeft = end != kNotFound;
-    }
-    if (!crLfLeft) {
-      end = FindIniByte(page, text, position, '\n');
-      terminator = 1;
-    }
-    if (end == kNotFound) {
+    std::size_t terminator = 0;
+    if (!lineEnds.Next(position, end, terminator)) {
       // The last line without a line end (the reader adds one).
       end = text.size();
       terminator = 0;

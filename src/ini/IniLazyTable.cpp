@@ -18,25 +18,15 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-// Walks the lines of text from position up to end exactly as a whole-text parse splits
-// them: at CR LF as long as one is left anywhere after the position, only then at LF.
-// Whether one is left depends on the position alone, so a walk may start at any line.
+// Walks the lines of text from position up to end exactly as a whole-text parse splits them.
 template <class OnLine>
 void ForEachLine(const IniCodePage& page, std::string_view text, std::size_t position, std::size_t end,
                  OnLine onLine) {
-  bool crLfLeft = true;
+  IniLineEnds lineEnds(page, text);
   while (position < end) {
     std::size_t lineEnd = kNotFound;
-    std::size_t terminator = 2;
-    if (crLfLeft) {
-      lineEnd = FindIniCrLf(page, text, position);
-      crLfLeft = lineEnd != kNotFound;
-    }
-    if (!crLfLeft) {
-      lineEnd = FindIniByte(page, text, position, '\n');
-      terminator = 1;
-    }
-    if (lineEnd == kNotFound) return;
+    std::size_t terminator = 0;
+    if (!lineEnds.Next(position, lineEnd, terminator)) return;
     onLine(position, text.substr(position, lineEnd - position));
     position = lineEnd + terminator;
   }

@@ -59,20 +59,11 @@ void IniTable::Parse(std::string text) {
   const std::string_view all(text_);
   const IniCodePage& page = *codePage_;
   std::size_t current = kNoSection;
-  // Lines end at CR LF as long as one is left; only once none is, at LF alone.
-  bool crLfLeft = true;
+  IniLineEnds lineEnds(page, all);
   for (std::size_t position = 0; position < all.size();) {
     std::size_t end = kNotFound;
-    std::size_t terminator = 2;
-    if (crLfLeft) {
-      end = FindIniCrLf(page, all, position);
-      crLfLeft = end != kNotFound;
-    }
-    if (!crLfLeft) {
-      end = FindIniByte(page, all, position, '\n');
-      terminator = 1;
-    }
-    if (end == kNotFound) break;
+    std::size_t terminator = 0;
+    if (!lineEnds.Next(position, end, terminator)) break;
     ParseLine(all.substr(position, end - position), current);
     position = end + terminator;
   }

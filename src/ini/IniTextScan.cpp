@@ -39,3 +39,16 @@ std::size_t FindIniCrLf(const IniCodePage& codePage, std::string_view text, std:
   }
   return kNotFound;
 }
+
+bool IniLineEnds::Next(std::size_t position, std::size_t& end, std::size_t& terminator) {
+  if (crLfLeft_) {
+    end = FindIniCrLf(codePage_, text_, position);
+    crLfLeft_ = end != std::string_view::npos;
+    terminator = 2;
+  }
+  if (!crLfLeft_) {
+    end = FindIniByte(codePage_, text_, position, '\n');
+    terminator = 1;
+  }
+  return end != std::string_view::npos;
+}
