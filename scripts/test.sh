@@ -25,3 +25,10 @@ ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900
 
 echo "== INI double-byte parse (linear time; full table: scripts/bench.sh)"
 build/native/native/bench/ini_bench --double-byte
+
+# Reaching here, every CTest entry of both trees passed (a failure stops the script above).
+entries() { ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'; }
+cases="$(grep -hE '^\[  PASSED  \] [0-9]+ tests?\.' build/windows/Testing/Temporary/LastTest.log \
+  build/native/Testing/Temporary/LastTest.log | awk '{ n += $4 } END { print n + 0 }')"
+echo "== Summary: $(entries build/windows) Windows and $(entries build/native) native CTest entries, $cases GoogleTest cases"
+echo "tests: $(( $(entries build/windows) + $(entries build/native) )) passed, 0 failed"
