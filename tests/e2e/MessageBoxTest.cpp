@@ -4,6 +4,7 @@
 
 #include "ExpectedFailures.h"
 #include "PackageRun.h"
+#include "support/DialogBoxes.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -13,40 +14,6 @@ namespace {
 
 constexpr DWORD kInstallFailure = 1603;
 constexpr const char* kCaption = "Varnel DLL Custom Action";
-constexpr int kMessageTextId = 0xFFFF;  // the static text control of a message box
-
-struct ShownBox {
-  std::string caption;
-  std::string text;
-  bool hasOk = false;
-  bool hasCancel = false;
-};
-
-std::string WindowText(HWND window) {
-  char text[2048] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-struct DialogSearch {
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM param) {
-  char className[64] = "";
-  GetClassNameA(window, className, sizeof className);
-  if (std::string(className) == "#32770" && IsWindowVisible(window)) {
-    reinterpret_cast<DialogSearch*>(param)->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND VisibleDialog() {
-  DialogSearch search;
-  EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 // Runs the installation to its end, answering every dialog box with OK; the boxes in the
 // order they appeared.
@@ -55,25 +22,13 @@ std::vector<ShownBox> InstallAnsweringBoxes(PackageRun& run, DWORD& exitCode) {
   run.Start();
   DWORD deadline = GetTickCount() + 120000;
   while (run.Running() && GetTickCount() < deadline) {
-    HWND box = VisibleDialog();
+    HWND box = FindVisibleDialog(false);
     if (!box) {
       Sleep(20);
       continue;
     }
-    ShownBox shown;
-    shown.caption = WindowText(box);
-    char text[2048] = "";
-    GetDlgItemTextA(box, kMessageTextId, text, sizeof text);
-    shown.text = text;
-    HWND ok = GetDlgItem(box, IDOK);
-    HWND cancel = GetDlgItem(box, IDCANCEL);
-    shown.hasOk = ok && IsWindowVisible(ok);
-    shown.hasCancel = cancel && IsWindowVisible(cancel);
-    boxes.push_back(shown);
-    DWORD_PTR ignored = 0;
-    if (ok) SendMessageTimeoutA(ok, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-    else PostMessageA(box, WM_CLOSE, 0, 0);
-    for (int wait = 0; wait < 250 && IsWindow(box) && IsWindowVisible(box); ++wait) Sleep(20);
+    boxes.push_back(ReadDialog(box));
+    AnswerDialog(box, IDOK);
   }
   exitCode = run.Wait(5000);
   return boxes;
@@ -108,8 +63,8 @@ TEST_F(MessageBoxes, FailingActionShowsOneWarningBoxWithItsMessage) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, kCaption);
   EXPECT_EQ(boxes[0].text, "Unknown source 'Foo'.");
-  EXPECT_TRUE(boxes[0].hasOk);
-  EXPECT_FALSE(boxes[0].hasCancel) << "one OK button only";
+  EXPECT_TRUE(boxes[0].HasButton(IDOK));
+  EXPECT_FALSE(boxes[0].HasButton(IDCANCEL)) << "one OK button only";
 }
 
 TEST_F(MessageBoxes, SilentActionFailsWithoutAWindow) {

@@ -14,6 +14,7 @@
 #include "invoke/DebuggerAttach.h"
 #include "invoke/DebuggerPlatform.h"
 #include "invoke/DebuggerRegistry.h"
+#include "support/DialogBoxes.h"
 
 namespace {
 
@@ -25,32 +26,6 @@ constexpr const char* kStepInto =
     "code.";
 constexpr const char* kNotFound = "Can not find your debugger, make sure you have enabled \"Just in time debugging\"";
 constexpr const char* kAttachFailed = "Failed to attach your function to the debugger, installation will run normally.";
-constexpr int kMessageTextId = 0xFFFF;  // the static text control of a message box
-
-struct ShownBox {
-  std::string caption;
-  std::string text;
-  std::vector<int> buttons;  // visible ones among IDOK, IDCANCEL, IDYES, IDNO
-  HWND owner;
-};
-
-std::string WindowText(HWND window) {
-  char text[2048] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-BOOL CALLBACK FindOwnDialog(HWND window, LPARAM param) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char className[64] = "";
-  GetClassNameA(window, className, sizeof className);
-  if (process == GetCurrentProcessId() && std::string(className) == "#32770" && IsWindowVisible(window)) {
-    *reinterpret_cast<HWND*>(param) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 // Answers the message boxes of this process with the given buttons, in turn, from a thread
 // of its own, and records what each box showed.
@@ -77,32 +52,17 @@ class BoxAnswerer {
     std::size_t next = 0;
     DWORD deadline = GetTickCount() + 60000;
     while (!stop_ && GetTickCount() < deadline) {
-      HWND box = nullptr;
-      EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&box));
+      HWND box = FindVisibleDialog(true);
       if (!box) {
         Sleep(20);
         continue;
       }
-      ShownBox shown;
-      shown.caption = WindowText(box);
-      char text[2048] = "";
-      GetDlgItemTextA(box, kMessageTextId, text, sizeof text);
-      shown.text = text;
-      for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
-        HWND button = GetDlgItem(box, id);
-        if (button && IsWindowVisible(button)) shown.buttons.push_back(id);
-      }
-      shown.owner = GetWindow(box, GW_OWNER);
+      ShownBox shown = ReadDialog(box);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         boxes_.push_back(shown);
       }
-      int answer = next < buttons_.size() ? buttons_[next++] : IDOK;
-      HWND button = GetDlgItem(box, answer);
-      DWORD_PTR ignored = 0;
-      if (button) SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-      else PostMessageA(box, WM_CLOSE, 0, 0);
-      for (int wait = 0; wait < 250 && IsWindow(box) && IsWindowVisible(box); ++wait) Sleep(20);
+      AnswerDialog(box, next < buttons_.size() ? buttons_[next++] : IDOK);
     }
   }
 
