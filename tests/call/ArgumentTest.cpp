@@ -65,7 +65,7 @@ TEST_F(NumberArgument, AnOutNumberPushesItsValueAndWritesNothing) {
 TEST_F(NumberArgument, AnUnreadablePropertyFailsWhateverTheDirection) {
   SetProperty("TOOLONG", std::string(1024, '1'));
   for (unsigned direction : {kIn, kOut, kInOut}) {
-    CZelkException failure = FailureOf([&] { CNumberArgument("[TOOLONG]", direction, Handle()); });
+    CZelkException failure = RaisedFailure([&] { CNumberArgument("[TOOLONG]", direction, Handle()); });
     EXPECT_EQ(failure.kind, FAIL_PROPERTY_GET);
     EXPECT_STREQ(failure.text.c_str(), "TOOLONG");
   }
@@ -150,7 +150,7 @@ TEST_F(StringArgument, InPropertyGetsUpTo1023Characters) {
   for (std::size_t length : {1024u, 5000u}) {
     SetProperty("TOOLONG", std::string(length, 'T'));
     for (unsigned direction : {kIn, kInOut}) {
-      CZelkException failure = FailureOf([&] { CStringArgument("[TOOLONG]", direction, Handle()); });
+      CZelkException failure = RaisedFailure([&] { CStringArgument("[TOOLONG]", direction, Handle()); });
       EXPECT_EQ(failure.kind, FAIL_PROPERTY_GET) << length;
       EXPECT_STREQ(failure.text.c_str(), "TOOLONG");
     }
@@ -225,10 +225,10 @@ const OutCheckCase kOutCheckCases[] = {
 TEST_F(CallSessionTest, OutWithoutAPropertyReferenceFails) {
   SetProperty("TOOLONG", std::string(1024, '9'));
   for (const OutCheckCase& c : kOutCheckCases) {
-    CZelkException pointer = FailureOf([&] { CPointerArgument(c.valueText, c.direction, Handle()); });
+    CZelkException pointer = RaisedFailure([&] { CPointerArgument(c.valueText, c.direction, Handle()); });
     EXPECT_EQ(pointer.kind, c.kind) << "POINTER \"" << c.valueText << "\"";
     EXPECT_STREQ(pointer.text.c_str(), c.text);
-    CZelkException string = FailureOf([&] { CStringArgument(c.valueText, c.direction, Handle()); });
+    CZelkException string = RaisedFailure([&] { CStringArgument(c.valueText, c.direction, Handle()); });
     EXPECT_EQ(string.kind, c.kind) << "STRING \"" << c.valueText << "\"";
     EXPECT_STREQ(string.text.c_str(), c.text);
   }
@@ -236,7 +236,7 @@ TEST_F(CallSessionTest, OutWithoutAPropertyReferenceFails) {
 
 TEST_F(CallSessionTest, OutOfAFullLengthLiteralNamesItWhole) {
   std::string literal(259, 'w');
-  CZelkException failure = FailureOf([&] { CStringArgument(literal.c_str(), kOut, Handle()); });
+  CZelkException failure = RaisedFailure([&] { CStringArgument(literal.c_str(), kOut, Handle()); });
   EXPECT_EQ(failure.kind, FAIL_OUT_NOT_PROPERTY);
   EXPECT_EQ(std::string(failure.text.c_str()), literal);
 }
@@ -247,10 +247,10 @@ TEST_F(CallSessionTest, TheEmptyPropertyNameIsPassedOn) {
   CStringArgument string("[]", kOut, Handle());
   CPointerArgument pointer("[]", kInOut, Handle());
   EXPECT_EQ(installer.reads, std::vector<std::string>{""});
-  CZelkException failure = FailureOf([&] { string.WriteBack(); });
+  CZelkException failure = RaisedFailure([&] { string.WriteBack(); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_SET);
   EXPECT_STREQ(failure.text.c_str(), "");
-  failure = FailureOf([&] { pointer.WriteBack(); });
+  failure = RaisedFailure([&] { pointer.WriteBack(); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_SET);
   EXPECT_EQ(installer.writes, (std::vector<std::string>{"", ""}));
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "call/ArgWord.h"
-#include "front/ZelkException.h"
+#include "support/RaisedFailure.h"
 #include "support/TestSession.h"
 
 // A fresh session on the call package for every test, so that properties written by one
@@ -21,18 +21,6 @@ class CallSessionTest : public testing::Test {
 
   TestSession session_;
 };
-
-// Runs action, which must raise CZelkException, and answers the failure.
-template <class Action>
-CZelkException FailureOf(Action action) {
-  try {
-    action();
-  } catch (const CZelkException& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no CZelkException was raised";
-  return CZelkException(-1, "(none)");
-}
 
 // The text that a word pushed for a "STRING" argument points to.
 inline std::string TextAt(ArgWord word) { return reinterpret_cast<const char*>(word); }

@@ -74,7 +74,7 @@ const FailureCase kRefusedReturns[] = {
 TEST_F(FunctionCall, RefusesReturnEntries) {
   for (const FailureCase& c : kRefusedReturns) {
     CFunctionCall call(Handle());
-    CZelkException failure = FailureOf([&] { call.SetReturn(c.entry); });
+    CZelkException failure = RaisedFailure([&] { call.SetReturn(c.entry); });
     EXPECT_EQ(failure.kind, c.kind) << "\"" << c.entry << "\"";
     EXPECT_STREQ(failure.text.c_str(), c.text) << "\"" << c.entry << "\"";
   }
@@ -149,7 +149,7 @@ TEST_F(FunctionCall, RefusesArgumentEntriesAndAppendsNothing) {
     CFunctionCall call(Handle());
     call.AddArgument("in, 1, NUMBER");
     RecordingInstaller installer;
-    CZelkException failure = FailureOf([&] { call.AddArgument(c.entry); });
+    CZelkException failure = RaisedFailure([&] { call.AddArgument(c.entry); });
     EXPECT_EQ(failure.kind, c.kind) << "\"" << c.entry << "\"";
     EXPECT_STREQ(failure.text.c_str(), c.text) << "\"" << c.entry << "\"";
     EXPECT_EQ(call.ArgumentWords(), std::vector<ArgWord>{1}) << "\"" << c.entry << "\"";
@@ -166,7 +166,7 @@ TEST_F(FunctionCall, AFailureInArg2ComesAfterArg0AndArg1ReadTheirProperties) {
   CFunctionCall call(Handle());
   call.AddArgument("in, [SEVEN], NUMBER");
   call.AddArgument("inout, [GREETING], STRING");
-  CZelkException failure = FailureOf([&] { call.AddArgument("in, [TOOLONG], STRING"); });
+  CZelkException failure = RaisedFailure([&] { call.AddArgument("in, [TOOLONG], STRING"); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_GET);
   EXPECT_STREQ(failure.text.c_str(), "TOOLONG");
   EXPECT_EQ(installer.reads, (std::vector<std::string>{"SEVEN", "GREETING", "TOOLONG"}));

@@ -53,7 +53,7 @@ TEST_F(PropertyAccess, ReadsUpTo1023Characters) {
 
   for (std::size_t length : {1024u, 1025u, 5000u}) {
     SetProperty("TOOLONG", std::string(length, 'b'));
-    CZelkException failure = FailureOf([&] { ReadPropertyText(Handle(), "[TOOLONG]", buffer); });
+    CZelkException failure = RaisedFailure([&] { ReadPropertyText(Handle(), "[TOOLONG]", buffer); });
     EXPECT_EQ(failure.kind, FAIL_PROPERTY_GET) << length << " characters";
     EXPECT_STREQ(failure.text.c_str(), "TOOLONG");
     EXPECT_TRUE(buffer.Empty()) << "no cut value is left behind";
@@ -71,14 +71,14 @@ TEST_F(PropertyAccess, NumbersReadTheirLeadingDigits) {
   EXPECT_EQ(ReadPropertyNumber(Handle(), "[GREETING]"), 0);
   EXPECT_EQ(ReadPropertyNumber(Handle(), "[BLANKNUM]"), 42);
   EXPECT_EQ(ReadPropertyNumber(Handle(), "[DIGITS1023]"), 42);
-  CZelkException failure = FailureOf([&] { ReadPropertyNumber(Handle(), "[DIGITS1024]"); });
+  CZelkException failure = RaisedFailure([&] { ReadPropertyNumber(Handle(), "[DIGITS1024]"); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_GET);
   EXPECT_STREQ(failure.text.c_str(), "DIGITS1024");
 }
 
 TEST(PropertyAccessWithoutSession, AnInvalidHandleFailsTheRead) {
   LongText buffer;
-  CZelkException failure = FailureOf([&] { ReadPropertyText(0xBADu, "[SEVEN]", buffer); });
+  CZelkException failure = RaisedFailure([&] { ReadPropertyText(0xBADu, "[SEVEN]", buffer); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_GET);
   EXPECT_STREQ(failure.text.c_str(), "SEVEN");
 }
@@ -107,13 +107,13 @@ TEST_F(PropertyAccess, WritesNumbersAsSignedDecimal) {
 
 // The installer refuses the empty name; the failure names what was asked for.
 TEST_F(PropertyAccess, ARefusedWriteFailsWithTheName) {
-  CZelkException failure = FailureOf([&] { WritePropertyText(Handle(), "", "x"); });
+  CZelkException failure = RaisedFailure([&] { WritePropertyText(Handle(), "", "x"); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_SET);
   EXPECT_STREQ(failure.text.c_str(), "");
 
   RecordingInstaller installer;
   installer.refusals["GUARDED"] = ERROR_FUNCTION_FAILED;
-  failure = FailureOf([&] { WritePropertyNumber(Handle(), "GUARDED", 5); });
+  failure = RaisedFailure([&] { WritePropertyNumber(Handle(), "GUARDED", 5); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_SET);
   EXPECT_STREQ(failure.text.c_str(), "GUARDED");
 }

@@ -177,7 +177,7 @@ TEST_F(WriteBack, ARefusedReturnPropertyStopsBeforeTheArguments) {
   std::strcpy(TextArgument(0), "never seen");
   RecordingInstaller installer;
   installer.refusals["R"] = ERROR_FUNCTION_FAILED;
-  CZelkException failure = FailureOf([&] { call_.WriteBack(); });
+  CZelkException failure = RaisedFailure([&] { call_.WriteBack(); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_SET);
   EXPECT_STREQ(failure.text.c_str(), "R");
   EXPECT_EQ(installer.writes, std::vector<std::string>{"R"});
@@ -195,7 +195,7 @@ TEST_F(WriteBack, TheFirstRefusedArgumentEndsTheWriteBack) {
   *CellArgument(2) = 30;
   RecordingInstaller installer;
   installer.refusals["B"] = ERROR_FUNCTION_FAILED;
-  CZelkException failure = FailureOf([&] { call_.WriteBack(); });
+  CZelkException failure = RaisedFailure([&] { call_.WriteBack(); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_SET);
   EXPECT_STREQ(failure.text.c_str(), "B");
   EXPECT_EQ(installer.writes, (std::vector<std::string>{"R", "A", "B"}));
@@ -208,7 +208,7 @@ TEST_F(WriteBack, TheInstallerRefusingTheEmptyNameIsASetFailure) {
   call_.SetReturn("[], NUMBER");
   call_.AddArgument("out, [OUT], POINTER");
   CallReturning(1);
-  CZelkException failure = FailureOf([&] { call_.WriteBack(); });
+  CZelkException failure = RaisedFailure([&] { call_.WriteBack(); });
   EXPECT_EQ(failure.kind, FAIL_PROPERTY_SET);
   EXPECT_STREQ(failure.text.c_str(), "");
   EXPECT_EQ(Property("OUT"), "");

@@ -18,13 +18,6 @@ using testing::Eq;
 using testing::IsEmpty;
 using testing::StartsWith;
 
-// What the platform's own profile reader sees in the staged file.
-std::string Entry(const std::string& path, const char* section, const char* key) {
-  char value[1024] = "";
-  GetPrivateProfileStringA(section, key, "", value, sizeof value, path.c_str());
-  return value;
-}
-
 std::string SourcePath(const std::string& source) {
   const std::string kind = "BinaryDefered,";
   return source.rfind(kind, 0) == 0 ? source.substr(kind.size()) : std::string();
@@ -53,25 +46,25 @@ TEST_F(Startup, StagesTheDescriptionWithWhatLaterActionsNeed) {
   ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
   ASSERT_TRUE(FileExists(staged));
 
-  EXPECT_THAT(Entry(staged, "FileComponent", "ArithFile"), Eq("{3F7E2B10-8C41-4D0A-A2B5-6C9D0E1F0002}"));
-  EXPECT_THAT(Entry(staged, "ProductCode", "ProductCode"), Eq("{3F7E2B10-8C41-4D0A-A2B5-6C9D0E1F0001}"));
+  EXPECT_THAT(ReadProfileEntry(staged, "FileComponent", "ArithFile"), Eq("{3F7E2B10-8C41-4D0A-A2B5-6C9D0E1F0002}"));
+  EXPECT_THAT(ReadProfileEntry(staged, "ProductCode", "ProductCode"), Eq("{3F7E2B10-8C41-4D0A-A2B5-6C9D0E1F0001}"));
 
-  std::string debuggerCopy = Entry(staged, "MsiDebugger", "VNMsiDbgINI");
+  std::string debuggerCopy = ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI");
   leftBehind.push_back(debuggerCopy);
   EXPECT_THAT(debuggerCopy, StartsWith(TempFolder() + "vn"));
   EXPECT_THAT(ReadFileBytes(debuggerCopy), Eq(ReadFileBytes(FixturePath("front-debugger.ini"))));
 
   // DLL3 is the target of two in-script rows: one copy under the module's own name.
-  std::string named = Entry(staged, "DLL3", "Source");
+  std::string named = ReadProfileEntry(staged, "DLL3", "Source");
   EXPECT_THAT(named, Eq("BinaryDefered," + TempFolder() + "front_copy.dll"));
   // DLL6 has no module name: a unique name.
-  std::string unique = SourcePath(Entry(staged, "DLL6", "Source"));
+  std::string unique = SourcePath(ReadProfileEntry(staged, "DLL6", "Source"));
   EXPECT_THAT(unique, StartsWith(TempFolder() + "_vn"));
   for (const std::string& copy : {SourcePath(named), unique})
     EXPECT_THAT(ReadFileBytes(copy), Eq(ReadFileBytes(FixturePath("zelk_front_module.dll")))) << copy;
   // Only immediate actions: copied when the action runs.
-  EXPECT_THAT(Entry(staged, "DLL4", "Source"), Eq("Binary, FrontModule"));
-  EXPECT_THAT(Entry(staged, "DLL5", "Source"), Eq("Local"));
+  EXPECT_THAT(ReadProfileEntry(staged, "DLL4", "Source"), Eq("Binary, FrontModule"));
+  EXPECT_THAT(ReadProfileEntry(staged, "DLL5", "Source"), Eq("Local"));
 
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
   EXPECT_FALSE(FileExists(SourcePath(named)));
@@ -85,13 +78,13 @@ TEST_F(Startup, EveryRunStartsAgainFromThePackagesOwnFile) {
   TestSession session("front-plain.msi");
   const std::string staged = StagedFileFixture::PathFor(session.Handle());
   ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
-  leftBehind.push_back(Entry(staged, "MsiDebugger", "VNMsiDbgINI"));
+  leftBehind.push_back(ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI"));
   WritePrivateProfileStringA("DLL1", "Stale", "1", staged.c_str());
   ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
-  leftBehind.push_back(Entry(staged, "MsiDebugger", "VNMsiDbgINI"));
+  leftBehind.push_back(ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI"));
 
-  EXPECT_THAT(Entry(staged, "DLL1", "Stale"), Eq(""));
-  EXPECT_THAT(Entry(staged, "DLL1", "Func"), Eq("GetCurrentProcessId"));
+  EXPECT_THAT(ReadProfileEntry(staged, "DLL1", "Stale"), Eq(""));
+  EXPECT_THAT(ReadProfileEntry(staged, "DLL1", "Func"), Eq("GetCurrentProcessId"));
   // No Installed source: no FileComponent section; no settings row: an empty settings copy.
   char sections[4096] = "";
   GetPrivateProfileSectionNamesA(sections, sizeof sections, staged.c_str());
@@ -126,8 +119,8 @@ TEST_F(Startup, FailuresShowTheirMessageAndFailTheInstallation) {
     EXPECT_THAT(BoxTexts(), ElementsAre(c.message)) << c.package;
     if (FileExists(staged)) {
       // The file keeps the package's own entries only.
-      EXPECT_THAT(Entry(staged, "ProductCode", "ProductCode"), Eq("")) << c.package;
-      EXPECT_THAT(Entry(staged, "DLL1", "Source"), Eq("Installed, NoSuchFile'--")) << c.package;
+      EXPECT_THAT(ReadProfileEntry(staged, "ProductCode", "ProductCode"), Eq("")) << c.package;
+      EXPECT_THAT(ReadProfileEntry(staged, "DLL1", "Source"), Eq("Installed, NoSuchFile'--")) << c.package;
     }
     EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
     EXPECT_FALSE(FileExists(staged));

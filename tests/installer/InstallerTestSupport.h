@@ -5,20 +5,8 @@
 
 #include <gmock/gmock.h>
 
-#include "front/ZelkException.h"
+#include "support/RaisedFailure.h"
 #include "support/TestFiles.h"
-
-// The failure that f raises; a test failure (and kind -1) when it raises none.
-template <class F>
-CZelkException RaisedFailure(F&& f) {
-  try {
-    f();
-  } catch (const CZelkException& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure was raised";
-  return CZelkException(-1, "");
-}
 
 // The files of the temporary folder that match pattern and were not there when the watch
 // began: what a test left behind.

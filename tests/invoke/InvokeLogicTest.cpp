@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RaisedFailure.h"
 #include "support/FakeInvokePlatform.h"
 #include "call/FunctionCall.h"
 #include "front/ZelkException.h"
@@ -29,15 +30,7 @@ class InvokeLogic : public testing::Test {
   }
 
   // Invoke, expecting a CZelkException; gives it back.
-  CZelkException InvokeFailure() {
-    try {
-      call.Invoke();
-    } catch (const CZelkException& failure) {
-      return failure;
-    }
-    ADD_FAILURE() << "Invoke did not fail";
-    return CZelkException(-1, "");
-  }
+  CZelkException InvokeFailure() { return RaisedFailure([&] { call.Invoke(); }); }
 
   FakeInvokePlatform fake;
   CFunctionCall call;

@@ -10,6 +10,7 @@
 #include "invoke/CalleeFault.h"
 #include "invoke/InvokePlatform.h"
 #include "invoke/LoadedTestModule.h"
+#include "support/RaisedFailure.h"
 #include "support/TestSession.h"
 
 namespace {
@@ -60,15 +61,7 @@ class RealInvoke : public testing::Test {
     for (const char* entry : arguments) call.AddArgument(entry);
   }
 
-  CZelkException InvokeFailure() {
-    try {
-      call.Invoke();
-    } catch (const CZelkException& failure) {
-      return failure;
-    }
-    ADD_FAILURE() << "Invoke did not fail";
-    return CZelkException(-1, "");
-  }
+  CZelkException InvokeFailure() { return RaisedFailure([&] { call.Invoke(); }); }
 
   RecordingPlatform platform;
   CFunctionCall call{0};

@@ -24,12 +24,6 @@ using testing::IsEmpty;
 using testing::MatchesRegex;
 using testing::StartsWith;
 
-std::string Entry(const std::string& path, const char* section, const char* key) {
-  char value[1024] = "";
-  GetPrivateProfileStringA(section, key, "", value, sizeof value, path.c_str());
-  return value;
-}
-
 std::string CustomActionsOf(const std::string& target) {
   return "SELECT * FROM `CustomAction` WHERE `Target`= '" + target + "'";
 }
@@ -78,9 +72,9 @@ TEST(HostileStartup, CopiesStayInTheTemporaryFolderAndQueryTextMatchesNothing) {
   EXPECT_THAT(runner.TakeBoxTexts(), IsEmpty());
 
   for (const char* section : kInjectedSections)
-    EXPECT_THAT(Entry(staged, section, "Source"), Eq("Binary, Arith")) << section;
+    EXPECT_THAT(ReadProfileEntry(staged, section, "Source"), Eq("Binary, Arith")) << section;
   for (const EscapeCase& c : kEscapes) {
-    std::string source = Entry(staged, c.section, "Source");
+    std::string source = ReadProfileEntry(staged, c.section, "Source");
     if (c.copyName)
       EXPECT_THAT(source, Eq("BinaryDefered," + TempFolder() + c.copyName)) << c.section;
     else
@@ -119,8 +113,8 @@ TEST(HostileStartup, FileKeyThatLooksLikeQueryTextIsUnknown) {
   EXPECT_THAT(RunStartup(runner.Session()), Eq(1603u));
   EXPECT_THAT(runner.TakeBoxTexts(), ElementsAre("File key '" + key + "' is invalid."));
   // The file keeps the package's own entries: no component was found for the key.
-  EXPECT_THAT(Entry(staged, "FileComponent", key.c_str()), Eq(""));
-  EXPECT_THAT(Entry(staged, "DLL1", "Source"), Eq("Installed, " + key));
+  EXPECT_THAT(ReadProfileEntry(staged, "FileComponent", key.c_str()), Eq(""));
+  EXPECT_THAT(ReadProfileEntry(staged, "DLL1", "Source"), Eq("Installed, " + key));
   EXPECT_THAT(RunCleanup(runner.Session()), Eq(0u));
   EXPECT_FALSE(FileExists(staged));
 }
@@ -142,8 +136,8 @@ TEST(HostileStartup, AUtf16DescriptionIsStagedAndRead) {
   const std::string staged = StagedFileFixture::PathFor(runner.Session());
   ASSERT_THAT(RunStartup(runner.Session()), Eq(0u));
   EXPECT_THAT(ReadFileBytes(staged).substr(0, 2), Eq("\xFF\xFE"));
-  EXPECT_THAT(Entry(staged, "ProductCode", "ProductCode"), Eq("{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A021}"));
-  EXPECT_THAT(Entry(staged, "DLL10", "Source"), Eq("BinaryDefered," + TempFolder() + "utf16copy.dll"));
+  EXPECT_THAT(ReadProfileEntry(staged, "ProductCode", "ProductCode"), Eq("{7A31C0D2-5E64-4B8F-9C21-3D4E5F60A021}"));
+  EXPECT_THAT(ReadProfileEntry(staged, "DLL10", "Source"), Eq("BinaryDefered," + TempFolder() + "utf16copy.dll"));
 
   EXPECT_THAT(DispatchAction(runner.Session(), "DLL1"), Eq(0u));
   EXPECT_THAT(runner.session.Property("UTFLENGTH"), Eq("7"));
@@ -177,10 +171,10 @@ TEST(HostileStartup, ADescriptionOfAThousandAndOneSectionsAndSeveralMegabytes) {
   std::printf("start-up on a %.1f MB description of %d sections: %.2f s\n",
               ReadFileBytes(staged).size() / 1048576.0, 41001, seconds);
   for (int n = 10; n <= 20; ++n)
-    EXPECT_THAT(Entry(staged, ("DLL" + std::to_string(n)).c_str(), "Source"),
+    EXPECT_THAT(ReadProfileEntry(staged, ("DLL" + std::to_string(n)).c_str(), "Source"),
                 Eq("BinaryDefered," + TempFolder() + "large" + std::to_string(n) + ".dll"))
         << n;
-  EXPECT_THAT(Entry(staged, "DLL21", "Source"), Eq("Binary, Arith"));
+  EXPECT_THAT(ReadProfileEntry(staged, "DLL21", "Source"), Eq("Binary, Arith"));
   EXPECT_THAT(runner.TempFilesBesideStaged().size(), Eq(12u));
 
   for (int n : {0, 1, 9, 10, 20, 21, 500, 999, 1000}) {

@@ -4,6 +4,12 @@
 
 #include "support/TestFiles.h"
 
+std::string ReadProfileEntry(const std::string& path, const char* section, const char* key) {
+  char value[1024] = "";
+  GetPrivateProfileStringA(section, key, "", value, sizeof value, path.c_str());
+  return value;
+}
+
 std::string StagedFileFixture::PathFor(MSIHANDLE session) {
   char productCode[260] = "";
   DWORD size = sizeof productCode;

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// One entry of an INI file as the platform's own profile reader sees it.
+std::string ReadProfileEntry(const std::string& path, const char* section, const char* key);
+
 // Writes the staged description file of the session's product into the temporary folder,
 // as start-up would leave it, and removes it again.
 class StagedFileFixture {
