@@ -71,18 +71,25 @@ foreach(package
   zelk_add_e2e_package(${package})
 endforeach()
 
-# Nothing of these may see a display: a message box would wait for ever.
-zelk_add_gtest(e2e_tests
+# A test program that installs packages with msiexec. None of these may see a display: a
+# message box would wait for ever.
+function(zelk_add_e2e_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPENDS" ${ARGN})
+  zelk_add_gtest(${name}
+    SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PackageRun.cpp ${T_SOURCES}
+    DEPENDS ${T_DEPENDS}
+    LABELS e2e)
+  target_link_libraries(${name} PRIVATE msi)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+endfunction()
+
+zelk_add_e2e_gtest(e2e_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/PackageRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArgumentsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SourcesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutcomeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogTest.cpp
-  DEPENDS ${ZELK_E2E_PACKAGES}
-  LABELS e2e)
-target_link_libraries(e2e_tests PRIVATE msi)
-set_tests_properties(e2e_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+  DEPENDS ${ZELK_E2E_PACKAGES})
 
 # Message boxes in a real window: a virtual X display, and a Wine prefix of its own so that
 # the display never reaches the wineserver (and the desktop) that the other tests share.
@@ -116,14 +123,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(e2e_package_fault_rollback_types ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_fault_rollback.types)
 add_dependencies(e2e_package_fault_rollback_types e2e_package_fault_rollback)
-zelk_add_gtest(e2e_fault_tests
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/PackageRun.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FaultRollbackTest.cpp
-  DEPENDS e2e_package_fault_rollback_types
-  LABELS e2e)
-target_link_libraries(e2e_fault_tests PRIVATE msi)
-set_tests_properties(e2e_fault_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+zelk_add_e2e_gtest(e2e_fault_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultRollbackTest.cpp
+  DEPENDS e2e_package_fault_rollback_types)
 
 # A package whose description file the build writes (it is UTF-16 and several megabytes).
 find_program(PYTHON3 python3 REQUIRED)
@@ -136,11 +138,6 @@ add_custom_command(
   COMMENT "Writing the description file of e2e_utf16_large.msi")
 zelk_add_e2e_package(utf16_large)
 add_custom_command(OUTPUT ${ZELK_FIXTURE_DIR}/e2e_utf16_large.msi APPEND DEPENDS ${utf16_large_description})
-zelk_add_gtest(e2e_description_tests
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/PackageRun.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/LargeDescriptionTest.cpp
-  DEPENDS e2e_package_utf16_large
-  LABELS e2e)
-target_link_libraries(e2e_description_tests PRIVATE msi)
-set_tests_properties(e2e_description_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+zelk_add_e2e_gtest(e2e_description_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LargeDescriptionTest.cpp
+  DEPENDS e2e_package_utf16_large)
