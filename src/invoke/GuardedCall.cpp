@@ -1,5 +1,5 @@
-// The only machine-specific code of the invocation: the 32-bit stdcall call with its stack
-// test, and the structured exception frame around it. GCC has no __try, so the frame is
+// The only machine-specific code of the invocation: the 32-bit call with its stack test,
+// and the structured exception frame around it. GCC has no __try, so the frame is
 // registered at fs:[0] by hand.
 //
 // Stack of GuardedCall while the callee runs (addresses grow upwards):
@@ -12,23 +12,21 @@
 //   ebp+4   return address
 //   ebp+0   caller's ebp
 //   ebp-4   ebx, ebp-8 esi, ebp-12 edi
-//   ebp-16  faulted           \
-//   ebp-20  faultCode          |  the fault frame: an exception registration record
-//   ebp-24  frame's ebp        |  (next, handler) with the recovery state behind it
-//   ebp-28  handler            |
-//   ebp-32  next              /   <- fs:[0] during the call; esp on recovery
-//   ebp-48  slack, four zero words
+//   ebp-16  frame's ebp       \  the fault frame: an exception registration record
+//   ebp-20  handler            | (next, handler) with the frame pointer to recover with
+//   ebp-24  next              /  <- fs:[0] during the call; esp on recovery
+//   ebp-40  slack, four zero words
 //                                 <- recorded stack position; the words go below it
 //
 // The slack keeps the frame out of reach of a callee that expects more parameters than it
 // was given: it reads zeros there, and whatever it writes into its parameters lands there
 // rather than on the frame.
 //
-// On a fault the handler stores the code in the frame, has RtlUnwind run and remove the
-// frames registered above ours (the callee's own, and the dispatcher's), then continues at
-// the recovery point with esp and ebp of the frame; ebx, esi and edi come back from the
-// saves above. Returning ExceptionContinueExecution after RtlUnwind is not an option: the
-// dispatcher's own frame is gone by then.
+// On a fault the handler writes the exception's particulars into the result, has RtlUnwind
+// run and remove the frames registered above ours (the callee's own, and the dispatcher's),
+// then continues at the recovery point with esp and ebp of the frame; ebx, esi and edi come
+// back from the saves above. Returning ExceptionContinueExecution after RtlUnwind is not an
+// option: the dispatcher's own frame is gone by then.
 
 #include "invoke/GuardedCall.h"
 
@@ -37,7 +35,12 @@
 static_assert(sizeof(ArgWord) == 4, "the call pushes 32-bit words");
 static_assert(sizeof(void*) == 4, "the call primitive is 32-bit x86 code");
 static_assert(offsetof(GuardedCallResult, result) == 0 && offsetof(GuardedCallResult, balanced) == 4 &&
-                  offsetof(GuardedCallResult, faulted) == 8 && offsetof(GuardedCallResult, faultCode) == 12,
+                  offsetof(GuardedCallResult, faulted) == 8 && offsetof(GuardedCallResult, faultCode) == 12 &&
+                  offsetof(GuardedCallResult, bytesPushed) == 16 &&
+                  offsetof(GuardedCallResult, bytesRemoved) == 20 &&
+                  offsetof(GuardedCallResult, faultAddress) == 24 &&
+                  offsetof(GuardedCallResult, faultParameterCount) == 28 &&
+                  offsetof(GuardedCallResult, faultParameters) == 32 && sizeof(GuardedCallResult) == 40,
               "the machine code below writes the result at these offsets");
 
 extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const ArgWord*, std::size_t, int,
@@ -48,9 +51,16 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  pushl %ebx\n"
       "  pushl %esi\n"
       "  pushl %edi\n"
+      // Clear the whole result, then note what is pushed.
+      "  movl  24(%ebp), %edi\n"
+      "  xorl  %eax, %eax\n"
+      "  movl  $10, %ecx\n"
+      "  rep stosl\n"
+      "  movl  24(%ebp), %edi\n"
+      "  movl  16(%ebp), %eax\n"
+      "  shll  $2, %eax\n"
+      "  movl  %eax, 16(%edi)\n"          // bytesPushed
       // Register the fault frame.
-      "  pushl $0\n"                      // faulted
-      "  pushl $0\n"                      // faultCode
       "  pushl %ebp\n"                    // frame's ebp
       "  pushl $.Lguarded_call_handler\n"
       "  pushl %fs:0\n"                   // next
@@ -80,29 +90,29 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  int3\n"
       "  call  *%eax\n"
       "4:\n"
-      // Stack test against the recorded position, then put esp back at the frame.
-      "  leal  -48(%ebp), %ecx\n"
-      "  xorl  %edx, %edx\n"
-      "  cmpl  %ecx, %esp\n"
-      "  sete  %dl\n"
-      "  leal  -32(%ebp), %esp\n"
+      // What the callee removed: esp now against esp at the call (the recorded position
+      // less the bytes pushed). Balanced when that is what was pushed.
+      "  movl  24(%ebp), %ecx\n"
+      "  movl  %eax, 0(%ecx)\n"           // result
+      "  leal  -40(%ebp), %edx\n"
+      "  subl  16(%ecx), %edx\n"
+      "  negl  %edx\n"
+      "  addl  %esp, %edx\n"
+      "  movl  %edx, 20(%ecx)\n"          // bytesRemoved
+      "  xorl  %eax, %eax\n"
+      "  cmpl  16(%ecx), %edx\n"
+      "  sete  %al\n"
+      "  movl  %eax, 4(%ecx)\n"           // balanced
+      "  leal  -24(%ebp), %esp\n"
       "  jmp   5f\n"
-      // Recovery point: entered from the handler with esp at the frame and ebp restored.
+      // Recovery point: entered from the handler with esp at the frame and ebp restored;
+      // the handler has filled in the fault, the rest of the result stays cleared.
       ".Lguarded_call_recover:\n"
       "  cld\n"
-      "  xorl  %eax, %eax\n"
-      "  xorl  %edx, %edx\n"
       "5:\n"
       // Unregister the fault frame on both paths; esp points at it.
       "  movl  (%esp), %ecx\n"
       "  movl  %ecx, %fs:0\n"
-      "  movl  24(%ebp), %ecx\n"
-      "  movl  %eax, 0(%ecx)\n"
-      "  movl  %edx, 4(%ecx)\n"
-      "  movl  16(%esp), %eax\n"
-      "  movl  %eax, 8(%ecx)\n"
-      "  movl  12(%esp), %eax\n"
-      "  movl  %eax, 12(%ecx)\n"
       "  leal  -12(%ebp), %esp\n"
       "  popl  %edi\n"
       "  popl  %esi\n"
@@ -115,9 +125,25 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  testl $6, 4(%eax)\n"             // unwinding or exit-unwinding: nothing to do
       "  jnz   6f\n"
       "  movl  8(%esp), %edx\n"
-      "  movl  (%eax), %ecx\n"
-      "  movl  %ecx, 12(%edx)\n"          // faultCode
-      "  movl  $1, 16(%edx)\n"            // faulted
+      "  movl  8(%edx), %ecx\n"           // the frame's ebp,
+      "  movl  24(%ecx), %ecx\n"          // its result
+      "  movl  $1, 8(%ecx)\n"             // faulted
+      "  movl  (%eax), %edx\n"
+      "  movl  %edx, 12(%ecx)\n"          // faultCode
+      "  movl  12(%eax), %edx\n"
+      "  movl  %edx, 24(%ecx)\n"          // faultAddress
+      "  movl  16(%eax), %edx\n"
+      "  movl  %edx, 28(%ecx)\n"          // faultParameterCount
+      "  cmpl  $1, %edx\n"
+      "  jb    7f\n"
+      "  movl  20(%eax), %edx\n"
+      "  movl  %edx, 32(%ecx)\n"          // faultParameters[0]
+      "  cmpl  $2, 16(%eax)\n"
+      "  jb    7f\n"
+      "  movl  24(%eax), %edx\n"
+      "  movl  %edx, 36(%ecx)\n"          // faultParameters[1]
+      "7:\n"
+      "  movl  8(%esp), %edx\n"
       "  pushl $0\n"                      // return value
       "  pushl %eax\n"                    // exception record
       "  pushl $.Lguarded_call_recover\n" // target address

@@ -1,21 +1,31 @@
 #pragma once
 #include <cstddef>
 
+#include <cstdint>
+
 #include "call/ArgWord.h"
 #include "front/PlatformSeam.h"
+#include "invoke/CalleeFault.h"
 
 using ModuleHandle = void*;
 using EntryAddress = void*;
 
-// What the call primitive reports: the result word and whether the stack pointer came back
-// to where it was before the words were pushed (it has been put back either way).
+// What the call primitive reports. The stack pointer has been put back either way.
 struct CallOutcome {
-  ArgWord result;
-  bool stackBalanced;
+  ArgWord result = 0;         // the callee's return value; 0 after a fault
+  bool stackBalanced = true;  // the callee removed exactly what its convention asks
+  // The stack figures of the call: what was pushed for the words, and how far the callee
+  // moved the stack pointer up (a stdcall callee removes bytesPushed, a cdecl one 0). Both
+  // are 0 after a fault, bytesPushed aside.
+  std::uint32_t bytesPushed = 0;
+  std::int32_t bytesRemoved = 0;
+  // A structured exception ended the call; fault says which and where.
+  bool faulted = false;
+  CalleeFault fault{0};
 };
 
 // The five platform operations of an invocation, plus the guarded read of a text that the
-// called function returned. A structured exception inside Call leaves as a CalleeFault;
+// called function returned. A structured exception inside Call comes back in the outcome;
 // inside CopyText it makes CopyText answer false.
 class InvokePlatform {
  public:

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "invoke/CalleeFault.h"
 #include "invoke/GuardedCall.h"
 #include "invoke/InvokePlatform.h"
 
@@ -16,6 +15,28 @@ ArgWord __stdcall CopyBoundedText(ArgWord address, ArgWord buffer, ArgWord size)
   for (char c; copied + 1 < size && (c = from[copied]) != '\0'; ++copied) to[copied] = c;
   to[copied] = '\0';
   return copied;
+}
+
+CallOutcome OutcomeOf(const GuardedCallResult& guarded) {
+  CallOutcome outcome;
+  outcome.result = guarded.result;
+  outcome.stackBalanced = guarded.balanced != 0;
+  outcome.bytesPushed = guarded.bytesPushed;
+  outcome.bytesRemoved = guarded.bytesRemoved;
+  outcome.faulted = guarded.faulted != 0;
+  if (outcome.faulted) {
+    CalleeFault& fault = outcome.fault;
+    fault.code = guarded.faultCode;
+    fault.address = guarded.faultAddress;
+    fault.hasAccess = (guarded.faultCode == EXCEPTION_ACCESS_VIOLATION ||
+                       guarded.faultCode == EXCEPTION_IN_PAGE_ERROR) &&
+                      guarded.faultParameterCount >= 2;
+    if (fault.hasAccess) {
+      fault.accessKind = guarded.faultParameters[0];
+      fault.accessTarget = guarded.faultParameters[1];
+    }
+  }
+  return outcome;
 }
 
 class WindowsInvokePlatform final : public InvokePlatform {
@@ -45,9 +66,7 @@ class WindowsInvokePlatform final : public InvokePlatform {
                    bool breakBeforeCall) override {
     GuardedCallResult outcome{};
     GuardedCall(entry, words, count, breakBeforeCall ? 1 : 0, &outcome);
-    // Raised here, in ordinary code, once the fault frame is gone.
-    if (outcome.faulted) throw CalleeFault{outcome.faultCode};
-    return CallOutcome{outcome.result, outcome.balanced != 0};
+    return OutcomeOf(outcome);
   }
 
   bool CopyText(ArgWord address, char* buffer, std::size_t size) override {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "invoke/LoadedTestModule.h"
-#include "invoke/CalleeFault.h"
 #include "invoke/InvokePlatform.h"
 
 namespace {
@@ -23,12 +22,20 @@ CallOutcome CallExport(const LoadedTestModule& module, const char* name, std::ve
 // The exception code of the fault that the call ended with; 0 when it did not fault.
 std::uint32_t FaultCodeOf(const LoadedTestModule& module, const char* name, std::vector<ArgWord> words,
                           bool breakBeforeCall = false) {
-  try {
-    CallExport(module, name, std::move(words), breakBeforeCall);
-  } catch (const CalleeFault& fault) {
-    return fault.code;
-  }
-  return 0;
+  CallOutcome outcome = CallExport(module, name, std::move(words), breakBeforeCall);
+  if (!outcome.faulted) return 0;
+  EXPECT_EQ(outcome.result, 0u) << name;
+  EXPECT_FALSE(outcome.stackBalanced) << name;
+  return outcome.fault.code;
+}
+
+// Whether address lies inside the image of module.
+bool InsideImage(const LoadedTestModule& module, std::uintptr_t address) {
+  auto base = reinterpret_cast<const unsigned char*>(module.Handle());
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  auto start = reinterpret_cast<std::uintptr_t>(base);
+  return address >= start && address < start + nt->OptionalHeader.SizeOfImage;
 }
 
 class CallPrimitive : public testing::Test {
@@ -104,6 +111,77 @@ TEST_F(CallPrimitive, AWordMoreThanAStdcallFunctionTakesFailsTheStackTest) {
   ExpectNextCallWorks();
 }
 
+TEST_F(CallPrimitive, ReportsTheBytesPushedAndTheBytesTheCalleeRemoved) {
+  struct Case {
+    const LoadedTestModule& module;
+    const char* name;
+    std::vector<ArgWord> words;
+    std::uint32_t pushed;
+    std::int32_t removed;
+    bool balanced;
+  };
+  const Case cases[] = {
+      {arith, "NoArgs", {}, 0, 0, true},
+      {arith, "Digits3", {1, 2, 3}, 12, 12, true},
+      {arith, "Digits6", {1, 2, 3, 4, 5, 6}, 24, 24, true},
+      {stack, "CdeclNoArgs", {}, 0, 0, true},
+      {stack, "LeavesTwo", {20, 22}, 8, 0, false},    // cdecl: the caller's to remove
+      {stack, "TakesThree", {20, 22}, 8, 12, false},  // one word too many
+      {arith, "NoArgs", {1}, 4, 0, false},
+      {arith, "Digits1", {1, 2, 3}, 12, 4, false},
+  };
+  for (const Case& c : cases) {
+    CallOutcome outcome = CallExport(c.module, c.name, c.words);
+    EXPECT_EQ(outcome.bytesPushed, c.pushed) << c.name << " given " << c.words.size();
+    EXPECT_EQ(outcome.bytesRemoved, c.removed) << c.name << " given " << c.words.size();
+    EXPECT_EQ(outcome.stackBalanced, c.balanced) << c.name << " given " << c.words.size();
+    EXPECT_FALSE(outcome.faulted) << c.name;
+  }
+  ExpectNextCallWorks();
+}
+
+TEST_F(CallPrimitive, AFaultReportsWhereItHappenedAndWhatWasTouched) {
+  struct Case {
+    const char* name;
+    std::vector<ArgWord> words;
+    bool hasAccess;
+    std::uintptr_t kind;
+  };
+  const Case cases[] = {
+      {"ReadViolation", {}, true, 0},
+      {"WriteViolation", {}, true, 1},
+      {"Breakpoint", {}, false, 0},
+      {"Divide", {7, 0}, false, 0},
+  };
+  for (const Case& c : cases) {
+    CallOutcome outcome = CallExport(faults, c.name, c.words);
+    ASSERT_TRUE(outcome.faulted) << c.name;
+    EXPECT_EQ(outcome.bytesPushed, 4 * c.words.size()) << c.name;
+    EXPECT_EQ(outcome.bytesRemoved, 0) << c.name;
+    EXPECT_TRUE(InsideImage(faults, outcome.fault.address)) << c.name << std::hex << " at " << outcome.fault.address;
+    EXPECT_EQ(outcome.fault.hasAccess, c.hasAccess) << c.name;
+    if (c.hasAccess) {
+      EXPECT_EQ(outcome.fault.accessKind, c.kind) << c.name;
+      EXPECT_EQ(outcome.fault.accessTarget, 0x10u) << c.name;  // the address the fixture touches
+    }
+  }
+  // A raised code happens inside the system's raiser, not in the module.
+  CallOutcome raised = CallExport(faults, "RaiseCode", {0xE0A1B2C3u});
+  ASSERT_TRUE(raised.faulted);
+  EXPECT_NE(raised.fault.address, 0u);
+  EXPECT_FALSE(InsideImage(faults, raised.fault.address));
+  EXPECT_FALSE(raised.fault.hasAccess);
+
+  // A jump to an unmapped address faults at that address, on reading the instruction there.
+  CallOutcome wild = Real().Call(reinterpret_cast<EntryAddress>(0x10), nullptr, 0, false);
+  ASSERT_TRUE(wild.faulted);
+  EXPECT_EQ(wild.fault.code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+  EXPECT_EQ(wild.fault.address, 0x10u);
+  EXPECT_TRUE(wild.fault.hasAccess);
+  EXPECT_EQ(wild.fault.accessTarget, 0x10u);
+  ExpectNextCallWorks();
+}
+
 struct FaultCase {
   const char* name;
   std::vector<ArgWord> words;
@@ -119,7 +197,7 @@ const FaultCase kFaults[] = {
     {"RaiseCode", {0x20000001u}, 0x20000001u},
 };
 
-TEST_F(CallPrimitive, EveryFaultLeavesAsCalleeFaultWithItsCodeAndTheFrameIsGone) {
+TEST_F(CallPrimitive, EveryFaultComesBackWithItsCodeAndTheFrameIsGone) {
   for (const FaultCase& c : kFaults) {
     DWORD frameBefore = CurrentExceptionFrame();
     EXPECT_EQ(FaultCodeOf(faults, c.name, c.words), c.code) << c.name;

@@ -6,6 +6,7 @@
 #include "support/RaisedFailure.h"
 #include "support/FakeInvokePlatform.h"
 #include "call/FunctionCall.h"
+#include "invoke/CalleeFault.h"
 #include "front/ZelkException.h"
 
 namespace {
@@ -130,6 +131,25 @@ TEST_F(InvokeLogic, UnbalancedStackFailsWithoutStoringTheResult) {
   fake.alreadyLoaded["m.dll"] = Handle(1);
   InvokeFailure();
   EXPECT_THAT(fake.releases, IsEmpty());
+}
+
+TEST_F(InvokeLogic, AFaultLeavesAsCalleeFaultWithItsParticulars) {
+  MakeLoadable();
+  fake.outcome.faulted = true;
+  fake.outcome.stackBalanced = false;
+  fake.outcome.result = 0;
+  fake.outcome.fault = CalleeFault{0xC0000005u, 0x10001234u, true, 1, 0x5A5A0000u};
+  try {
+    call.Invoke();
+    ADD_FAILURE() << "no fault";
+  } catch (const CalleeFault& fault) {
+    EXPECT_EQ(fault.code, 0xC0000005u);
+    EXPECT_EQ(fault.address, 0x10001234u);
+    EXPECT_TRUE(fault.hasAccess);
+    EXPECT_EQ(fault.accessKind, 1u);
+    EXPECT_EQ(fault.accessTarget, 0x5A5A0000u);
+  }
+  EXPECT_EQ(call.ResultWord(), 0u);
 }
 
 TEST_F(InvokeLogic, ZeroResultAnswersOneAndAnyOtherAnswersZero) {
