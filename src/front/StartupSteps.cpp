@@ -186,7 +186,15 @@ void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* r
     if (!(Installer().RecordGetInteger(record.Get(), 2) & kInScriptBit)) continue;
     CBinaryTempFile copy(session, rowName, moduleName, false);
     ValueText entry;
-    std::snprintf(entry.data(), entry.Capacity(), "%s,%s", "BinaryDefered", copy.Path());
+    int length = std::snprintf(entry.data(), entry.Capacity(), "%s,%s", "BinaryDefered", copy.Path());
+    if (length < 0 || static_cast<std::size_t>(length) >= entry.Capacity()) {
+      // Readers take at most 259 characters of a value: a cut path would name another file,
+      // and the copy would be found by no one, clean-up included.
+      FileSystem().RemoveFile(copy.Path());
+      ActionLog::Write("%s: the entry Source=BinaryDefered,%s is longer than 259 characters", section,
+                       copy.Path());
+      throw CZelkException(FAIL_BINARY_EXTRACT, rowName);
+    }
     entries.Set(section, "Source", entry.c_str());
     ActionLog::Write("%s runs from the installation script: module copied ahead to %s", section,
                      copy.Path());

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
-// WideCharToMultiByte into a buffer of 2 bytes per unit plus 2, which holds every character
-// of a double-byte code page. codePage 0 is the system's ANSI code page (CP_ACP).
+// WideCharToMultiByte into a buffer of the size the conversion asks for: a character may
+// take more than 2 bytes (3 for most of the BMP in UTF-8, code page 65001). codePage 0 is
+// the system's ANSI code page (CP_ACP). A failed conversion gives an empty text.
 std::string AnsiFromUtf16(const std::u16string& units, unsigned codePage);

@@ -5,8 +5,11 @@
 
 #include "front/ModuleState.h"
 #include "front/Startup.h"
+#include "ini/IniFile.h"
 #include "support/ForwardingInstaller.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/RecordingWindowing.h"
+#include "support/ServedDescription.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"
 #include "support/TestSession.h"
@@ -156,6 +159,67 @@ TEST_F(Startup, CleanupWithoutStartupDoesNothing) {
   DeleteFileA(StagedFileFixture::PathFor(session.Handle()).c_str());
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
   EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+// A temporary folder of its own, as the module's file system sees it.
+class MovedTempFolder final : public ForwardingFileSystem {
+ public:
+  explicit MovedTempFolder(std::string folder) : folder_(std::move(folder) + "\\") {}
+  DWORD GetTempFolder(DWORD size, char* buffer) override {
+    if (folder_.size() >= size) return static_cast<DWORD>(folder_.size() + 1);
+    std::memcpy(buffer, folder_.c_str(), folder_.size() + 1);
+    return static_cast<DWORD>(folder_.size());
+  }
+
+ private:
+  std::string folder_;
+};
+
+std::string ReadEntry(const std::string& path, const char* section, const char* key) {
+  CIniFile ini;
+  ini.Load(path.c_str());
+  char value[260] = "";
+  ini.GetString(section, key, "", value, sizeof value);
+  return value;
+}
+
+// The rewritten Source entry must reach the reader whole: readers take 259 characters of a
+// value, and a cut path would send the in-script action after a file that is not there.
+TEST_F(Startup, ASourceEntryLongerThanReadersTakeFailsTheStepAndRemovesTheCopy) {
+  TestSession session("front.msi");
+  ScratchFolder scratch;
+  // Long enough that copy paths reach the limit, short enough for the staged file's name.
+  const std::string folder = scratch.Path() + "\\" + std::string(200 - scratch.Path().size() - 1, 'f');
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  MovedTempFolder files(folder);
+  const std::string staged = folder + "\\DLL_" + session.Property("ProductCode") + ".ini";
+  const std::size_t kind = std::string("BinaryDefered,").size();
+
+  for (std::size_t sourceLength : {259u, 260u}) {
+    windowing.boxes.clear();
+    const std::size_t nameLength = sourceLength - kind - folder.size() - 1;
+    const std::string module = std::string(nameLength - 4, 'm') + ".dll";
+    const std::string copy = folder + "\\" + module;
+    ServedDescription description("[DLL3]\r\nModule=" + module + "\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n");
+    const UINT result = RunStartup(session.Handle());
+    const std::string source = ReadEntry(staged, "DLL3", "Source");
+    if (sourceLength == 259) {
+      EXPECT_THAT(result, Eq(0u));
+      EXPECT_THAT(source, Eq("BinaryDefered," + copy));
+      EXPECT_TRUE(FileExists(copy));
+      EXPECT_THAT(windowing.boxes, IsEmpty());
+    } else {
+      EXPECT_THAT(result, Eq(1603u));
+      EXPECT_THAT(BoxTexts(), ElementsAre("Failed to extract file 'FrontModule' from the binary table."));
+      EXPECT_THAT(source, Eq("Binary, FrontModule"));
+      EXPECT_FALSE(FileExists(copy)) << "the copy nobody would find stays behind";
+    }
+    EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+    EXPECT_FALSE(FileExists(copy));
+    EXPECT_FALSE(FileExists(staged));
+  }
+  for (const std::string& left : ListFiles(folder)) DeleteFileA((folder + "\\" + left).c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace

@@ -208,6 +208,35 @@ TEST(IniFile, DoubleByteCodePageConvertsUtf16AndFoldsFullWidthLetters) {
   EXPECT_EQ(Get(ini, "\x82\x84\x82\x8C\x82\x8C\x82\x50", "\x83\x4C\x81\x5B"), (Answer{true, "\x92\x6C\x83\x5C"}));
 }
 
+// In UTF-8 (code page 65001) most characters take 3 bytes: a buffer of 2 bytes per unit
+// would fail the conversion and the whole description would read as empty.
+TEST(IniFile, Utf8CodePageConvertsUtf16TextOfMostlyWideCharacters) {
+  ScratchFolder folder;
+  const IniCodePage utf8(65001, nullptr, 0);
+  const struct {
+    const char* what;
+    std::u16string text;
+    string section, key, value;
+  } cases[] = {
+      {"kana and kanji, 3 bytes each",
+       u"[\u8868\u793A]\r\n;\u8868\u793A\u8868\u793A\u8868\u793A\u8868\u793A\u8868\u793A\u8868\u793A\r\n"
+       u"\u30AD\u30FC=\u5024\u30BD\r\n",
+       "\xE8\xA1\xA8\xE7\xA4\xBA", "\xE3\x82\xAD\xE3\x83\xBC", "\xE5\x80\xA4\xE3\x82\xBD"},
+      {"characters beyond the BMP, 4 bytes for 2 units",
+       u"[\xD83D\xDE00]\r\n;\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\r\n"
+       u"k=\xD83D\xDE00\r\n",
+       "\xF0\x9F\x98\x80", "k", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    string path = folder.File("utf8.ini");
+    WriteFileBytes(path, Utf16Le(c.text, true));
+    CIniFile ini(utf8);
+    ASSERT_TRUE(ini.Load(path.c_str())) << c.what;
+    EXPECT_EQ(Sections(ini), (std::vector<string>{c.section})) << c.what;
+    EXPECT_EQ(Get(ini, c.section, c.key), (Answer{true, c.value})) << c.what;
+  }
+}
+
 TEST(IniFile, SystemCodePageMatchesThePlatformLeadByteTest) {
   const IniCodePage& page = SystemCodePage();
   for (unsigned byte = 0; byte < 256; ++byte)
