@@ -9,7 +9,9 @@ if [ "$(id -u)" = 0 ]; then
   bash scripts/install-deps.sh
 fi
 
-jobs="$(nproc)"
+# ZELK_JOBS caps the parallel jobs of builds and test runs (default: every core).
+jobs="${ZELK_JOBS:-$(nproc)}"
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"
 bash scripts/build-windows.sh
 
 echo "== Windows tests (Wine)"
