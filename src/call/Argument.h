@@ -5,11 +5,9 @@
 #include <string>
 
 #include "call/ArgWord.h"
+#include "call/CallWords.h"
+#include "call/WideText.h"
 #include "front/FixedText.h"
-
-// Direction bits of an argument entry.
-constexpr unsigned kDirectionIn = 0x01;
-constexpr unsigned kDirectionOut = 0x10;
 
 // One parameter of the called function. The constructors read the in-value at once and
 // raise CZelkException; the value word stays valid (pointing into the object) until the
@@ -62,4 +60,16 @@ class CStringArgument final : public CArgument {
 
  private:
   LongText text_;
+};
+
+// "WSTRING": the address of a buffer of 1024 UTF-16 units, read and written through the
+// installer's wide forms so that no character is lost to the ANSI code page.
+class CWideStringArgument final : public CArgument {
+ public:
+  CWideStringArgument(const char* valueText, unsigned direction, MSIHANDLE session);
+  ArgWord ValueWord() override;
+  void WriteBack() override;
+
+ private:
+  WideTextBuffer text_;
 };

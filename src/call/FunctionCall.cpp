@@ -6,20 +6,13 @@
 
 #include "call/EntryGrammar.h"
 #include "call/PropertyAccess.h"
+#include "call/ResultVerdict.h"
 #include "front/ActionLog.h"
+#include "front/SystemMessageText.h"
 #include "front/ZelkException.h"
 #include "invoke/CalleeFault.h"
 
 namespace {
-
-// The direction bits of a direction word; false for any other word.
-bool DirectionBits(const ValueText& word, unsigned& bits) {
-  if (word == "in") bits = kDirectionIn;
-  else if (word == "out") bits = kDirectionOut;
-  else if (word == "inout") bits = kDirectionIn | kDirectionOut;
-  else return false;
-  return true;
-}
 
 std::unique_ptr<CArgument> MakeArgument(int typeCode, const char* valueText, unsigned direction,
                                         MSIHANDLE session) {
@@ -28,17 +21,10 @@ std::unique_ptr<CArgument> MakeArgument(int typeCode, const char* valueText, uns
       return std::make_unique<CStringArgument>(valueText, direction, session);
     case TYPE_POINTER:
       return std::make_unique<CPointerArgument>(valueText, direction, session);
+    case TYPE_WSTRING:
+      return std::make_unique<CWideStringArgument>(valueText, direction, session);
     default:  // TYPE_NUMBER and TYPE_NULL_POINTER
       return std::make_unique<CNumberArgument>(valueText, direction, session);
-  }
-}
-
-const char* TypeName(int typeCode) {
-  switch (typeCode) {
-    case TYPE_STRING: return "STRING";
-    case TYPE_POINTER: return "POINTER";
-    case TYPE_NULL_POINTER: return "null_pointer";
-    default: return "NUMBER";
   }
 }
 
@@ -55,6 +41,9 @@ void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, 
   switch (typeCode) {
     case TYPE_STRING:
       shown = ActionLog::Quoted(hidden, reinterpret_cast<const char*>(word));
+      break;
+    case TYPE_WSTRING:  // as UTF-8
+      shown = ActionLog::Quoted(hidden, Utf8FromWide(reinterpret_cast<const wchar_t*>(word)).c_str());
       break;
     case TYPE_POINTER: {
       std::int32_t cell = *reinterpret_cast<const std::int32_t*>(word);
@@ -76,10 +65,7 @@ void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, 
 }  // namespace
 
 CFunctionCall::CFunctionCall(MSIHANDLE session) : session_(session) {
-  typeTable_.emplace("STRING", TYPE_STRING);
-  typeTable_.emplace("NUMBER", TYPE_NUMBER);
-  typeTable_.emplace("POINTER", TYPE_POINTER);
-  typeTable_.emplace("null_pointer", TYPE_NULL_POINTER);
+  for (std::size_t i = 0; i < kTypeWordCount; ++i) typeTable_.emplace(kTypeWords[i].name, kTypeWords[i].code);
 }
 
 // The arguments go first, in list order: their words point into them.
@@ -106,7 +92,7 @@ void CFunctionCall::AddArgument(const char* entry) {
   auto type = typeTable_.find(fields.type.c_str());
   if (type == typeTable_.end()) throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
   unsigned direction = 0;
-  if (!DirectionBits(fields.direction, direction))
+  if (!DirectionBits(fields.direction.c_str(), direction))
     throw CZelkException(FAIL_UNKNOWN_TOKEN, fields.direction.c_str());
 
   // Room first, so that a constructed argument is never lost between the two lists.
@@ -121,6 +107,14 @@ void CFunctionCall::SetDebuggerSettingsPath(const char* path) {
   if (path && *path) debuggerSettingsPath_ = path;
 }
 
+void CFunctionCall::SetConvention(const char* word) {
+  if (!ConventionOf(word, convention_)) throw CZelkException(FAIL_UNKNOWN_TOKEN, word);
+}
+
+void CFunctionCall::SetSuccessRule(const char* word) {
+  if (!SuccessRuleOf(word, successRule_)) throw CZelkException(FAIL_UNKNOWN_TOKEN, word);
+}
+
 void CFunctionCall::WriteBack() {
   if (returnToProperty_) {
     const char* name = returnProperty_.c_str();
@@ -131,19 +125,32 @@ void CFunctionCall::WriteBack() {
                             static_cast<std::int32_t>(static_cast<std::uint32_t>(resultWord_)));
         break;
       case TYPE_STRING:
-        if (resultWord_ == 0) {
-          WritePropertyText(session_, name, nullptr);
-        } else if (!resultTextValid_) {
+      case TYPE_WSTRING:
+        if (resultWord_ != 0 && !resultTextValid_) {
           // The returned address could not be read when the text was copied: report it as
           // the fault it is rather than reading it again.
           throw CalleeFault{EXCEPTION_ACCESS_VIOLATION};
-        } else {
-          WritePropertyText(session_, name, resultText_.c_str());
         }
+        if (returnType_ == TYPE_STRING)
+          WritePropertyText(session_, name, resultWord_ == 0 ? nullptr : resultText_.c_str());
+        else
+          WritePropertyWideText(session_, name, resultWord_ == 0 ? nullptr : resultWideText_.c_str());
         break;
       default:  // TYPE_NULL_POINTER: nothing goes back
         break;
     }
   }
   for (auto& argument : arguments_) argument->WriteBack();
+}
+
+std::string CFunctionCall::FailedResultReason() const {
+  if (successRule_ == SuccessRule::kNonzero) return "the function returned zero";
+  // The word is an error code (Success=zero) or an HRESULT: say what the system calls it.
+  std::uint32_t code = static_cast<std::uint32_t>(resultWord_);
+  char reason[128];
+  std::snprintf(reason, sizeof reason, "Success=%s, but the function returned %d (0x%08X)",
+                SuccessWord(successRule_), static_cast<int>(static_cast<std::int32_t>(code)),
+                static_cast<unsigned>(code));
+  std::string text = SystemMessageText(code);
+  return std::string(reason) + ": " + (text.empty() ? "the system has no text for this code" : text);
 }

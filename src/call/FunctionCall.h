@@ -9,10 +9,9 @@
 
 #include "call/ArgWord.h"
 #include "call/Argument.h"
+#include "call/CallWords.h"
+#include "call/WideText.h"
 #include "front/FixedText.h"
-
-// Type codes of Return and argument entries.
-enum TypeCode : int { TYPE_NUMBER = 1, TYPE_STRING = 2, TYPE_POINTER = 3, TYPE_NULL_POINTER = 4 };
 
 // Everything needed to call one exported function for one action and to deliver its
 // results: filled by the dispatcher, invoked once, written back, destroyed.
@@ -29,9 +28,16 @@ class CFunctionCall {
   void SetReturn(const char* entry);
   void AddArgument(const char* entry);
   void SetDebuggerSettingsPath(const char* path);
+  // The entries of the keys Convention and Success; an unknown word raises
+  // FAIL_UNKNOWN_TOKEN naming it.
+  void SetConvention(const char* word);
+  void SetSuccessRule(const char* word);
 
-  // Loads, calls and releases; answers 1 when the function returned zero, else 0.
+  // Loads, calls and releases; answers 1 when the result word fails the action under the
+  // Success rule (by default: the function returned zero), else 0.
   int Invoke();
+  // Why the result word failed the action, for the log.
+  std::string FailedResultReason() const;
   // The return property first, then every out-argument in order.
   void WriteBack();
 
@@ -45,6 +51,8 @@ class CFunctionCall {
   const std::string& ReturnProperty() const { return returnProperty_; }
   int ReturnType() const { return returnType_; }
   ArgWord ResultWord() const { return resultWord_; }
+  CallConvention Convention() const { return convention_; }
+  SuccessRule Success() const { return successRule_; }
   const std::string& DebuggerSettingsPath() const { return debuggerSettingsPath_; }
 
  private:
@@ -54,10 +62,13 @@ class CFunctionCall {
   bool returnToProperty_ = false;
   std::string returnProperty_;
   int returnType_ = 0;
+  CallConvention convention_ = CallConvention::kStdcall;
+  SuccessRule successRule_ = SuccessRule::kNonzero;
   MSIHANDLE session_;
   ArgWord resultWord_ = 0;
   // A STRING result is copied before the module is released (it may point into the module).
   LongText resultText_;
+  WideTextBuffer resultWideText_;
   bool resultTextValid_ = false;
   std::string debuggerSettingsPath_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "call/NumberText.h"
+#include "call/WideText.h"
 #include "front/ActionLog.h"
 #include "front/ZelkException.h"
 #include "installer/InstallerApi.h"
@@ -15,9 +16,18 @@ bool IsPropertyReference(const char* valueText) {
   return length >= 2 && valueText[0] == '[' && valueText[length - 1] == ']';
 }
 
-void ReadPropertyText(MSIHANDLE session, const char* reference, LongText& buffer) {
+namespace {
+
+// The name inside a property reference "[NAME]".
+std::string ReferencedName(const char* reference) {
   std::size_t length = reference ? std::strlen(reference) : 0;
-  std::string name = length >= 2 ? std::string(reference + 1, length - 2) : std::string();
+  return length >= 2 ? std::string(reference + 1, length - 2) : std::string();
+}
+
+}  // namespace
+
+void ReadPropertyText(MSIHANDLE session, const char* reference, LongText& buffer) {
+  std::string name = ReferencedName(reference);
 
   // A value of 1024 characters or more does not fit with its zero: the installer answers
   // "more data" and the read fails, rather than handing on a cut value.
@@ -46,4 +56,21 @@ void WritePropertyNumber(MSIHANDLE session, const char* name, std::int32_t value
   FixedText<16> text;  // "-2147483648" and its zero fit
   std::snprintf(text.data(), text.Capacity(), "%d", static_cast<int>(value));
   WritePropertyText(session, name, text.c_str());
+}
+
+void ReadPropertyWideText(MSIHANDLE session, const char* reference, WideTextBuffer& buffer) {
+  std::string name = ReferencedName(reference);
+  DWORD count = static_cast<DWORD>(buffer.Capacity());
+  UINT answer = Installer().GetPropertyW(session, WideName(name.c_str()).c_str(), buffer.data(), &count);
+  if (answer != ERROR_SUCCESS) {
+    buffer.Clear();
+    throw CZelkException(FAIL_PROPERTY_GET, name.c_str());
+  }
+  buffer.Terminate();
+}
+
+void WritePropertyWideText(MSIHANDLE session, const char* name, const wchar_t* text) {
+  if (Installer().SetPropertyW(session, WideName(name).c_str(), text) != ERROR_SUCCESS)
+    throw CZelkException(FAIL_PROPERTY_SET, name);
+  ActionLog::Write("property %s = %s", name, ActionLog::Quoted(name, Utf8FromWide(text).c_str()).c_str());
 }

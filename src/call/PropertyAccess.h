@@ -6,6 +6,8 @@
 
 #include "front/FixedText.h"
 
+class WideTextBuffer;
+
 // "[NAME]": at least two characters, "[" first and "]" last. The name is what lies between.
 bool IsPropertyReference(const char* valueText);
 
@@ -16,3 +18,8 @@ std::int32_t ReadPropertyNumber(MSIHANDLE session, const char* reference);
 // FAIL_PROPERTY_SET with name when the installer refuses. A null text is passed on as it is.
 void WritePropertyText(MSIHANDLE session, const char* name, const char* text);
 void WritePropertyNumber(MSIHANDLE session, const char* name, std::int32_t value);
+
+// The same through the installer's wide forms (MsiGetPropertyW / MsiSetPropertyW), for
+// "WSTRING": 1024 units with the terminator, FAIL_PROPERTY_GET / FAIL_PROPERTY_SET as above.
+void ReadPropertyWideText(MSIHANDLE session, const char* reference, WideTextBuffer& buffer);
+void WritePropertyWideText(MSIHANDLE session, const char* name, const wchar_t* text);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "call/FunctionCall.h"
 #include "front/ActionLog.h"
@@ -63,7 +64,13 @@ UINT RunAction(MSIHANDLE session, const char* section) {
 
   ValueText value;
   call.functionName = entries.Read("Func", value);
-  ActionLog::Write("function %s", call.functionName.c_str());
+  call.SetConvention(entries.Read(kKeyConvention, value));
+  call.SetSuccessRule(entries.Read(kKeySuccess, value));
+  // The defaults say nothing, so that the story of a plain action reads as it always did.
+  std::string how;
+  if (call.Convention() != CallConvention::kStdcall) how += std::string(", ") + ConventionWord(call.Convention());
+  if (call.Success() != SuccessRule::kNonzero) how += std::string(", Success=") + SuccessWord(call.Success());
+  ActionLog::Write("function %s%s", call.functionName.c_str(), how.c_str());
   call.SetReturn(entries.Read("Return", value));
   for (int n = 0;; ++n) {
     ValueText key;
@@ -74,11 +81,11 @@ UINT RunAction(MSIHANDLE session, const char* section) {
   SectionReader debugger(ini, kSectionDebugger);
   call.SetDebuggerSettingsPath(debugger.Read(kKeyDebuggerSettings, value));
 
-  int functionReturnedZero = call.Invoke();
+  int resultFailsAction = call.Invoke();
   // An action run from the installation script has no properties to write to.
   if (!moduleSource.IsDeferred()) call.WriteBack();
-  if (functionReturnedZero == 1) {
-    ActionLog::Write("result %u: the function returned zero", kActionFailed);
+  if (resultFailsAction == 1) {
+    ActionLog::Write("result %u: %s", kActionFailed, call.FailedResultReason().c_str());
     return kActionFailed;
   }
   ActionLog::Write("result 0");

@@ -3,5 +3,6 @@
 #include <msi.h>
 
 // Runs the action described by section of the staged description file: 0 on success,
-// 1603 when the function returned zero or anything failed. No exception leaves it.
+// 1603 when the function's result fails the action (by the section's Success rule) or
+// anything failed. No exception leaves it.
 UINT DispatchAction(MSIHANDLE session, const char* section);

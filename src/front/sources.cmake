@@ -11,4 +11,5 @@ set(FRONT_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/StagedFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupSteps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemMessageText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowingApi.cpp)

@@ -5,7 +5,8 @@
 
 #include "front/PlatformSeam.h"
 
-// The Windows Installer operations the module uses (ANSI forms). The real implementation
+// The Windows Installer operations the module uses (ANSI forms, and the wide forms of the
+// property calls for wide-character arguments). The real implementation
 // forwards to msi.dll; tests wrap it to play a session without a database, for example.
 class InstallerApi {
  public:
@@ -13,6 +14,9 @@ class InstallerApi {
 
   virtual UINT GetProperty(MSIHANDLE session, const char* name, char* buffer, DWORD* size) = 0;
   virtual UINT SetProperty(MSIHANDLE session, const char* name, const char* value) = 0;
+  // size counts UTF-16 units.
+  virtual UINT GetPropertyW(MSIHANDLE session, const wchar_t* name, wchar_t* buffer, DWORD* size) = 0;
+  virtual UINT SetPropertyW(MSIHANDLE session, const wchar_t* name, const wchar_t* value) = 0;
   virtual BOOL GetMode(MSIHANDLE session, MSIRUNMODE mode) = 0;
   virtual MSIHANDLE GetActiveDatabase(MSIHANDLE session) = 0;
   virtual UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) = 0;

@@ -10,6 +10,12 @@ class MsiInstaller final : public InstallerApi {
   UINT SetProperty(MSIHANDLE session, const char* name, const char* value) override {
     return MsiSetPropertyA(session, name, value);
   }
+  UINT GetPropertyW(MSIHANDLE session, const wchar_t* name, wchar_t* buffer, DWORD* size) override {
+    return MsiGetPropertyW(session, name, buffer, size);
+  }
+  UINT SetPropertyW(MSIHANDLE session, const wchar_t* name, const wchar_t* value) override {
+    return MsiSetPropertyW(session, name, value);
+  }
   BOOL GetMode(MSIHANDLE session, MSIRUNMODE mode) override { return MsiGetMode(session, mode); }
   MSIHANDLE GetActiveDatabase(MSIHANDLE session) override { return MsiGetActiveDatabase(session); }
   UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) override {

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "call/FunctionCall.h"
+#include "call/ResultVerdict.h"
 #include "front/ActionLog.h"
 #include "front/ZelkException.h"
 #include "invoke/CalleeFault.h"
@@ -51,13 +52,17 @@ int CFunctionCall::Invoke() {
   // A returned text may live inside the module: copy it while the module is still there.
   resultTextValid_ = false;
   resultText_.Clear();
+  resultWideText_.Clear();
   if (returnToProperty_ && returnType_ == TYPE_STRING && outcome.result != 0)
     resultTextValid_ = platform.CopyText(outcome.result, resultText_.data(), resultText_.Capacity());
+  if (returnToProperty_ && returnType_ == TYPE_WSTRING && outcome.result != 0)
+    resultTextValid_ =
+        platform.CopyWideText(outcome.result, resultWideText_.data(), resultWideText_.Capacity());
 
   if (loadedHere) platform.ReleaseModule(module);
   resultWord_ = outcome.result;
   ActionLog::Write("%s returned %d (0x%08X)", functionName.c_str(),
                    static_cast<int>(static_cast<std::int32_t>(resultWord_)),
                    static_cast<unsigned>(resultWord_));
-  return resultWord_ == 0 ? 1 : 0;
+  return ResultFailsAction(successRule_, resultWord_) ? 1 : 0;
 }

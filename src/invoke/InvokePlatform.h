@@ -42,6 +42,8 @@ class InvokePlatform {
   // Copies the zero-terminated text at address into buffer (at most size - 1 characters,
   // always terminated). False when the memory cannot be read.
   virtual bool CopyText(ArgWord address, char* buffer, std::size_t size) = 0;
+  // The same for a text of UTF-16 units; size counts units.
+  virtual bool CopyWideText(ArgWord address, wchar_t* buffer, std::size_t size) = 0;
 
   static InvokePlatform& Platform();
 };

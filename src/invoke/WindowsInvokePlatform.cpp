@@ -17,6 +17,23 @@ ArgWord __stdcall CopyBoundedText(ArgWord address, ArgWord buffer, ArgWord size)
   return copied;
 }
 
+ArgWord __stdcall CopyBoundedWideText(ArgWord address, ArgWord buffer, ArgWord size) {
+  const volatile wchar_t* from = reinterpret_cast<const volatile wchar_t*>(address);
+  wchar_t* to = reinterpret_cast<wchar_t*>(buffer);
+  ArgWord copied = 0;
+  for (wchar_t c; copied + 1 < size && (c = from[copied]) != L'\0'; ++copied) to[copied] = c;
+  to[copied] = L'\0';
+  return copied;
+}
+
+// Runs one of the bounded copies inside the fault frame; false when it faulted.
+bool GuardedCopy(void* copy, ArgWord address, void* buffer, std::size_t size) {
+  const ArgWord words[] = {address, reinterpret_cast<ArgWord>(buffer), size};
+  GuardedCallResult outcome{};
+  GuardedCall(copy, words, 3, 0, &outcome);
+  return !outcome.faulted;
+}
+
 CallOutcome OutcomeOf(const GuardedCallResult& guarded) {
   CallOutcome outcome;
   outcome.result = guarded.result;
@@ -69,17 +86,21 @@ class WindowsInvokePlatform final : public InvokePlatform {
     return OutcomeOf(outcome);
   }
 
+  // A part copied before a fault is no text of the callee's: the buffer is emptied then.
   bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
     if (size == 0) return false;
     buffer[0] = '\0';
-    const ArgWord words[] = {address, reinterpret_cast<ArgWord>(buffer), size};
-    GuardedCallResult outcome{};
-    GuardedCall(reinterpret_cast<void*>(&CopyBoundedText), words, 3, 0, &outcome);
-    if (outcome.faulted) {
-      buffer[0] = '\0';  // a part copied before the fault is no text of the callee's
-      return false;
-    }
-    return true;
+    if (GuardedCopy(reinterpret_cast<void*>(&CopyBoundedText), address, buffer, size)) return true;
+    buffer[0] = '\0';
+    return false;
+  }
+
+  bool CopyWideText(ArgWord address, wchar_t* buffer, std::size_t size) override {
+    if (size == 0) return false;
+    buffer[0] = L'\0';
+    if (GuardedCopy(reinterpret_cast<void*>(&CopyBoundedWideText), address, buffer, size)) return true;
+    buffer[0] = L'\0';
+    return false;
   }
 };
 

@@ -134,6 +134,9 @@ class TimedInvocation final : public InvokePlatform {
   bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
     return real_.CopyText(address, buffer, size);
   }
+  bool CopyWideText(ArgWord address, wchar_t* buffer, std::size_t size) override {
+    return real_.CopyWideText(address, buffer, size);
+  }
 
  private:
   Breakdown& breakdown_;

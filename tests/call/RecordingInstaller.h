@@ -20,8 +20,27 @@ class RecordingInstaller final : public ForwardingInstaller {
     if (refusal != refusals.end()) return refusal->second;
     return ForwardingInstaller::SetProperty(session, name, value);
   }
+  // The wide forms are recorded by the same lists, the names marked with a leading "W:".
+  UINT GetPropertyW(MSIHANDLE session, const wchar_t* name, wchar_t* buffer, DWORD* size) override {
+    reads.push_back("W:" + Narrow(name));
+    return ForwardingInstaller::GetPropertyW(session, name, buffer, size);
+  }
+  UINT SetPropertyW(MSIHANDLE session, const wchar_t* name, const wchar_t* value) override {
+    writes.push_back("W:" + Narrow(name));
+    auto refusal = refusals.find(Narrow(name));
+    if (refusal != refusals.end()) return refusal->second;
+    return ForwardingInstaller::SetPropertyW(session, name, value);
+  }
 
   std::vector<std::string> reads;   // property names, in order
   std::vector<std::string> writes;  // property names, in order (refused ones included)
-  std::map<std::string, UINT> refusals;
+  std::map<std::string, UINT> refusals;  // by name, for both forms
+
+ private:
+  // Property names of the tests are ASCII.
+  static std::string Narrow(const wchar_t* name) {
+    std::string narrow;
+    for (; name && *name; ++name) narrow += static_cast<char>(*name);
+    return narrow;
+  }
 };

@@ -1,5 +1,6 @@
 zelk_add_gtest(call_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CallWordsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntryGrammarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PropertyAccessTest.cpp
@@ -7,6 +8,8 @@ zelk_add_gtest(call_tests
     ${CMAKE_CURRENT_LIST_DIR}/WindowHandleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FunctionCallTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WriteBackTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WideStringTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
   DEPENDS package_call)
 # Windows cannot be created without a display: those tests run apart, below.
 set_tests_properties(call_tests PROPERTIES ENVIRONMENT "GTEST_FILTER=-WindowHandleOnDisplay.*")

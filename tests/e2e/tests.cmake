@@ -127,6 +127,28 @@ zelk_add_e2e_gtest(e2e_fault_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultRollbackTest.cpp
   DEPENDS e2e_package_fault_rollback_types)
 
+# Wide texts: wixl drops property values outside code page 1252, so the package gets the
+# UTF-8 code page and its non-ASCII value once it is built.
+zelk_add_e2e_package(call_keys)
+set(call_keys_codepage ${ZELK_FIXTURE_DIR}/e2e_call_keys-codepage.idt)
+file(WRITE ${call_keys_codepage} "\r\n\r\n65001\t_ForceCodepage\r\n")
+set(E2E_WIDE_VALUE "Grüße Ωμέγα 日本")
+add_custom_command(
+  OUTPUT ${ZELK_FIXTURE_DIR}/e2e_call_keys.codepage
+  COMMAND ${MSIBUILD} e2e_call_keys.msi -i ${call_keys_codepage}
+  COMMAND ${MSIBUILD} e2e_call_keys.msi
+          -q "UPDATE `Property` SET `Value`='${E2E_WIDE_VALUE}' WHERE `Property`='WIDEIN'"
+  COMMAND ${CMAKE_COMMAND} -E touch e2e_call_keys.codepage
+  WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+  DEPENDS ${ZELK_FIXTURE_DIR}/e2e_call_keys.msi
+  COMMENT "Giving e2e_call_keys.msi the UTF-8 code page and its non-ASCII property value"
+  VERBATIM)
+add_custom_target(e2e_package_call_keys_codepage ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_call_keys.codepage)
+add_dependencies(e2e_package_call_keys_codepage e2e_package_call_keys)
+zelk_add_e2e_gtest(e2e_call_keys_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
+  DEPENDS e2e_package_call_keys_codepage)
+
 # A package whose description file the build writes (it is UTF-16 and several megabytes).
 find_program(PYTHON3 python3 REQUIRED)
 set(utf16_large_description ${ZELK_FIXTURE_DIR}/e2e_utf16_large-Dll_.ini)

@@ -41,6 +41,9 @@ class RecordingPlatform final : public InvokePlatform {
   bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
     return real_.CopyText(address, buffer, size);
   }
+  bool CopyWideText(ArgWord address, wchar_t* buffer, std::size_t size) override {
+    return real_.CopyWideText(address, buffer, size);
+  }
 
   std::vector<std::string> loads;
   std::vector<ModuleHandle> releases;

@@ -39,6 +39,14 @@ class FakeInvokePlatform final : public InvokePlatform {
     buffer[text.size()] = '\0';
     return true;
   }
+  bool CopyWideText(ArgWord address, wchar_t* buffer, std::size_t size) override {
+    auto found = wideTexts.find(address);
+    if (found == wideTexts.end() || size == 0) return false;
+    std::wstring text = found->second.substr(0, size - 1);
+    text.copy(buffer, text.size());
+    buffer[text.size()] = L'\0';
+    return true;
+  }
 
   struct Call_ {
     EntryAddress entry;
@@ -51,6 +59,7 @@ class FakeInvokePlatform final : public InvokePlatform {
   std::map<std::string, ModuleHandle> loadable;       // by full path
   std::map<std::pair<ModuleHandle, std::string>, EntryAddress> exports;
   std::map<ArgWord, std::string> texts;  // readable texts by address
+  std::map<ArgWord, std::wstring> wideTexts;
   CallOutcome outcome{1, true};
 
   // Seen by the test.

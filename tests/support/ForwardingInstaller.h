@@ -24,6 +24,13 @@ class ForwardingInstaller : public InstallerApi {
     if (failSetProperty) return failSetProperty;
     return real_.SetProperty(session, name, value);
   }
+  UINT GetPropertyW(MSIHANDLE session, const wchar_t* name, wchar_t* buffer, DWORD* size) override {
+    return real_.GetPropertyW(session, name, buffer, size);
+  }
+  UINT SetPropertyW(MSIHANDLE session, const wchar_t* name, const wchar_t* value) override {
+    if (failSetProperty) return failSetProperty;
+    return real_.SetPropertyW(session, name, value);
+  }
   BOOL GetMode(MSIHANDLE session, MSIRUNMODE mode) override {
     if (mode == MSIRUNMODE_SCHEDULED && scheduled) return TRUE;
     return real_.GetMode(session, mode);

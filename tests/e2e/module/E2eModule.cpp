@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #define E2E_EXPORT extern "C" __declspec(dllexport)
@@ -38,6 +39,13 @@ void Journal(const char* function, const std::string& details) {
 }
 
 std::string Number(long long value) { return std::to_string(value); }
+// A wide text in the journal, as UTF-8 between quotes.
+std::string WideText(const wchar_t* text) {
+  if (!text) return "(null)";
+  char utf8[4096] = "";
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+  return "\"" + std::string(utf8) + "\"";
+}
 std::string Text(const char* text) { return text ? "\"" + std::string(text) + "\"" : "(null)"; }
 
 }  // namespace
@@ -84,6 +92,17 @@ E2E_EXPORT int __stdcall UpperCase(const char* in, char* out) {
   for (; in[i] && i < 1023; ++i) out[i] = (in[i] >= 'a' && in[i] <= 'z') ? in[i] - 'a' + 'A' : in[i];
   out[i] = '\0';
   return 1;
+}
+
+// Copies in to out between angle brackets; returns the number of units of in.
+E2E_EXPORT int __stdcall WideBracket(const wchar_t* in, wchar_t* out) {
+  Journal("WideBracket", WideText(in) + " " + WideText(out));
+  std::size_t length = wcsnlen(in, 1021);
+  out[0] = L'<';
+  wmemcpy(out + 1, in, length);
+  out[length + 1] = L'>';
+  out[length + 2] = L'\0';
+  return static_cast<int>(length);
 }
 
 E2E_EXPORT int __stdcall AppendSuffix(char* text) {

@@ -3,6 +3,8 @@
 //
 //   RecordProperties  appends "NAME=value" for each name in PROBE_NAMES (separated by ';')
 //                     to the file PROBE_FILE, then a line "--" that ends this record.
+//   RecordWideProperties  the same, with the values read through MsiGetPropertyW and
+//                     written as UTF-8, so that characters outside the ANSI code page show.
 //   CopyStagedFile    copies the staged description file of this product from the
 //                     temporary folder to PROBE_FILE followed by ".staged.ini" (no copy when
 //                     there is no staged file).
@@ -31,6 +33,26 @@ std::string Property(MSIHANDLE session, const char* name) {
   return value;
 }
 
+std::string WideProperty(MSIHANDLE session, const char* name) {
+  wchar_t wideName[256] = L"";
+  MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, 256);
+  wchar_t small[1] = L"";
+  DWORD size = 0;
+  UINT answer = MsiGetPropertyW(session, wideName, small, &size);
+  if (answer != ERROR_MORE_DATA && answer != ERROR_SUCCESS) return std::string();
+  std::wstring value(size + 1, L'\0');
+  size = static_cast<DWORD>(value.size());
+  if (MsiGetPropertyW(session, wideName, &value[0], &size) != ERROR_SUCCESS) return std::string();
+  value.resize(size);
+  if (value.empty()) return std::string();
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, value.c_str(), static_cast<int>(value.size()), nullptr, 0,
+                                  nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, value.c_str(), static_cast<int>(value.size()), &utf8[0], bytes, nullptr,
+                      nullptr);
+  return utf8;
+}
+
 void AppendToFile(const std::string& path, const std::string& text) {
   if (path.empty()) return;
   HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
@@ -49,7 +71,10 @@ std::string TempFolder() {
 
 }  // namespace
 
-PROBE_EXPORT UINT __stdcall RecordProperties(MSIHANDLE session) {
+namespace {
+
+// One record of the properties named in PROBE_NAMES, each value read by read.
+UINT RecordNamedProperties(MSIHANDLE session, std::string (*read)(MSIHANDLE, const char*)) {
   std::string names = Property(session, "PROBE_NAMES");
   std::string record;
   std::size_t start = 0;
@@ -57,12 +82,20 @@ PROBE_EXPORT UINT __stdcall RecordProperties(MSIHANDLE session) {
     std::size_t end = names.find(';', start);
     if (end == std::string::npos) end = names.size();
     std::string name = names.substr(start, end - start);
-    if (!name.empty()) record += name + "=" + Property(session, name.c_str()) + "\n";
+    if (!name.empty()) record += name + "=" + read(session, name.c_str()) + "\n";
     start = end + 1;
   }
   record += "--\n";
   AppendToFile(Property(session, "PROBE_FILE"), record);
   return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+PROBE_EXPORT UINT __stdcall RecordProperties(MSIHANDLE session) { return RecordNamedProperties(session, &Property); }
+
+PROBE_EXPORT UINT __stdcall RecordWideProperties(MSIHANDLE session) {
+  return RecordNamedProperties(session, &WideProperty);
 }
 
 PROBE_EXPORT UINT __stdcall CopyStagedFile(MSIHANDLE session) {

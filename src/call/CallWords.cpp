@@ -1,0 +1,62 @@
+#include "call/CallWords.h"
+
+#include <cstring>
+
+namespace {
+
+bool Is(const char* word, const char* expected) { return std::strcmp(word, expected) == 0; }
+
+}  // namespace
+
+// In the order the descriptor has always filled its type table.
+const TypeWord kTypeWords[] = {
+    {"STRING", TYPE_STRING},
+    {"NUMBER", TYPE_NUMBER},
+    {"POINTER", TYPE_POINTER},
+    {"null_pointer", TYPE_NULL_POINTER},
+    {"WSTRING", TYPE_WSTRING},
+};
+const std::size_t kTypeWordCount = sizeof kTypeWords / sizeof kTypeWords[0];
+
+const char* TypeName(int code) {
+  for (const TypeWord& type : kTypeWords)
+    if (type.code == code) return type.name;
+  return "NUMBER";
+}
+
+bool DirectionBits(const char* word, unsigned& bits) {
+  if (Is(word, "in")) bits = kDirectionIn;
+  else if (Is(word, "out")) bits = kDirectionOut;
+  else if (Is(word, "inout")) bits = kDirectionIn | kDirectionOut;
+  else return false;
+  return true;
+}
+
+bool ConventionOf(const char* word, CallConvention& convention) {
+  if (!word || !*word || Is(word, "stdcall")) convention = CallConvention::kStdcall;
+  else if (Is(word, "cdecl")) convention = CallConvention::kCdecl;
+  else return false;
+  return true;
+}
+
+const char* ConventionWord(CallConvention convention) {
+  return convention == CallConvention::kCdecl ? "cdecl" : "stdcall";
+}
+
+bool SuccessRuleOf(const char* word, SuccessRule& rule) {
+  if (!word || !*word || Is(word, "nonzero")) rule = SuccessRule::kNonzero;
+  else if (Is(word, "zero")) rule = SuccessRule::kZero;
+  else if (Is(word, "hresult")) rule = SuccessRule::kHresult;
+  else if (Is(word, "any")) rule = SuccessRule::kAny;
+  else return false;
+  return true;
+}
+
+const char* SuccessWord(SuccessRule rule) {
+  switch (rule) {
+    case SuccessRule::kZero: return "zero";
+    case SuccessRule::kHresult: return "hresult";
+    case SuccessRule::kAny: return "any";
+    default: return "nonzero";
+  }
+}

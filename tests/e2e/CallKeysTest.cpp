@@ -1,0 +1,54 @@
+// A whole installation whose actions use the keys Convention and Success and the type
+// WSTRING: a text outside any ANSI code page makes the trip from a package property through
+// the called function back into a property, and the log says why a result failed.
+#include <gmock/gmock.h>
+
+#include "InstalledPackage.h"
+#include "PackageRun.h"
+
+using testing::AnyOf;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Pair;
+
+namespace {
+
+// The package's WIDEIN, as UTF-8: German, Greek and Japanese.
+const char kWide[] = "Gr\xC3\xBC\xC3\x9F" "e \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC";
+
+class CallKeysPackage : public InstalledPackage {
+ protected:
+  static void SetUpTestSuite() { Install("e2e_call_keys.msi"); }
+};
+
+TEST_F(CallKeysPackage, WideTextsSurviveTheTrip) {
+  EXPECT_EQ(exitCode_, 0u);
+  auto properties = run_->Properties();
+  EXPECT_EQ(properties["WIDEIN"], kWide);
+  EXPECT_EQ(properties["WIDEOUT"], std::string("<") + kWide + ">");
+  EXPECT_EQ(properties["WIDELEN"], "14");
+  ASSERT_FALSE(run_->Journal().empty());
+  EXPECT_EQ(run_->Journal()[0].function, "WideBracket");
+  EXPECT_EQ(run_->Journal()[0].received, std::string("\"") + kWide + "\" \"\"");
+  // The log shows wide values as UTF-8.
+  const std::string log = run_->Log();
+  EXPECT_THAT(log, HasSubstr(std::string("DLL0: Arg0: in WSTRING \"") + kWide + "\" from [WIDEIN]"));
+  EXPECT_THAT(log, HasSubstr(std::string("DLL0: property WIDEOUT = \"<") + kWide + ">\""));
+}
+
+TEST_F(CallKeysPackage, SuccessRulesDecideTheActions) {
+  auto properties = run_->Properties();
+  EXPECT_EQ(properties["REGOPEN"], "0");             // zero: succeeded, the installation went on
+  EXPECT_EQ(properties["HRESULTRET"], "-2147024891");  // written back before the verdict
+  EXPECT_EQ(properties["ANYRET"], "0");
+  const std::string log = run_->Log();
+  EXPECT_THAT(log, HasSubstr("DLL2: result 1603: Success=hresult, but the function returned -2147024891 "
+                             "(0x80070005): "));
+  EXPECT_THAT(log, AnyOf(HasSubstr("Access denied"), HasSubstr("Access is denied")));
+  EXPECT_THAT(log, HasSubstr("DLL1: result 0"));
+  EXPECT_THAT(log, HasSubstr("DLL3: result 0"));
+  EXPECT_THAT(LoggedFailures(log), ElementsAre(Pair("DLL4", "Unrecogonizable token 'never' in DLL_.ini file.")));
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The keys Convention and Success and the type WSTRING, through the dispatcher: each case is
+// an action section (the word), the function it calls on a real session with a test module,
+// and the result the installer gets back with what the properties, boxes and log then hold.
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "front/Dispatcher.h"
+#include "front/ModuleState.h"
+#include "support/ForwardingInstaller.h"
+#include "support/RecordingWindowing.h"
+#include "support/StagedFileFixture.h"
+#include "support/TestSession.h"
+
+namespace {
+
+using testing::AnyOf;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Eq;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+std::string Section(const std::string& module, const std::string& body) {
+  return "[DLL1]\r\nModule=" + module + "\r\nSource=Local\r\n" + body;
+}
+std::string Arith(const std::string& body) { return Section(FixturePath("zelk_arith.dll"), body); }
+std::string Wide(const std::string& body) { return Section(FixturePath("zelk_wide.dll"), body); }
+std::string Stack(const std::string& body) { return Section(FixturePath("zelk_stack.dll"), body); }
+// A system function that answers a Windows error code: 0 for success.
+std::string Registry(const std::string& body) { return Section("advapi32.dll", body); }
+
+constexpr UINT kFailed = 1603;
+
+struct Case {
+  const char* name;
+  std::string staged;
+  UINT result;
+  std::vector<std::pair<const char*, const char*>> properties;  // "" also for a property never set
+  const char* box;                                               // nullptr: none
+};
+
+class CallKeys : public testing::Test {
+ protected:
+  void SetUp() override { ResetSilentForTests(); }
+  void TearDown() override { ResetSilentForTests(); }
+
+  UINT Run(const std::string& staged) {
+    StagedFileFixture file(session.Handle(), staged);
+    return DispatchAction(session.Handle(), "DLL1");
+  }
+  void RunTable(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      windowing.boxes.clear();
+      EXPECT_THAT(Run(c.staged), Eq(c.result)) << c.name;
+      for (const auto& property : c.properties)
+        EXPECT_THAT(session.Property(property.first), Eq(property.second)) << c.name << ": " << property.first;
+      std::vector<std::string> boxes;
+      for (const auto& box : windowing.boxes) boxes.push_back(box.text);
+      if (c.box)
+        EXPECT_THAT(boxes, ElementsAre(c.box)) << c.name;
+      else
+        EXPECT_THAT(boxes, IsEmpty()) << c.name;
+    }
+  }
+  void SetWide(const wchar_t* name, const std::wstring& value) {
+    ASSERT_EQ(MsiSetPropertyW(session.Handle(), name, value.c_str()), 0u);
+  }
+  std::wstring WideProperty(const wchar_t* name) {
+    std::vector<wchar_t> value(4096);
+    DWORD size = static_cast<DWORD>(value.size());
+    EXPECT_EQ(MsiGetPropertyW(session.Handle(), name, value.data(), &size), 0u);
+    return std::wstring(value.data(), size);
+  }
+  // The log lines of the last action.
+  std::vector<std::string> Log() const { return installer.infoMessages; }
+
+  ForwardingInstaller installer;
+  TestSession session{"front.msi"};
+  RecordingWindowing windowing;
+};
+
+TEST_F(CallKeys, SuccessDecidesWhichResultsFailTheAction) {
+  RunTable({
+      {"no Success entry: zero fails", Arith("Func=Echo\r\nReturn=[S1], NUMBER\r\nArg0=in, 0, NUMBER\r\n"), kFailed,
+       {{"S1", "0"}}, nullptr},
+      {"empty Success entry", Arith("Success=\r\nFunc=Echo\r\nReturn=[S2], NUMBER\r\nArg0=in, 0, NUMBER\r\n"),
+       kFailed, {{"S2", "0"}}, nullptr},
+      {"nonzero, 5", Arith("Success=nonzero\r\nFunc=Echo\r\nReturn=[S3], NUMBER\r\nArg0=in, 5, NUMBER\r\n"), 0,
+       {{"S3", "5"}}, nullptr},
+      {"zero, 0", Arith("Success=zero\r\nFunc=Echo\r\nReturn=[S4], NUMBER\r\nArg0=in, 0, NUMBER\r\n"), 0,
+       {{"S4", "0"}}, nullptr},
+      {"zero, 5: written back, then failed",
+       Arith("Success=zero\r\nFunc=Echo\r\nReturn=[S5], NUMBER\r\nArg0=in, 5, NUMBER\r\n"), kFailed,
+       {{"S5", "5"}}, nullptr},
+      {"hresult, S_FALSE", Arith("Success=hresult\r\nFunc=Echo\r\nReturn=[S6], NUMBER\r\nArg0=in, 1, NUMBER\r\n"),
+       0, {{"S6", "1"}}, nullptr},
+      {"hresult, E_ACCESSDENIED",
+       Arith("Success=hresult\r\nFunc=Echo\r\nReturn=[S7], NUMBER\r\nArg0=in, 0x80070005, NUMBER\r\n"), kFailed,
+       {{"S7", "-2147024891"}}, nullptr},
+      {"any, 0", Arith("Success=any\r\nFunc=Echo\r\nReturn=[S8], NUMBER\r\nArg0=in, 0, NUMBER\r\n"), 0,
+       {{"S8", "0"}}, nullptr},
+      {"any, E_FAIL", Arith("Success=any\r\nFunc=Echo\r\nArg0=in, 0x80004005, NUMBER\r\n"), 0, {}, nullptr},
+      {"unknown word: nothing is read or called",
+       Arith("Success=Zero\r\nFunc=Echo\r\nReturn=[S9], NUMBER\r\nArg0=in, [NO_SUCH], NUMBER\r\n"), kFailed,
+       {{"S9", ""}}, "Unrecogonizable token 'Zero' in DLL_.ini file."},
+      {"a blank before the word", Arith("Success= zero\r\nFunc=ReturnZero\r\n"), kFailed, {},
+       "Unrecogonizable token ' zero' in DLL_.ini file."},
+  });
+}
+
+// RegOpenKeyExA answers a Windows error code; with Success=zero its failure is a real one.
+TEST_F(CallKeys, ZeroFitsAFunctionThatAnswersAnErrorCodeAndLogsItsText) {
+  const std::string open = "Success=zero\r\nFunc=RegOpenKeyExA\r\nReturn=[OPENED], NUMBER\r\n"
+                           "Arg0=in, 0x80000002, NUMBER\r\nArg2=in, 0, NUMBER\r\nArg3=in, 0x20019, NUMBER\r\n"
+                           "Arg4=out, [HKEY], POINTER\r\n";
+  auto withKey = [&](const char* key) {
+    std::string body = open;
+    body.insert(body.find("Arg2"), std::string("Arg1=in, \"") + key + "\", STRING\r\n");
+    return Registry(body);
+  };
+  RunTable({
+      {"a key that exists", withKey("Software"), 0, {{"OPENED", "0"}}, nullptr},
+      {"a key that does not", withKey("Software\\No Such Zelk Key"), kFailed, {{"OPENED", "2"}}, nullptr},
+  });
+  EXPECT_THAT(Log(), Contains(AllOf(HasSubstr("DLL1: result 1603: Success=zero, but the function returned 2 "
+                                              "(0x00000002): "),
+                                    AnyOf(HasSubstr("File not found"),
+                                          HasSubstr("The system cannot find the file specified")))));
+  // The key of the first call, closed the same way.
+  ASSERT_THAT(Run(withKey("Software")), Eq(0u));
+  EXPECT_THAT(Run(Registry("Success=zero\r\nFunc=RegCloseKey\r\nArg0=in, [HKEY], NUMBER\r\n")), Eq(0u));
+}
+
+TEST_F(CallKeys, ConventionWords) {
+  RunTable({
+      {"no Convention entry", Arith("Func=Digits2\r\nReturn=[C1], NUMBER\r\nArg0=in, 1, NUMBER\r\n"
+                                    "Arg1=in, 2, NUMBER\r\n"),
+       0, {{"C1", "18"}}, nullptr},
+      {"stdcall", Arith("Convention=stdcall\r\nFunc=Digits2\r\nReturn=[C2], NUMBER\r\nArg0=in, 1, NUMBER\r\n"
+                        "Arg1=in, 2, NUMBER\r\n"),
+       0, {{"C2", "18"}}, nullptr},
+      {"empty", Arith("Convention=\r\nFunc=NoArgs\r\nReturn=[C3], NUMBER\r\n"), 0, {{"C3", "24589"}}, nullptr},
+      {"stdcall for a cdecl function: the stack test still holds",
+       Stack("Convention=stdcall\r\nFunc=LeavesTwo\r\nArg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER\r\n"), kFailed, {},
+       "The DLL call 'LeavesTwo' caused a corrupted stack, make sure you have correct number of parameters and "
+       "the function uses standard calling convention."},
+      {"letter case counts", Arith("Convention=Cdecl\r\nFunc=NoArgs\r\nReturn=[C4], NUMBER\r\n"), kFailed,
+       {{"C4", ""}}, "Unrecogonizable token 'Cdecl' in DLL_.ini file."},
+      {"another convention", Arith("Convention=fastcall\r\nFunc=NoArgs\r\n"), kFailed, {},
+       "Unrecogonizable token 'fastcall' in DLL_.ini file."},
+  });
+}
+
+// Greek, German and Japanese: no ANSI code page holds them all.
+const std::wstring kMixed = L"Gr\x00FC\x00DF" L"e \x03A9\x03BC\x03AD\x03B3\x03B1 \x65E5\x672C";
+const char kMixedUtf8[] = "Gr\xC3\xBC\xC3\x9F" "e \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC";
+
+TEST_F(CallKeys, WideStringsKeepEveryCharacter) {
+  SetWide(L"WIDEIN", kMixed);
+  SetWide(L"WIDEIO", kMixed);
+  SetWide(L"WIDELONG", std::wstring(1024, L'\x03A9'));
+  RunTable({
+      {"in from a property, out to one",
+       Wide("Func=WideDecorate\r\nReturn=[W1], NUMBER\r\nArg0=in, [WIDEIN], WSTRING\r\n"
+            "Arg1=out, [WIDEOUT], WSTRING\r\n"),
+       0, {{"W1", "14"}}, nullptr},
+      {"inout", Wide("Func=WideAppend\r\nArg0=inout, [WIDEIO], WSTRING\r\n"), 0, {}, nullptr},
+      {"a literal", Wide("Func=WideFirstUnit\r\nReturn=[W2], NUMBER\r\nArg0=in, \"A\", WSTRING\r\n"), 0,
+       {{"W2", "65"}}, nullptr},
+      {"a full buffer", Wide("Func=WideFillAll\r\nArg0=out, [WIDEFULL], WSTRING\r\n"), 0, {}, nullptr},
+      {"a text inside the module, which is released after the call",
+       Wide("Func=WideStatic\r\nReturn=[WIDERET], WSTRING\r\n"), 0, {}, nullptr},
+      {"a returned address that cannot be read", Wide("Func=WideUnreadable\r\nReturn=[WIDEBAD], WSTRING\r\n"),
+       kFailed, {{"WIDEBAD", ""}}, "The DLL being called encountered a problem. "},
+      {"a property of 1024 units", Wide("Func=WideLength\r\nArg0=in, [WIDELONG], WSTRING\r\n"), kFailed, {},
+       "Failed to retrieve value of the property 'WIDELONG' from the MSI package."},
+      {"out on a literal", Wide("Func=WideLength\r\nArg0=out, \"x\", WSTRING\r\n"), kFailed, {},
+       "Argument '\"x\"' has an \"out\" direction, but it is not a property."},
+      {"the type name is exact", Wide("Func=WideLength\r\nArg0=in, \"x\", wstring\r\n"), kFailed, {},
+       "Unrecognizable data type 'wstring'."},
+  });
+  EXPECT_EQ(WideProperty(L"WIDEOUT"), L"<" + kMixed + L">");
+  EXPECT_EQ(WideProperty(L"WIDEIO"), kMixed + L"\x00B7\x03A9");
+  EXPECT_EQ(WideProperty(L"WIDEFULL"), std::wstring(1023, L'W'));
+  EXPECT_EQ(WideProperty(L"WIDERET"), L"\x03A9\x03BC\x03AD\x03B3\x03B1 inside zelk_wide");
+  EXPECT_EQ(GetModuleHandleA("zelk_wide.dll"), nullptr);
+}
+
+// The log shows wide values as UTF-8 text, and masks those of hidden properties.
+TEST_F(CallKeys, WideValuesInTheLog) {
+  SetWide(L"WIDEIN", kMixed);
+  const std::string section = Wide("Func=WideDecorate\r\nArg0=in, [WIDEIN], WSTRING\r\nArg1=out, [WIDEOUT], WSTRING\r\n");
+  ASSERT_THAT(Run(section), Eq(0u));
+  EXPECT_THAT(Log(), Contains(std::string("DLL1: Arg0: in WSTRING \"") + kMixedUtf8 + "\" from [WIDEIN]"));
+  EXPECT_THAT(Log(), Contains(std::string("DLL1: property WIDEOUT = \"<") + kMixedUtf8 + ">\""));
+
+  installer.infoMessages.clear();
+  session.SetProperty("MsiHiddenProperties", "WIDEIN;WIDEOUT");
+  ASSERT_THAT(Run(section), Eq(0u));
+  EXPECT_THAT(Log(), Contains("DLL1: Arg0: in WSTRING ********** from [WIDEIN]"));
+  EXPECT_THAT(Log(), Contains("DLL1: property WIDEOUT = **********"));
+  for (const std::string& line : Log()) EXPECT_THAT(line, Not(HasSubstr("\xCE\xA9"))) << line;
+}
+
+}  // namespace
