@@ -12,10 +12,11 @@ fi
 # ZELK_JOBS caps the parallel jobs of builds and test runs (default: every core).
 jobs="${ZELK_JOBS:-$(nproc)}"
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"
-bash scripts/build-windows.sh
+# Every test folder, whatever subset an earlier configure of the tree left in its cache.
+ZELK_CMAKE_ARGS="-UZELK_TEST_DIRS ${ZELK_CMAKE_ARGS:-}" bash scripts/build-windows.sh
 
 echo "== Windows tests (Wine)"
-ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 900
+ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 900 --no-tests=error
 echo "== Long run: handles, heap and temporary files over 10,000 actions"
 grep -hE 'temp files|growth from the first' build/windows/Testing/Temporary/LastTest.log || true
 
@@ -23,14 +24,13 @@ echo "== Native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/native
-ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900
-
-echo "== INI double-byte parse (linear time; full table: scripts/bench.sh)"
-build/native/native/bench/ini_bench --double-byte
+ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900 --no-tests=error
 
 # Reaching here, every CTest entry of both trees passed (a failure stops the script above).
 entries() { ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'; }
 cases="$(grep -hE '^\[  PASSED  \] [0-9]+ tests?\.' build/windows/Testing/Temporary/LastTest.log \
   build/native/Testing/Temporary/LastTest.log | awk '{ n += $4 } END { print n + 0 }')"
 echo "== Summary: $(entries build/windows) Windows and $(entries build/native) native CTest entries, $cases GoogleTest cases"
+left_out="$(cat build/windows/test-folders-left-out.txt 2>/dev/null || echo '(unknown: no record)')"
+echo "Windows test folders left out: ${left_out:-none}"
 echo "tests: $(( $(entries build/windows) + $(entries build/native) )) passed, 0 failed"
