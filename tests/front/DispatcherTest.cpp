@@ -115,16 +115,43 @@ TEST_F(Dispatcher, EveryFailureShowsItsMessageAndFailsTheAction) {
   }
 }
 
-TEST_F(Dispatcher, SilentIsExactlyYesAndStaysSetForLaterActions) {
-  const std::string failing = "[DLL1]\r\nSource=Foo\r\nSilent=";
-  EXPECT_THAT(Run(failing + "yes\r\n"), Eq(1603u));
-  EXPECT_THAT(Run(failing + " Yes\r\n"), Eq(1603u));
-  EXPECT_THAT(windowing.boxes.size(), Eq(2u));
-  EXPECT_FALSE(IsSilent());
+// Silent is compared with "Yes" exactly, after the reader has trimmed the line's end; each
+// value runs in an action of its own, on a flag left clear by the one before.
+TEST_F(Dispatcher, SilentIsExactlyYes) {
+  const struct {
+    const char* line;
+    bool silences;
+  } cases[] = {
+      {"Silent=Yes", true},
+      {"Silent=Yes \t", true},  // the reader trims blanks at the end of a line
+      {"SILENT=Yes", true},     // key names ignore letter case, the value does not
+      {"Silent=yes", false},
+      {"Silent=YES", false},
+      {"Silent= Yes", false},  // a blank after "=" belongs to the value
+      {"Silent=Yes ;", false},
+      {"Silent=Yes No", false},
+      {"Silent=Yesterday", false},
+      {"Silent=Ye", false},
+      {"Silent=Y", false},
+      {"Silent=No", false},
+      {"Silent=", false},
+      {"Silent=\"Yes\"", false},
+  };
+  for (const auto& c : cases) {
+    ResetSilentForTests();
+    windowing.boxes.clear();
+    EXPECT_THAT(Run(std::string("[DLL1]\r\nSource=Foo\r\n") + c.line + "\r\n"), Eq(1603u)) << c.line;
+    EXPECT_THAT(IsSilent(), Eq(c.silences)) << c.line;
+    EXPECT_THAT(windowing.boxes.size(), Eq(c.silences ? 0u : 1u)) << c.line;
+  }
+}
 
-  EXPECT_THAT(Run(failing + "Yes\r\n"), Eq(1603u));
+TEST_F(Dispatcher, SilentStaysSetForLaterActions) {
+  EXPECT_THAT(Run("[DLL1]\r\nSource=Foo\r\nSilent=Yes\r\n"), Eq(1603u));
   EXPECT_THAT(Run("[DLL1]\r\nSource=Bar\r\n"), Eq(1603u));
-  EXPECT_THAT(windowing.boxes.size(), Eq(2u));
+  EXPECT_THAT(Run("[DLL1]\r\nSource=Bar\r\nSilent=No\r\n"), Eq(1603u));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+  EXPECT_TRUE(IsSilent());
 }
 
 TEST_F(Dispatcher, ExportReadsTheSectionOfItsNumberInAnyCase) {
