@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(text.size() == units);
   }
-  CheckIniText(IniCodePage::SingleByte(), text);
+  CheckIniText(0, text);
   return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What every INI fuzz target checks on a text: the table agrees with the literal reading of
-// the rules (ini/IniReferenceReader.h) on every section, key, value and key list, names
-// are listed in strictly rising name order and never longer than 259 bytes, and no lookup
-// writes a byte past what its answer holds.
+// What every INI fuzz target checks on a text, for the whole table and for the lazy table
+// that CIniFile reads through (its own header search included): each agrees with the literal
+// reading of the rules (ini/IniReferenceReader.h, with code-page tables of its own) on every
+// section, key, value and key list, names are listed in strictly rising name order and never
+// longer than 259 bytes, and no lookup writes a byte past what its answer holds.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,11 +11,13 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "ini/IniCodePage.h"
+#include "ini/IniLazyTable.h"
 #include "ini/IniNameOrder.h"
 #include "ini/IniReferenceReader.h"
 #include "ini/IniTable.h"
 
-inline void CheckIniLookup(const IniTable& table, const IniReferenceReader& reference,
+template <class Table>
+void CheckIniLookup(const Table& table, const IniReferenceReader& reference,
                            const std::string& section, const char* key, std::int32_t size) {
   constexpr char kUntouched = '\xA5';
   constexpr std::size_t kGuard = 16;
@@ -36,11 +39,10 @@ inline std::string FlipAsciiCase(std::string name) {
   return name;
 }
 
-inline void CheckIniText(const IniCodePage& page, const std::string& text) {
-  IniTable table(page);
+template <class Table>
+void CheckIniTable(const IniCodePage& page, const IniReferenceReader& reference, const std::string& text) {
+  Table table(page);
   table.Parse(text);
-  IniReferenceReader reference(page);
-  reference.Parse(text);
 
   std::vector<const char*> names;
   table.AppendSectionNames(names);
@@ -60,4 +62,27 @@ inline void CheckIniText(const IniCodePage& page, const std::string& text) {
   }
   CheckIniLookup(table, reference, "no such section \x01", "k", 260);
   CheckIniLookup(table, reference, "no such section \x01", nullptr, 260);
+}
+
+// A lazy table parses a section on its first lookup: a fresh one is asked first under the
+// other letter case, so that the first lookup is not always the stored spelling.
+inline void CheckLazyFirstLookups(const IniCodePage& page, const IniReferenceReader& reference,
+                                  const std::string& text) {
+  IniLazyTable table(page);
+  table.Parse(text);
+  for (const auto& section : reference.SectionTable()) {
+    for (const auto& entry : section.second)
+      CheckIniLookup(table, reference, FlipAsciiCase(section.first), entry.first.c_str(), 260);
+    CheckIniLookup(table, reference, section.first, nullptr, 4200);
+  }
+}
+
+// Under code page number (0: the page without lead bytes).
+inline void CheckIniText(unsigned number, const std::string& text) {
+  const IniCodePage& page = number == 0 ? IniCodePage::SingleByte() : *IniCodePage::DoubleByte(number);
+  IniReferenceReader reference(number);
+  reference.Parse(text);
+  CheckIniTable<IniTable>(page, reference, text);
+  CheckIniTable<IniLazyTable>(page, reference, text);
+  CheckLazyFirstLookups(page, reference, text);
 }

@@ -1,4 +1,4 @@
-// Number parsing against the C library's strtoll/strtoull on the same digits.
+// Number parsing against the C library's strtoll/strtoul on the same digits.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -8,13 +8,14 @@
 
 namespace {
 
-// ParseHex: the hexadecimal digits up to the first other character, of which the last eight count.
+// ParseHex: the hexadecimal digits up to the first other character, of which the last eight
+// count; read by the C library, sharing nothing with the module's digit tables.
 std::uint32_t ExpectedHex(const char* text) {
   std::size_t run = 0;
   while (std::isxdigit(static_cast<unsigned char>(text[run]))) ++run;
   std::size_t first = run > 8 ? run - 8 : 0;
   std::string lastEight(text + first, run - first);
-  return lastEight.empty() ? 0u : static_cast<std::uint32_t>(std::strtoull(lastEight.c_str(), nullptr, 16));
+  return lastEight.empty() ? 0u : static_cast<std::uint32_t>(std::strtoul(lastEight.c_str(), nullptr, 16));
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(static_cast<std::uint32_t>(ParseHex(p)) == ExpectedHex(p));
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    FUZZ_CHECK(ParseNumber(p) == ParseHex(p + 2));
+    FUZZ_CHECK(static_cast<std::uint32_t>(ParseNumber(p)) == ExpectedHex(p + 2));
     return 0;
   }
   // Decimal: strtoll reads the same white space, sign and digits; where it cannot overflow

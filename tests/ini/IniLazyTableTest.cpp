@@ -227,7 +227,8 @@ TEST(IniTables, FindManyLookAlikeSectionsUnderEverySpelling) {
     }
     std::vector<bool> written(names.size(), false);
     std::string text;
-    std::map<std::string, std::size_t, IniReferenceReader::Less> sections(IniReferenceReader::Less{&page});
+    std::map<std::string, std::size_t, IniReferenceReader::Less> sections(
+        IniReferenceReader::Less{&IniReferenceCodePage::Get(number)});
     std::vector<std::pair<int, int>> blocksOf(names.size(), {-1, -1});
     for (int block = 0; block < 3000; ++block) {
       const std::size_t name = random() % names.size();

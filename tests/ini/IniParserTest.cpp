@@ -336,16 +336,30 @@ TEST(IniNameOrder, SingleByteOrderFoldsToSmallLetters) {
   EXPECT_LT(CompareIniNames(page, "", "a"), 0);
 }
 
-TEST(IniCodePages, LeadBytesOfTheKnownTables) {
+// The module's tables against the ones written out letter by letter for the literal reading.
+TEST(IniCodePages, TablesAgreeWithTheLiteralOnes) {
   EXPECT_FALSE(IniCodePage::SingleByte().HasLeadBytes());
   EXPECT_EQ(IniCodePage::DoubleByte(1252), nullptr);
   for (unsigned number : {932u, 936u, 949u, 950u}) {
     const IniCodePage& page = Page(number);
+    const IniReferenceCodePage& literal = IniReferenceCodePage::Get(number);
+    ASSERT_EQ(literal.number, number);
     EXPECT_EQ(page.Number(), number);
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      bool lead = number == 932 ? (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)
-                                : byte >= 0x81 && byte <= 0xFE;
-      EXPECT_EQ(page.IsLeadByte(static_cast<unsigned char>(byte)), lead) << number << " " << byte;
+    for (unsigned byte = 0; byte < 256; ++byte)
+      EXPECT_EQ(page.IsLeadByte(static_cast<unsigned char>(byte)), literal.IsLeadByte(static_cast<unsigned char>(byte)))
+          << number << " byte " << byte;
+    for (int letter = 0; letter < 26; ++letter) {
+      EXPECT_EQ(page.FoldDoubleByte(literal.capitals[letter]), literal.smalls[letter]) << number << " letter " << letter;
+      EXPECT_EQ(page.FoldDoubleByte(literal.smalls[letter]), literal.smalls[letter]) << number << " letter " << letter;
+    }
+    // Nothing but the capitals folds: every other pair of the page stays as it is.
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        const auto character = static_cast<std::uint16_t>(lead << 8 | trail);
+        if (literal.FoldDoubleByte(character) == character) {
+          ASSERT_EQ(page.FoldDoubleByte(character), character) << number << " " << std::hex << character;
+        }
+      }
     }
   }
 }
@@ -366,7 +380,7 @@ string RandomText(std::mt19937& random) {
 void ExpectSameAsReference(const IniCodePage& page, const string& text) {
   IniTable table(page);
   table.Parse(text);
-  IniReferenceReader reference(page);
+  IniReferenceReader reference(page.Number());
   reference.Parse(text);
   std::vector<string> expectedNames;
   for (const auto& section : reference.SectionTable()) expectedNames.push_back(section.first);

@@ -1,20 +1,23 @@
 #pragma once
-// A literal reading of the INI rules, for comparison with IniTable: every delimiter match
-// is checked by walking its string from the first byte, every line end is searched anew,
-// and the tables are std::maps under a comparator built from folded character lists.
-// Quadratic on purpose; use it on small texts only.
+// A literal reading of the INI rules, for comparison with the module's tables: every
+// delimiter match is checked by walking its string from the first byte, every line end is
+// searched anew, and the tables are std::maps under a comparator that folds character by
+// character. The code page comes from the reading's own tables (IniReferenceCodePage.h),
+// never from the module's. Quadratic on purpose; use it on small texts only.
 #include <cstdint>
 #include <map>
 #include <string>
 
-#include "ini/IniCodePage.h"
+#include "ini/IniReferenceCodePage.h"
 
 class IniReferenceReader {
  public:
-  explicit IniReferenceReader(const IniCodePage& codePage) : page_(&codePage), sections_(Less{&codePage}) {}
+  // Reads under the code page of that number (0: no lead bytes).
+  explicit IniReferenceReader(unsigned codePage)
+      : page_(&IniReferenceCodePage::Get(codePage)), sections_(Less{page_}) {}
 
   struct Less {
-    const IniCodePage* page;
+    const IniReferenceCodePage* page;
     // The next character of name from position i, as one folded value.
     unsigned Next(const std::string& name, std::size_t& i) const {
       unsigned byte = static_cast<unsigned char>(name[i++]);
@@ -138,6 +141,6 @@ class IniReferenceReader {
     return sections_.emplace(name, Keys(Less{page_})).first->second;
   }
 
-  const IniCodePage* page_;
+  const IniReferenceCodePage* page_;
   Sections sections_;
 };
