@@ -39,7 +39,8 @@ int CFunctionCall::Invoke() {
   // After a fault (which leaves as CalleeFault) or an unbalanced stack, a module loaded
   // here is released all the same: a loaded module's file cannot be deleted, and a
   // temporary copy of it must not outlive the action.
-  CallOutcome outcome = platform.Call(entry, argumentWords_.data(), argumentWords_.size(), breakBeforeCall);
+  CallOutcome outcome =
+      platform.Call(entry, argumentWords_.data(), argumentWords_.size(), convention_, breakBeforeCall);
   if (outcome.faulted) {
     if (loadedHere) platform.ReleaseModule(module);
     throw outcome.fault;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "call/ArgWord.h"
+#include "call/CallWords.h"
 #include "front/PlatformSeam.h"
 #include "invoke/CalleeFault.h"
 
@@ -13,7 +14,7 @@ using EntryAddress = void*;
 // What the call primitive reports. The stack pointer has been put back either way.
 struct CallOutcome {
   ArgWord result = 0;         // the callee's return value; 0 after a fault
-  bool stackBalanced = true;  // the callee removed exactly what its convention asks
+  bool stackBalanced = true;  // the callee removed exactly what the described convention asks
   // The stack figures of the call: what was pushed for the words, and how far the callee
   // moved the stack pointer up (a stdcall callee removes bytesPushed, a cdecl one 0). Both
   // are 0 after a fault, bytesPushed aside.
@@ -36,9 +37,11 @@ class InvokePlatform {
   virtual EntryAddress FindExport(ModuleHandle module, const char* name) = 0;
   virtual void ReleaseModule(ModuleHandle module) = 0;
   // Pushes words last to first, raises the breakpoint trap right before the call when
-  // breakBeforeCall is set, calls entry and compares the stack pointer.
+  // breakBeforeCall is set, calls entry and checks the stack against convention (where the
+  // platform has but one convention, it ignores the word). The words are off the stack
+  // afterwards, whoever removed them.
   virtual CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count,
-                           bool breakBeforeCall) = 0;
+                           CallConvention convention, bool breakBeforeCall) = 0;
   // Copies the zero-terminated text at address into buffer (at most size - 1 characters,
   // always terminated). False when the memory cannot be read.
   virtual bool CopyText(ArgWord address, char* buffer, std::size_t size) = 0;

@@ -34,10 +34,25 @@ bool GuardedCopy(void* copy, ArgWord address, void* buffer, std::size_t size) {
   return !outcome.faulted;
 }
 
-CallOutcome OutcomeOf(const GuardedCallResult& guarded) {
+// Whether a callee that may remove its own words (32-bit x86) does so: the primitive's own
+// test is the stdcall one.
+constexpr bool kCalleeMayRemoveWords = sizeof(void*) == 4;
+
+// The primitive's test holds a stdcall callee to removing every word pushed. A cdecl callee
+// removes none: the stack pointer must be exactly where it was right after the push, and the
+// words are then removed here (the primitive puts the stack pointer back either way). Where
+// the caller always removes the words (x64) there is one convention and the primitive's test
+// is the whole of it.
+bool StackAsConventionDemands(const GuardedCallResult& guarded, CallConvention convention) {
+  if (guarded.faulted) return false;
+  if (convention == CallConvention::kCdecl && kCalleeMayRemoveWords) return guarded.bytesRemoved == 0;
+  return guarded.balanced != 0;
+}
+
+CallOutcome OutcomeOf(const GuardedCallResult& guarded, CallConvention convention) {
   CallOutcome outcome;
   outcome.result = guarded.result;
-  outcome.stackBalanced = guarded.balanced != 0;
+  outcome.stackBalanced = StackAsConventionDemands(guarded, convention);
   outcome.bytesPushed = guarded.bytesPushed;
   outcome.bytesRemoved = guarded.bytesRemoved;
   outcome.faulted = guarded.faulted != 0;
@@ -79,11 +94,11 @@ class WindowsInvokePlatform final : public InvokePlatform {
     GuardedCall(reinterpret_cast<void*>(&FreeLibrary), words, 1, 0, &outcome);
   }
 
-  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count,
+  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, CallConvention convention,
                    bool breakBeforeCall) override {
     GuardedCallResult outcome{};
     GuardedCall(entry, words, count, breakBeforeCall ? 1 : 0, &outcome);
-    return OutcomeOf(outcome);
+    return OutcomeOf(outcome, convention);
   }
 
   // A part copied before a fault is no text of the callee's: the buffer is emptied then.

@@ -128,8 +128,9 @@ class TimedInvocation final : public InvokePlatform {
       return 0;
     });
   }
-  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, bool breakBeforeCall) override {
-    return breakdown_.Timed("call", [&] { return real_.Call(entry, words, count, breakBeforeCall); });
+  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, CallConvention convention,
+                   bool breakBeforeCall) override {
+    return breakdown_.Timed("call", [&] { return real_.Call(entry, words, count, convention, breakBeforeCall); });
   }
   bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
     return real_.CopyText(address, buffer, size);

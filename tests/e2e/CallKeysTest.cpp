@@ -48,7 +48,35 @@ TEST_F(CallKeysPackage, SuccessRulesDecideTheActions) {
   EXPECT_THAT(log, AnyOf(HasSubstr("Access denied"), HasSubstr("Access is denied")));
   EXPECT_THAT(log, HasSubstr("DLL1: result 0"));
   EXPECT_THAT(log, HasSubstr("DLL3: result 0"));
-  EXPECT_THAT(LoggedFailures(log), ElementsAre(Pair("DLL4", "Unrecogonizable token 'never' in DLL_.ini file.")));
+  EXPECT_THAT(LoggedFailures(log), Contains(Pair("DLL4", "Unrecogonizable token 'never' in DLL_.ini file.")));
+}
+
+// Each Convention word of the package: the call it makes and the result.
+TEST_F(CallKeysPackage, ConventionsDecideWhoRemovesTheWords) {
+  auto properties = run_->Properties();
+  const std::string stack = " caused a corrupted stack, make sure you have correct number of parameters and the "
+                            "function uses standard calling convention.";
+  // cdecl: called with its five words, its out-arguments written back, the installation went on.
+  EXPECT_EQ(properties["CDECLRET"], "42");
+  EXPECT_EQ(properties["CDECLOUT"], "(plain C)");
+  EXPECT_EQ(properties["CDECLLEN"], "7");
+  EXPECT_EQ(properties["STDCALLRET"], "42");
+  std::vector<std::string> calls;
+  for (const auto& call : run_->Journal()) calls.push_back(call.function + "(" + call.received + ")");
+  EXPECT_THAT(calls, testing::IsSupersetOf({"CdeclDescribe(\"plain C\" 99 20 22)", "AddNumbers(40 2)",
+                                            "LeavesArguments(1 2)", "AddNumbers(1 2)"}));
+  // The wrong word: the function ran (above), nothing was written back, the stack message was logged.
+  EXPECT_EQ(properties["WRONGSTDCALL"], "");
+  EXPECT_EQ(properties["WRONGCDECL"], "");
+  const std::string log = run_->Log();
+  EXPECT_THAT(log, HasSubstr("DLL5: function CdeclDescribe, cdecl"));
+  EXPECT_THAT(log, HasSubstr("DLL5: result 0"));
+  EXPECT_THAT(log, HasSubstr("DLL6: result 0"));
+  EXPECT_THAT(LoggedFailures(log),
+              ElementsAre(Pair("DLL4", "Unrecogonizable token 'never' in DLL_.ini file."),
+                          Pair("DLL7", "The DLL call 'LeavesArguments'" + stack),
+                          Pair("DLL8", "The DLL call 'AddNumbers'" + stack),
+                          Pair("DLL9", "Unrecogonizable token 'pascal' in DLL_.ini file.")));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ std::string Section(const std::string& module, const std::string& body) {
 std::string Arith(const std::string& body) { return Section(FixturePath("zelk_arith.dll"), body); }
 std::string Wide(const std::string& body) { return Section(FixturePath("zelk_wide.dll"), body); }
 std::string Stack(const std::string& body) { return Section(FixturePath("zelk_stack.dll"), body); }
+std::string Cdecl(const std::string& body) { return Section(FixturePath("zelk_cdecl.dll"), body); }
 // A system function that answers a Windows error code: 0 for success.
 std::string Registry(const std::string& body) { return Section("advapi32.dll", body); }
 
@@ -135,6 +136,7 @@ TEST_F(CallKeys, ZeroFitsAFunctionThatAnswersAnErrorCodeAndLogsItsText) {
 }
 
 TEST_F(CallKeys, ConventionWords) {
+  session.SetProperty("DIGIT3", "3");
   RunTable({
       {"no Convention entry", Arith("Func=Digits2\r\nReturn=[C1], NUMBER\r\nArg0=in, 1, NUMBER\r\n"
                                     "Arg1=in, 2, NUMBER\r\n"),
@@ -147,10 +149,44 @@ TEST_F(CallKeys, ConventionWords) {
        Stack("Convention=stdcall\r\nFunc=LeavesTwo\r\nArg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER\r\n"), kFailed, {},
        "The DLL call 'LeavesTwo' caused a corrupted stack, make sure you have correct number of parameters and "
        "the function uses standard calling convention."},
+      {"cdecl", Cdecl("Convention=cdecl\r\nFunc=CdeclDigits3\r\nReturn=[C5], NUMBER\r\nArg0=in, 1, NUMBER\r\n"
+                      "Arg1=in, 2, NUMBER\r\nArg2=in, [DIGIT3], NUMBER\r\n"),
+       0, {{"C5", "291"}}, nullptr},
+      {"cdecl without parameters", Cdecl("Convention=cdecl\r\nFunc=CdeclNoArgs\r\nReturn=[C6], NUMBER\r\n"), 0,
+       {{"C6", "52716"}}, nullptr},
+      {"cdecl with text and cell out-arguments",
+       Cdecl("Convention=cdecl\r\nFunc=CdeclBracket\r\nReturn=[C7], NUMBER\r\nArg0=in, \"abc\", STRING\r\n"
+             "Arg1=out, [C7TEXT], STRING\r\nArg2=out, [C7LEN], POINTER\r\n"),
+       0, {{"C7", "1"}, {"C7TEXT", "(abc)"}, {"C7LEN", "3"}}, nullptr},
+      {"cdecl with a wide text", Cdecl("Convention=cdecl\r\nFunc=CdeclWideLength\r\nReturn=[C8], NUMBER\r\n"
+                                       "Arg0=in, \"wide\", WSTRING\r\n"),
+       0, {{"C8", "4"}}, nullptr},
+      {"cdecl and Success=zero, 0", Cdecl("Convention=cdecl\r\nSuccess=zero\r\nFunc=CdeclStatus\r\n"
+                                          "Return=[C9], NUMBER\r\nArg0=in, 0, NUMBER\r\n"),
+       0, {{"C9", "0"}}, nullptr},
+      {"cdecl and Success=zero, 5", Cdecl("Convention=cdecl\r\nSuccess=zero\r\nFunc=CdeclStatus\r\n"
+                                          "Return=[C10], NUMBER\r\nArg0=in, 5, NUMBER\r\n"),
+       kFailed, {{"C10", "5"}}, nullptr},
+      {"stdcall for a cdecl function of three parameters",
+       Cdecl("Convention=stdcall\r\nFunc=CdeclDigits3\r\nReturn=[C11], NUMBER\r\nArg0=in, 1, NUMBER\r\n"
+             "Arg1=in, 2, NUMBER\r\nArg2=in, 3, NUMBER\r\n"),
+       kFailed, {{"C11", ""}},
+       "The DLL call 'CdeclDigits3' caused a corrupted stack, make sure you have correct number of parameters and "
+       "the function uses standard calling convention."},
+      {"cdecl for a stdcall function",
+       Cdecl("Convention=cdecl\r\nFunc=StdcallDigits3\r\nReturn=[C12], NUMBER\r\nArg0=in, 1, NUMBER\r\n"
+             "Arg1=in, 2, NUMBER\r\nArg2=in, 3, NUMBER\r\n"),
+       kFailed, {{"C12", ""}},
+       "The DLL call 'StdcallDigits3' caused a corrupted stack, make sure you have correct number of parameters "
+       "and the function uses standard calling convention."},
+      {"cdecl for a stdcall function without parameters: nothing to remove either way",
+       Arith("Convention=cdecl\r\nFunc=NoArgs\r\nReturn=[C13], NUMBER\r\n"), 0, {{"C13", "24589"}}, nullptr},
       {"letter case counts", Arith("Convention=Cdecl\r\nFunc=NoArgs\r\nReturn=[C4], NUMBER\r\n"), kFailed,
        {{"C4", ""}}, "Unrecogonizable token 'Cdecl' in DLL_.ini file."},
       {"another convention", Arith("Convention=fastcall\r\nFunc=NoArgs\r\n"), kFailed, {},
        "Unrecogonizable token 'fastcall' in DLL_.ini file."},
+      {"a blank after the word: the reader drops it, as from every value",
+       Cdecl("Convention=cdecl \r\nFunc=CdeclNoArgs\r\nReturn=[C14], NUMBER\r\n"), 0, {{"C14", "52716"}}, nullptr},
   });
 }
 

@@ -13,10 +13,10 @@ namespace {
 InvokePlatform& Real() { return InvokePlatform::Platform(); }
 
 CallOutcome CallExport(const LoadedTestModule& module, const char* name, std::vector<ArgWord> words,
-                       bool breakBeforeCall = false) {
+                       bool breakBeforeCall = false, CallConvention convention = CallConvention::kStdcall) {
   EntryAddress entry = module.Export(name);
   EXPECT_NE(entry, nullptr) << name;
-  return Real().Call(entry, words.data(), words.size(), breakBeforeCall);
+  return Real().Call(entry, words.data(), words.size(), convention, breakBeforeCall);
 }
 
 // The exception code of the fault that the call ended with; 0 when it did not fault.
@@ -44,6 +44,7 @@ class CallPrimitive : public testing::Test {
     ASSERT_NE(arith.Handle(), nullptr);
     ASSERT_NE(stack.Handle(), nullptr);
     ASSERT_NE(faults.Handle(), nullptr);
+    ASSERT_NE(plainC.Handle(), nullptr);
   }
   // A plain call still works (and the stack is where it should be for the test to go on).
   void ExpectNextCallWorks() {
@@ -55,6 +56,7 @@ class CallPrimitive : public testing::Test {
   LoadedTestModule arith{"zelk_arith.dll"};
   LoadedTestModule stack{"zelk_stack.dll"};
   LoadedTestModule faults{"zelk_faults.dll"};
+  LoadedTestModule plainC{"zelk_cdecl.dll"};
 };
 
 struct BalancedCase {
@@ -140,6 +142,58 @@ TEST_F(CallPrimitive, ReportsTheBytesPushedAndTheBytesTheCalleeRemoved) {
   ExpectNextCallWorks();
 }
 
+// The described convention decides who removes the words: a stdcall callee all of them, a
+// cdecl callee none (the stack pointer must be exactly where the push left it; the words are
+// removed after the call). Either way the next call finds the stack as it was.
+TEST_F(CallPrimitive, TheConventionDecidesWhoRemovesTheWords) {
+  constexpr CallConvention kStdcall = CallConvention::kStdcall;
+  constexpr CallConvention kCdecl = CallConvention::kCdecl;
+  struct Case {
+    const LoadedTestModule& module;
+    const char* name;
+    CallConvention convention;
+    std::vector<ArgWord> words;
+    ArgWord result;
+    std::int32_t removed;
+    bool balanced;
+  };
+  const Case cases[] = {
+      {plainC, "CdeclDigits3", kCdecl, {1, 2, 3}, 0x123, 0, true},
+      {plainC, "CdeclDigits6", kCdecl, {1, 2, 3, 4, 5, 6}, 0x123456, 0, true},
+      {plainC, "CdeclNoArgs", kCdecl, {}, 0xCDEC, 0, true},
+      {plainC, "StdcallDigits3", kStdcall, {1, 2, 3}, 0x123, 12, true},
+      // A function without parameters has nothing to remove: either word fits it.
+      {plainC, "CdeclNoArgs", kStdcall, {}, 0xCDEC, 0, true},
+      {arith, "NoArgs", kCdecl, {}, 0x600D, 0, true},
+      // The wrong word: the function runs to its end, the stack test fails.
+      {plainC, "CdeclDigits3", kStdcall, {1, 2, 3}, 0x123, 0, false},
+      {plainC, "StdcallDigits3", kCdecl, {1, 2, 3}, 0x123, 12, false},
+      {arith, "Digits1", kCdecl, {7}, 0x7, 4, false},
+      {stack, "LeavesTwo", kCdecl, {20, 22}, 42, 0, true},
+      {stack, "LeavesTwo", kStdcall, {20, 22}, 42, 0, false},
+      // One word too few for a stdcall function that removes three: more than pushed.
+      {stack, "TakesThree", kCdecl, {20, 22}, 42, 12, false},
+  };
+  for (const Case& c : cases) {
+    const char* word = ConventionWord(c.convention);
+    CallOutcome outcome = CallExport(c.module, c.name, c.words, false, c.convention);
+    EXPECT_EQ(outcome.result, c.result) << c.name << " as " << word;
+    EXPECT_EQ(outcome.bytesPushed, 4 * c.words.size()) << c.name << " as " << word;
+    EXPECT_EQ(outcome.bytesRemoved, c.removed) << c.name << " as " << word;
+    EXPECT_EQ(outcome.stackBalanced, c.balanced) << c.name << " as " << word;
+    EXPECT_FALSE(outcome.faulted) << c.name;
+    ExpectNextCallWorks();
+  }
+}
+
+// A fault is no balanced call, whatever the convention.
+TEST_F(CallPrimitive, AFaultingCdeclCallIsNotBalanced) {
+  CallOutcome outcome = CallExport(faults, "ReadViolation", {}, false, CallConvention::kCdecl);
+  EXPECT_TRUE(outcome.faulted);
+  EXPECT_FALSE(outcome.stackBalanced);
+  ExpectNextCallWorks();
+}
+
 TEST_F(CallPrimitive, AFaultReportsWhereItHappenedAndWhatWasTouched) {
   struct Case {
     const char* name;
@@ -173,7 +227,7 @@ TEST_F(CallPrimitive, AFaultReportsWhereItHappenedAndWhatWasTouched) {
   EXPECT_FALSE(raised.fault.hasAccess);
 
   // A jump to an unmapped address faults at that address, on reading the instruction there.
-  CallOutcome wild = Real().Call(reinterpret_cast<EntryAddress>(0x10), nullptr, 0, false);
+  CallOutcome wild = Real().Call(reinterpret_cast<EntryAddress>(0x10), nullptr, 0, CallConvention::kStdcall, false);
   ASSERT_TRUE(wild.faulted);
   EXPECT_EQ(wild.fault.code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
   EXPECT_EQ(wild.fault.address, 0x10u);

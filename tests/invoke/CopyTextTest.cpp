@@ -116,7 +116,7 @@ TEST(CopyText, CopiesATextInsideALoadedModule) {
   ASSERT_NE(text.Handle(), nullptr);
   EntryAddress entry = text.Export("StaticText");
   ASSERT_NE(entry, nullptr);
-  CallOutcome outcome = Real().Call(entry, nullptr, 0, false);
+  CallOutcome outcome = Real().Call(entry, nullptr, 0, CallConvention::kStdcall, false);
   char buffer[64];
   ASSERT_TRUE(Real().CopyText(outcome.result, buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "text inside zelk_text");

@@ -183,6 +183,30 @@ TEST_F(InvokeLogic, PushesTheArgumentWordsAsGivenArg0First) {
   EXPECT_EQ(fake.calls[0].words, call.ArgumentWords());
 }
 
+// The platform gets the convention as a value (a platform of one convention ignores it).
+TEST_F(InvokeLogic, TheDescribedConventionGoesToTheCall) {
+  MakeLoadable();
+  const struct {
+    const char* word;
+    CallConvention convention;
+  } cases[] = {{nullptr, CallConvention::kStdcall},
+               {"", CallConvention::kStdcall},
+               {"stdcall", CallConvention::kStdcall},
+               {"cdecl", CallConvention::kCdecl}};
+  for (const auto& c : cases) {
+    fake.calls.clear();
+    call.SetConvention(c.word);
+    call.Invoke();
+    ASSERT_EQ(fake.calls.size(), 1u);
+    EXPECT_EQ(fake.calls[0].convention, c.convention) << (c.word ? c.word : "(missing)");
+  }
+  for (const char* word : {"CDECL", "cdecl ", "fastcall", "pascal"}) {
+    CZelkException failure = RaisedFailure([&] { call.SetConvention(word); });
+    EXPECT_EQ(failure.kind, FAIL_UNKNOWN_TOKEN) << word;
+    EXPECT_STREQ(failure.text.c_str(), word);
+  }
+}
+
 TEST_F(InvokeLogic, NoArgumentsPushesNothing) {
   MakeLoadable();
   call.Invoke();

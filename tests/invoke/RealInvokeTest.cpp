@@ -35,8 +35,9 @@ class RecordingPlatform final : public InvokePlatform {
     releases.push_back(module);
     real_.ReleaseModule(module);
   }
-  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, bool breakBeforeCall) override {
-    return real_.Call(entry, words, count, breakBeforeCall);
+  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, CallConvention convention,
+                   bool breakBeforeCall) override {
+    return real_.Call(entry, words, count, convention, breakBeforeCall);
   }
   bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
     return real_.CopyText(address, buffer, size);
@@ -98,6 +99,49 @@ TEST_F(RealInvoke, CallsWithEachNumberOfParametersInOrderAndReleasesTheModule) {
     EXPECT_THAT(recording.loads, ElementsAre(FixturePath("zelk_arith.dll"))) << c.function;
     EXPECT_EQ(recording.releases.size(), 1u) << c.function;
     EXPECT_FALSE(IsLoaded("zelk_arith.dll")) << c.function;
+  }
+}
+
+// The Convention word of the description, with the real call: the right word calls the
+// function and releases the module; the wrong one lets it run and fails the stack test.
+TEST_F(RealInvoke, TheDescribedConventionIsTheOneTheStackIsCheckedAgainst) {
+  struct Case {
+    const char* word;
+    const char* function;
+    std::vector<const char*> arguments;
+    ArgWord result;  // the word the function returned; 0 when the stack test fails
+    bool balanced;
+  };
+  const std::vector<const char*> three = {"in, 1, NUMBER", "in, 2, NUMBER", "in, 3, NUMBER"};
+  const Case cases[] = {
+      {"cdecl", "CdeclDigits3", three, 0x123, true},
+      {"cdecl", "CdeclDigits6",
+       {"in, 6, NUMBER", "in, 5, NUMBER", "in, 4, NUMBER", "in, 3, NUMBER", "in, 2, NUMBER", "in, 1, NUMBER"},
+       0x654321, true},
+      {"cdecl", "CdeclNoArgs", {}, 0xCDEC, true},
+      {"stdcall", "StdcallDigits3", three, 0x123, true},
+      {"", "StdcallDigits3", three, 0x123, true},
+      {"stdcall", "CdeclDigits3", three, 0, false},
+      {"", "CdeclDigits3", three, 0, false},
+      {"cdecl", "StdcallDigits3", three, 0, false},
+  };
+  for (const Case& c : cases) {
+    RecordingPlatform recording;
+    CFunctionCall one(0);
+    one.modulePath = FixturePath("zelk_cdecl.dll");
+    one.functionName = c.function;
+    one.SetConvention(c.word);
+    for (const char* entry : c.arguments) one.AddArgument(entry);
+    if (c.balanced) {
+      EXPECT_EQ(one.Invoke(), 0) << c.function << " as '" << c.word << "'";
+    } else {
+      CZelkException failure = RaisedFailure([&] { one.Invoke(); });
+      EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK) << c.function << " as '" << c.word << "'";
+      EXPECT_STREQ(failure.text.c_str(), c.function);
+    }
+    EXPECT_EQ(one.ResultWord(), c.result) << c.function << " as '" << c.word << "'";
+    EXPECT_EQ(recording.releases.size(), 1u) << c.function;
+    EXPECT_FALSE(IsLoaded("zelk_cdecl.dll")) << c.function;
   }
 }
 
@@ -196,7 +240,7 @@ TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAfterRunningToTheirEnd
     for (const char* entry : c.arguments) held.AddArgument(entry);
     EXPECT_THROW(held.Invoke(), CZelkException) << c.function;
     EXPECT_TRUE(IsLoaded("zelk_stack.dll")) << c.function;
-    EXPECT_EQ(InvokePlatform::Platform().Call(stack.Export("LastSum"), nullptr, 0, false).result, 42u)
+    EXPECT_EQ(InvokePlatform::Platform().Call(stack.Export("LastSum"), nullptr, 0, CallConvention::kStdcall, false).result, 42u)
         << c.function;
   }
 }

@@ -26,9 +26,9 @@ class FakeInvokePlatform final : public InvokePlatform {
     return found == exports.end() ? nullptr : found->second;
   }
   void ReleaseModule(ModuleHandle module) override { releases.push_back(module); }
-  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count,
+  CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, CallConvention convention,
                    bool breakBeforeCall) override {
-    calls.push_back({entry, std::vector<ArgWord>(words, words + count), breakBeforeCall});
+    calls.push_back({entry, std::vector<ArgWord>(words, words + count), convention, breakBeforeCall});
     return outcome;
   }
   bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
@@ -51,6 +51,7 @@ class FakeInvokePlatform final : public InvokePlatform {
   struct Call_ {
     EntryAddress entry;
     std::vector<ArgWord> words;
+    CallConvention convention;
     bool breakBeforeCall;
   };
 

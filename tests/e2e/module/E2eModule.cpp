@@ -173,3 +173,11 @@ E2E_EXPORT int __stdcall TakesThree(int first, int second, int third) {
   return 1;
 }
 
+// cdecl, as the functions of a plain C library: leaves its parameters to the caller. Puts
+// the text between parentheses into out and its length into the cell; returns a + b.
+E2E_EXPORT int __cdecl CdeclDescribe(const char* in, char* out, int* cell, int a, int b) {
+  Journal("CdeclDescribe", Text(in) + " " + Number(*cell) + " " + Number(a) + " " + Number(b));
+  std::snprintf(out, 1024, "(%s)", in);
+  *cell = static_cast<int>(std::strlen(in));
+  return a + b;
+}
