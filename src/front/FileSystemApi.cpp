@@ -25,10 +25,6 @@ class Kernel32FileSystem final : public FileSystemApi {
   }
   BOOL CloseFile(HANDLE file) override { return CloseHandle(file); }
   BOOL RemoveFile(const char* path) override { return DeleteFileA(path); }
-  BOOL WriteProfileEntry(const char* section, const char* key, const char* value,
-                         const char* path) override {
-    return WritePrivateProfileStringA(section, key, value, path);
-  }
   DWORD LastError() override { return GetLastError(); }
 };
 

@@ -22,9 +22,6 @@ class FileSystemApi {
   virtual BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) = 0;
   virtual BOOL CloseFile(HANDLE file) = 0;
   virtual BOOL RemoveFile(const char* path) = 0;
-  // WritePrivateProfileStringA: sets one key of one section and keeps the rest of the file.
-  virtual BOOL WriteProfileEntry(const char* section, const char* key, const char* value,
-                                 const char* path) = 0;
   virtual DWORD LastError() = 0;
 
   static FileSystemApi& Platform();

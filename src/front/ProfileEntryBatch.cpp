@@ -1,16 +1,20 @@
 #include "front/ProfileEntryBatch.h"
 
-#include <algorithm>
-
+#include "front/ActionLog.h"
 #include "front/FileSystemApi.h"
-#include "ini/IniFileText.h"
+#include "front/ProfileFileEdit.h"
 #include "ini/SystemCodePage.h"
+#include "ini/WideTextConversion.h"
 
 namespace {
 
+const ProfileTextCodec kSystemCodec{&AnsiFromUtf16, &Utf16FromAnsi, CP_ACP};
+
+// A missing file reads as empty: the edit then makes it.
 bool ReadWholeFile(const char* path, std::string& bytes) {
+  bytes.clear();
   OwnedFile file(FileSystem().OpenForReading(path));
-  if (!file.IsOpen()) return false;
+  if (!file.IsOpen()) return FileSystem().LastError() == ERROR_FILE_NOT_FOUND;
   DWORD size = FileSystem().FileSize(file.Get());
   if (size == INVALID_FILE_SIZE) return false;
   bytes.assign(size, '\0');
@@ -27,6 +31,10 @@ bool WriteWholeFile(const char* path, const std::string& bytes) {
           written == bytes.size());
 }
 
+bool SurvivesUtf16(const std::string& text) {
+  return text.empty() || AnsiFromUtf16(Utf16FromAnsi(text, CP_ACP), CP_ACP) == text;
+}
+
 }  // namespace
 
 ProfileEntryBatch::~ProfileEntryBatch() {
@@ -37,25 +45,26 @@ ProfileEntryBatch::~ProfileEntryBatch() {
   }
 }
 
-void ProfileEntryBatch::Set(const char* section, const char* key, const char* value) {
-  pending_.push_back(ProfileEntry{section ? section : "", key ? key : "", value ? value : ""});
-}
-
-void ProfileEntryBatch::Write() {
-  if (pending_.empty()) return;
-  if (!WriteEdited()) {
-    for (const ProfileEntry& entry : pending_)
-      FileSystem().WriteProfileEntry(entry.section.c_str(), entry.key.c_str(), entry.value.c_str(), path_.c_str());
+bool ProfileEntryBatch::Set(const char* section, const char* key, const char* value) {
+  ProfileEntry entry{section ? section : "", key ? key : "", value ? value : ""};
+  if (!CanRepresentProfileEntry(SystemCodePage(), entry) || !SurvivesUtf16(entry.section) ||
+      !SurvivesUtf16(entry.key) || !SurvivesUtf16(entry.value)) {
+    ActionLog::Write("[%s] %s=%s cannot be written so that it reads back as it stands", entry.section.c_str(),
+                     entry.key.c_str(), entry.value.c_str());
+    return false;
   }
-  pending_.clear();
+  pending_.push_back(std::move(entry));
+  return true;
 }
 
-bool ProfileEntryBatch::WriteEdited() {
-  std::string bytes;
-  if (!ReadWholeFile(path_.c_str(), bytes)) return false;
-  // UTF-16 files keep their encoding only through the platform's writer.
-  if (LooksLikeUtf16(bytes.data(), std::min(bytes.size(), kEncodingProbeSize))) return false;
-  std::string edited;
-  if (!EditProfileText(SystemCodePage(), bytes, pending_, edited)) return false;
-  return WriteWholeFile(path_.c_str(), edited);
+bool ProfileEntryBatch::Write() {
+  if (pending_.empty()) return true;
+  std::vector<ProfileEntry> entries;
+  entries.swap(pending_);
+  std::string bytes, edited;
+  bool written = ReadWholeFile(path_.c_str(), bytes) &&
+                 EditProfileFileBytes(SystemCodePage(), kSystemCodec, bytes, entries, edited) &&
+                 WriteWholeFile(path_.c_str(), edited);
+  if (!written) ActionLog::Write("%u entries could not be written to %s", static_cast<unsigned>(entries.size()), path_.c_str());
+  return written;
 }

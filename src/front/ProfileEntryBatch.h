@@ -4,11 +4,11 @@
 
 #include "front/ProfileTextEdit.h"
 
-// Entries for one INI file, set together when the batch is written. Start-up sets hundreds
-// of entries in the staged description file, and the platform's writer reads and rewrites
-// the whole file for every one; the batch edits the text once and writes it once. Files
-// that the edit leaves alone (see EditProfileText), or that cannot be read as ANSI text,
-// get the platform's writer for each entry in order, as before.
+// Entries for one INI file, set together when the batch is written: the module's own edit
+// (see EditProfileFileBytes) reads the file once, changes the entries in its text, ANSI or
+// UTF-16, and writes it once, so that every other byte stays as the author wrote it. The
+// platform's profile writer is not used: it rewrites every line of the file as it reads it,
+// which is not as the module's reader reads it.
 class ProfileEntryBatch {
  public:
   explicit ProfileEntryBatch(const char* path) : path_(path ? path : "") {}
@@ -18,12 +18,14 @@ class ProfileEntryBatch {
   ProfileEntryBatch(const ProfileEntryBatch&) = delete;
   ProfileEntryBatch& operator=(const ProfileEntryBatch&) = delete;
 
-  void Set(const char* section, const char* key, const char* value);
-  void Write();
+  // False, keeping nothing, when no line of an INI file can hold the entry so that the
+  // module's reader reads back this section, key and value (in ANSI and in UTF-16).
+  bool Set(const char* section, const char* key, const char* value);
+  // True when every pending entry is in the file; false when the file cannot be read or
+  // written. Pending entries are done with either way.
+  bool Write();
 
  private:
-  bool WriteEdited();
-
   std::string path_;
   std::vector<ProfileEntry> pending_;
 };

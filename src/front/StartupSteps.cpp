@@ -101,7 +101,9 @@ void RecordInstalledComponents(MSIHANDLE session) {
   Installer().GetProperty(session, "ProductCode", productCode.data(), &size);
   productCode.Terminate();
   entries.Set(kSectionProductCode, kKeyProductCode, productCode.c_str());
-  entries.Write();
+  // The staged file that start-up has just made cannot be changed: actions would find it
+  // without what they need.
+  if (!entries.Write()) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
   ActionLog::Write("product code %s", productCode.c_str());
 }
 
@@ -165,14 +167,14 @@ void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode)
     ReadEntry(ini, section, "Module", module);
     PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries);
   }
-  entries.Write();
+  if (!entries.Write()) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
 }
 
 void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section,
                            const char* rowName, const char* moduleName) {
   ProfileEntryBatch entries(stagedPath);
   PrepareDeferredModule(session, section, rowName, moduleName, entries);
-  entries.Write();
+  if (!entries.Write()) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
 }
 
 void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,
@@ -187,15 +189,15 @@ void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* r
     CBinaryTempFile copy(session, rowName, moduleName, false);
     ValueText entry;
     int length = std::snprintf(entry.data(), entry.Capacity(), "%s,%s", "BinaryDefered", copy.Path());
-    if (length < 0 || static_cast<std::size_t>(length) >= entry.Capacity()) {
-      // Readers take at most 259 characters of a value: a cut path would name another file,
-      // and the copy would be found by no one, clean-up included.
+    // Readers take at most 259 characters of a value: a cut path would name another file.
+    // Either way the copy would be found by no one, clean-up included.
+    bool fits = length >= 0 && static_cast<std::size_t>(length) < entry.Capacity();
+    if (!fits || !entries.Set(section, "Source", entry.c_str())) {
       FileSystem().RemoveFile(copy.Path());
-      ActionLog::Write("%s: the entry Source=BinaryDefered,%s is longer than 259 characters", section,
-                       copy.Path());
+      ActionLog::Write("%s: the entry Source=BinaryDefered,%s cannot be written %s", section, copy.Path(),
+                       fits ? "as it stands" : "in 259 characters");
       throw CZelkException(FAIL_BINARY_EXTRACT, rowName);
     }
-    entries.Set(section, "Source", entry.c_str());
     ActionLog::Write("%s runs from the installation script: module copied ahead to %s", section,
                      copy.Path());
   }

@@ -1,4 +1,5 @@
 set(FRONT_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileFileEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileTextEdit.cpp)
 set(FRONT_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/ActionExport.cpp

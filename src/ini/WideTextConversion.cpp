@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <cstring>
 
 std::string AnsiFromUtf16(const std::u16string& units, unsigned codePage) {
@@ -15,4 +16,16 @@ std::string AnsiFromUtf16(const std::u16string& units, unsigned codePage) {
   // The text ends at the first zero byte.
   output.resize(std::strlen(output.c_str()));
   return output;
+}
+
+std::u16string Utf16FromAnsi(const std::string& text, unsigned codePage) {
+  if (text.empty()) return std::u16string();
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::u16string();
+  const int length = static_cast<int>(text.size());
+  const int size = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+  if (size <= 0) return std::u16string();
+  std::u16string units(static_cast<std::size_t>(size), u'\0');
+  if (MultiByteToWideChar(codePage, 0, text.data(), length, reinterpret_cast<WCHAR*>(&units[0]), size) != size)
+    return std::u16string();
+  return units;
 }

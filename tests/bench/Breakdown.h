@@ -42,10 +42,6 @@ class Breakdown {
 class TimedFileSystem final : public ForwardingFileSystem {
  public:
   explicit TimedFileSystem(Breakdown& breakdown) : breakdown_(breakdown) {}
-  BOOL WriteProfileEntry(const char* section, const char* key, const char* value, const char* path) override {
-    return breakdown_.Timed("WritePrivateProfileStringA",
-                            [&] { return ForwardingFileSystem::WriteProfileEntry(section, key, value, path); });
-  }
   HANDLE CreateForWriting(const char* path) override {
     return breakdown_.Timed("CreateFileA (write)", [&] { return ForwardingFileSystem::CreateForWriting(path); });
   }

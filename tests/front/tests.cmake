@@ -14,8 +14,11 @@ zelk_add_gtest(front_tests
     ${CMAKE_CURRENT_LIST_DIR}/FailureMessageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DispatcherTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StartupDescriptionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ActionLogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProfileEntryBatchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProfileTextEditTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProfileFileEditTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
   DEPENDS zelk_front_module zelk_arith zelk_wide zelk_stack zelk_cdecl package_front package_front-badkey package_front-norow package_front-plain)
 

@@ -129,7 +129,7 @@ std::vector<std::string> CleanUp(ActionRunner& runner) {
   return left;
 }
 
-// The profile writer keeps a UTF-16 file UTF-16 when it adds start-up's entries, and the
+// Start-up's edit keeps a UTF-16 file UTF-16 when it adds its entries, and the
 // actions read the result.
 TEST(HostileStartup, AUtf16DescriptionIsStagedAndRead) {
   ActionRunner runner("robustness-utf16le.msi");

@@ -22,10 +22,6 @@ class ForwardingFileSystem : public FileSystemApi {
   }
   BOOL CloseFile(HANDLE file) override { return real_.CloseFile(file); }
   BOOL RemoveFile(const char* path) override { return real_.RemoveFile(path); }
-  BOOL WriteProfileEntry(const char* section, const char* key, const char* value,
-                         const char* path) override {
-    return real_.WriteProfileEntry(section, key, value, path);
-  }
   DWORD LastError() override { return real_.LastError(); }
 
  private:
