@@ -147,10 +147,13 @@ std::string CFunctionCall::FailedResultReason() const {
   if (successRule_ == SuccessRule::kNonzero) return "the function returned zero";
   // The word is an error code (Success=zero) or an HRESULT: say what the system calls it.
   std::uint32_t code = static_cast<std::uint32_t>(resultWord_);
-  char reason[128];
-  std::snprintf(reason, sizeof reason, "Success=%s, but the function returned %d (0x%08X)",
-                SuccessWord(successRule_), static_cast<int>(static_cast<std::int32_t>(code)),
+  char number[32];
+  std::snprintf(number, sizeof number, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(code)),
                 static_cast<unsigned>(code));
+  std::string shown = ActionLog::Shown(ReturnPropertyForLog(), number);
+  std::string reason = std::string("Success=") + SuccessWord(successRule_) + ", but the function returned " + shown;
+  // A code bound for a hidden property stays out of the log, and so does the text that names it.
+  if (shown != number) return reason;
   std::string text = SystemMessageText(code);
-  return std::string(reason) + ": " + (text.empty() ? "the system has no text for this code" : text);
+  return reason + ": " + (text.empty() ? "the system has no text for this code" : text);
 }

@@ -71,4 +71,7 @@ class CFunctionCall {
   WideTextBuffer resultWideText_;
   bool resultTextValid_ = false;
   std::string debuggerSettingsPath_;
+
+  // The property the result word goes to, for the log's masking; null when it goes nowhere.
+  const char* ReturnPropertyForLog() const { return returnToProperty_ ? returnProperty_.c_str() : nullptr; }
 };

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "call/FunctionCall.h"
@@ -62,8 +63,10 @@ int CFunctionCall::Invoke() {
 
   if (loadedHere) platform.ReleaseModule(module);
   resultWord_ = outcome.result;
-  ActionLog::Write("%s returned %d (0x%08X)", functionName.c_str(),
-                   static_cast<int>(static_cast<std::int32_t>(resultWord_)),
-                   static_cast<unsigned>(resultWord_));
+  // The word goes to the Return property: a hidden one keeps it out of the log.
+  char word[32];
+  std::snprintf(word, sizeof word, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(resultWord_)),
+                static_cast<unsigned>(resultWord_));
+  ActionLog::Write("%s returned %s", functionName.c_str(), ActionLog::Shown(ReturnPropertyForLog(), word).c_str());
   return ResultFailsAction(successRule_, resultWord_) ? 1 : 0;
 }

@@ -22,6 +22,7 @@ using testing::Eq;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
+using testing::StartsWith;
 
 std::string Section(const std::string& module, const std::string& body) {
   return "[DLL1]\r\nModule=" + module + "\r\nSource=Local\r\n" + body;
@@ -133,6 +134,31 @@ TEST_F(CallKeys, ZeroFitsAFunctionThatAnswersAnErrorCodeAndLogsItsText) {
   // The key of the first call, closed the same way.
   ASSERT_THAT(Run(withKey("Software")), Eq(0u));
   EXPECT_THAT(Run(Registry("Success=zero\r\nFunc=RegCloseKey\r\nArg0=in, [HKEY], NUMBER\r\n")), Eq(0u));
+}
+
+// A result word bound for a hidden property reaches the log neither as a number nor as the
+// system's text for it.
+TEST_F(CallKeys, AHiddenReturnPropertyKeepsTheResultWordOutOfTheLog) {
+  session.SetProperty("INWORD", "0x80070005");
+  const std::string section =
+      Arith("Success=zero\r\nFunc=Echo\r\nReturn=[RETWORD], NUMBER\r\nArg0=in, [INWORD], NUMBER\r\n");
+  ASSERT_THAT(Run(section), Eq(kFailed));
+  EXPECT_THAT(Log(), Contains("DLL1: Echo returned -2147024891 (0x80070005)"));
+  EXPECT_THAT(Log(), Contains(AllOf(StartsWith("DLL1: result 1603: Success=zero, but the function returned "
+                                               "-2147024891 (0x80070005): "),
+                                    AnyOf(HasSubstr("Access denied"), HasSubstr("Access is denied")))));
+
+  installer.infoMessages.clear();
+  session.SetProperty("MsiHiddenProperties", "INWORD;RETWORD");
+  ASSERT_THAT(Run(section), Eq(kFailed));
+  EXPECT_THAT(session.Property("RETWORD"), Eq("-2147024891"));  // written back all the same
+  EXPECT_THAT(Log(), Contains("DLL1: Echo returned **********"));
+  EXPECT_THAT(Log(), Contains("DLL1: result 1603: Success=zero, but the function returned **********"));
+  for (const std::string& line : Log()) {
+    EXPECT_THAT(line, Not(HasSubstr("2147024891"))) << line;
+    EXPECT_THAT(line, Not(HasSubstr("80070005"))) << line;
+    EXPECT_THAT(line, Not(AnyOf(HasSubstr("Access denied"), HasSubstr("Access is denied")))) << line;
+  }
 }
 
 TEST_F(CallKeys, ConventionWords) {
