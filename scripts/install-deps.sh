@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   libinih-dev libbenchmark-dev
   python3
+  locales
 )
 
 missing=()

@@ -12,9 +12,11 @@
 #include "front/StagedFile.h"
 #include "front/ZelkException.h"
 #include "ini/IniFile.h"
+#include "ini/SystemCodePage.h"
 #include "installer/BinaryTempFile.h"
 #include "installer/InstallerApi.h"
 #include "installer/MsiQuery.h"
+#include "installer/PathComponents.h"
 #include "installer/SourceEntry.h"
 
 namespace {
@@ -45,11 +47,7 @@ bool IsInTemporaryFolder(const char* path) {
   DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
   if (length == 0 || length >= folder.Capacity()) return false;
   folder.Terminate();
-  std::size_t folderLength = folder.Length();
-  if (folderLength && folder.c_str()[folderLength - 1] == '\\') --folderLength;
-  if (_strnicmp(path, folder.c_str(), folderLength) != 0 || path[folderLength] != '\\') return false;
-  const char* name = path + folderLength + 1;
-  return *name && !std::strchr(name, '\\') && !std::strchr(name, '/');
+  return LiesDirectlyInFolder(SystemCodePage(), path, folder.c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "front/FileSystemApi.h"
 #include "front/StagedFile.h"
 #include "front/ZelkException.h"
+#include "ini/SystemCodePage.h"
 #include "installer/CopyFileName.h"
 #include "installer/InstallerApi.h"
 #include "installer/MsiQuery.h"
@@ -106,7 +107,7 @@ CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const c
   OwnedMsiHandle database(Installer().GetActiveDatabase(session));
 
   ValueText copyName;
-  bool named = fileName && *fileName && CopyFileNameOf(fileName, copyName);
+  bool named = fileName && *fileName && CopyFileNameOf(SystemCodePage(), fileName, copyName);
   bool placed = named ? MakeTempPath(copyName.c_str(), path_) : MakeTempFileName(path_);
   if (!placed) throw CZelkException(FAIL_BINARY_EXTRACT, rowName);
   // A unique name is a file of its own from the start; a given name only once the copy

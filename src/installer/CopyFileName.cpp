@@ -4,9 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace {
+#include "installer/PathComponents.h"
 
-bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+namespace {
 
 bool IsOnlyDotsAndBlanks(const char* text) {
   for (; *text; ++text)
@@ -34,11 +34,9 @@ bool IsDeviceName(const char* name) {
 
 }  // namespace
 
-bool CopyFileNameOf(const char* requested, ValueText& name) {
-  const char* last = requested ? requested : "";
-  for (const char* p = last; *p; ++p)
-    if (IsSeparator(*p)) last = p + 1;
-  if (IsOnlyDotsAndBlanks(last) || IsDeviceName(last)) return false;
+bool CopyFileNameOf(const IniCodePage& codePage, const char* requested, ValueText& name) {
+  const char* last = LastPathComponent(codePage, requested);
+  if (IsOnlyDotsAndBlanks(last) || IsDeviceName(last) || HasBrokenCharacter(codePage, last)) return false;
   name.Assign(last);
   return true;
 }

@@ -24,3 +24,19 @@ zelk_add_gtest(front_tests
 
 # Zelk.dll as an installer sees it: image kind, imports, exports and their ordinals, texts.
 add_test(NAME zelk_dll_shape COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-dll-shape.sh $<TARGET_FILE:Zelk>)
+
+# Start-up under the ANSI code page 932, in a Wine prefix of its own. Wine takes its code page
+# from the Unix locale: ja_JP.UTF-8 is made here from glibc's locale sources (LOCPATH).
+find_program(LOCALEDEF localedef REQUIRED)
+set(zelk_locales ${CMAKE_BINARY_DIR}/locales)
+add_custom_command(
+  OUTPUT ${zelk_locales}/ja_JP.UTF-8/LC_CTYPE
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zelk_locales}
+  COMMAND ${LOCALEDEF} -i ja_JP -f UTF-8 ${zelk_locales}/ja_JP.UTF-8
+  COMMENT "Making the locale ja_JP.UTF-8 for the code page 932 tests")
+add_custom_target(locale_ja_JP ALL DEPENDS ${zelk_locales}/ja_JP.UTF-8/LC_CTYPE)
+zelk_add_gtest(codepage_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupCodePageTest.cpp
+  DEPENDS zelk_front_module package_front locale_ja_JP)
+set_tests_properties(codepage_tests PROPERTIES ENVIRONMENT
+  "LOCPATH=${zelk_locales};LC_ALL=ja_JP.UTF-8;ZELK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-932")
