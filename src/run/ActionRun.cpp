@@ -1,0 +1,206 @@
+#include "run/ActionRun.h"
+
+#include <windows.h>
+#include <msi.h>
+#include <msiquery.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "call/WideText.h"
+#include "front/ActionExport.h"
+#include "front/ActionLog.h"
+#include "front/StagedFile.h"
+#include "front/Startup.h"
+#include "ini/IniFile.h"
+#include "run/ConsoleLog.h"
+#include "run/ScriptSession.h"
+#include "run/TempFileLedger.h"
+#include "run/WrittenProperties.h"
+
+namespace {
+
+constexpr int kCustomActionInScript = 0x400;
+
+class MsiHandleOwner {
+ public:
+  MsiHandleOwner() = default;
+  ~MsiHandleOwner() {
+    if (handle_) MsiCloseHandle(handle_);
+  }
+  MsiHandleOwner(const MsiHandleOwner&) = delete;
+  MsiHandleOwner& operator=(const MsiHandleOwner&) = delete;
+  MSIHANDLE Get() const { return handle_; }
+  MSIHANDLE* Receive() { return &handle_; }
+
+ private:
+  MSIHANDLE handle_ = 0;
+};
+
+// A line of zelk-run's own among the log lines.
+void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Note(const char* format, ...) {
+  std::printf("zelk-run: ");
+  va_list arguments;
+  va_start(arguments, format);
+  std::vprintf(format, arguments);
+  va_end(arguments);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+std::string PropertyValue(MSIHANDLE session, const std::string& name) {
+  DWORD size = 0;
+  char probe[1] = "";
+  UINT answer = MsiGetPropertyA(session, name.c_str(), probe, &size);
+  if (answer == ERROR_SUCCESS) return std::string();
+  if (answer != ERROR_MORE_DATA) return std::string();
+  std::vector<char> value(size + 1);
+  size = static_cast<DWORD>(value.size());
+  if (MsiGetPropertyA(session, name.c_str(), value.data(), &size) != ERROR_SUCCESS) return std::string();
+  return std::string(value.data(), size);
+}
+
+// A property written through the wide forms, as UTF-8.
+std::string WidePropertyValue(MSIHANDLE session, const std::string& name) {
+  const std::wstring wideName = WideName(name.c_str());
+  DWORD size = 0;
+  wchar_t probe[1] = L"";
+  if (MsiGetPropertyW(session, wideName.c_str(), probe, &size) != ERROR_MORE_DATA) return std::string();
+  std::vector<wchar_t> value(size + 1);
+  size = static_cast<DWORD>(value.size());
+  if (MsiGetPropertyW(session, wideName.c_str(), value.data(), &size) != ERROR_SUCCESS) return std::string();
+  return Utf8FromWide(value.data());
+}
+
+// The CustomAction row that runs the export from the installation script, if any: its
+// name is the property whose value the installer hands to the action as CustomActionData.
+std::string InScriptActionOf(MSIHANDLE session, const std::string& exportName) {
+  MsiHandleOwner database, view, parameters, row;
+  *database.Receive() = MsiGetActiveDatabase(session);
+  if (!database.Get()) return std::string();
+  if (MsiDatabaseOpenViewA(database.Get(), "SELECT `Action`, `Type` FROM `CustomAction` WHERE `Target` = ?",
+                           view.Receive()) != ERROR_SUCCESS)
+    return std::string();
+  *parameters.Receive() = MsiCreateRecord(1);
+  MsiRecordSetStringA(parameters.Get(), 1, exportName.c_str());
+  if (MsiViewExecute(view.Get(), parameters.Get()) != ERROR_SUCCESS) return std::string();
+  while (MsiViewFetch(view.Get(), row.Receive()) == ERROR_SUCCESS) {
+    if (MsiRecordGetInteger(row.Get(), 2) & kCustomActionInScript) {
+      char name[256] = "";
+      DWORD size = sizeof name;
+      if (MsiRecordGetStringA(row.Get(), 1, name, &size) == ERROR_SUCCESS) return name;
+    }
+    MsiCloseHandle(row.Get());
+    *row.Receive() = 0;
+  }
+  return std::string();
+}
+
+// NAME=VALUE for each property the section writes back; hidden values stay masked.
+std::vector<std::string> DescribeWrittenProperties(MSIHANDLE session, const std::string& section) {
+  ValueText stagedName;
+  ValueText stagedPath;
+  GetStagedFileName(session, stagedName);
+  std::vector<std::string> lines;
+  if (!MakeTempPath(stagedName.c_str(), stagedPath)) return lines;
+  CIniFile description;
+  if (!description.Load(stagedPath.c_str())) return lines;
+  ActionLog masking(session, "zelk-run");
+  for (const WrittenProperty& property : WrittenProperties(description, section.c_str())) {
+    const std::string& name = property.name;
+    std::string value = property.wide ? WidePropertyValue(session, name) : PropertyValue(session, name);
+    lines.push_back(name + "=" + ActionLog::Shown(name.c_str(), value.c_str()));
+  }
+  return lines;
+}
+
+bool RunCosting(MSIHANDLE session) {
+  for (const char* action : {"CostInitialize", "FileCost", "CostFinalize"}) {
+    UINT answer = MsiDoActionA(session, action);
+    if (answer != ERROR_SUCCESS) {
+      std::fprintf(stderr, "zelk-run: %s answered %u\n", action, answer);
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunInSession(MSIHANDLE session, const RunOptions& options) {
+  const std::string exportName = "DLL" + std::to_string(options.actionNumber);
+  for (const auto& property : options.properties) {
+    UINT answer = MsiSetPropertyA(session, property.first.c_str(), property.second.c_str());
+    if (answer != ERROR_SUCCESS) {
+      std::fprintf(stderr, "zelk-run: property %s cannot be set (installer error %u)\n", property.first.c_str(),
+                   answer);
+      return kRunNotStarted;
+    }
+  }
+  if (!RunCosting(session)) return kRunNotStarted;
+
+  std::string scriptAction;
+  if (options.deferred) {
+    scriptAction = InScriptActionOf(session, exportName);
+    if (scriptAction.empty())
+      Note("%s runs as from the installation script, but no in-script CustomAction row targets it: "
+           "start-up copies no module ahead for it",
+           exportName.c_str());
+    else
+      Note("%s runs as from the installation script, as action %s", exportName.c_str(), scriptAction.c_str());
+  }
+
+  UINT result = ERROR_INSTALL_FAILURE;
+  std::vector<std::string> written;
+  {
+    ConsoleLog::Echo echo;
+    if (RunStartup(session) != ERROR_SUCCESS) {
+      Note("ZelkStartup failed: %s is not run", exportName.c_str());
+    } else if (options.deferred) {
+      std::string data = scriptAction.empty() ? std::string() : PropertyValue(session, scriptAction);
+      // The called function reads it from the open package itself.
+      MsiSetPropertyA(session, "CustomActionData", data.c_str());
+      ScriptSession script(data);
+      result = RunActionExport(options.actionNumber, session);
+    } else {
+      result = RunActionExport(options.actionNumber, session);
+    }
+    written = DescribeWrittenProperties(session, exportName);
+    RunCleanup(session);
+  }
+  if (options.deferred && !written.empty())
+    Note("run from the installation script: nothing was written back; the properties as they stand:");
+  for (const std::string& line : written) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return static_cast<int>(result);
+}
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH + 1] = "";
+  DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return path;
+  return full;
+}
+
+}  // namespace
+
+int RunOneAction(const RunOptions& options) {
+  TempFileLedger ledger;
+  int result = kRunNotStarted;
+  {
+    ConsoleLog console;
+    MsiHandleOwner session;
+    const std::string package = FullPath(options.package);
+    UINT answer = MsiOpenPackageExA(package.c_str(), MSIOPENPACKAGEFLAGS_IGNOREMACHINESTATE, session.Receive());
+    if (answer != ERROR_SUCCESS) {
+      std::fprintf(stderr, "zelk-run: package %s cannot be opened (installer error %u)\n", package.c_str(), answer);
+      return kRunNotStarted;
+    }
+    result = RunInSession(session.Get(), options);
+  }
+  // After the session: the installer lets go of nothing of ours before.
+  for (const std::string& kept : ledger.Sweep())
+    std::fprintf(stderr, "zelk-run: could not remove %s\n", kept.c_str());
+  return result;
+}

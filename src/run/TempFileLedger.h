@@ -1,0 +1,42 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "front/FileSystemApi.h"
+
+// Every file that Zelk's code creates in this process (staged description file, module
+// copies, the debugger settings copy), so that a run of one action leaves nothing behind
+// in the temporary folder, including what an installation leaves on purpose or after a
+// failure. Wraps the real file operations for as long as it lives.
+class TempFileLedger final : public FileSystemApi {
+ public:
+  TempFileLedger();
+
+  // Removes every recorded file that is still there, first releasing a module that the
+  // process still has loaded from it. Answers the files that could not be removed.
+  std::vector<std::string> Sweep();
+
+  DWORD GetTempFolder(DWORD size, char* buffer) override { return real_.GetTempFolder(size, buffer); }
+  UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) override;
+  HANDLE OpenForReading(const char* path) override { return real_.OpenForReading(path); }
+  HANDLE CreateForWriting(const char* path) override;
+  DWORD FileSize(HANDLE file) override { return real_.FileSize(file); }
+  BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
+    return real_.ReadBytes(file, buffer, count, read);
+  }
+  BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) override {
+    return real_.WriteBytes(file, data, count, written);
+  }
+  BOOL CloseFile(HANDLE file) override { return real_.CloseFile(file); }
+  BOOL RemoveFile(const char* path) override;
+  DWORD LastError() override { return real_.LastError(); }
+
+ private:
+  void Record(const char* path);
+
+  FileSystemApi& real_;
+  std::vector<std::string> created_;
+  Seam<FileSystemApi>::Override override_;
+};

@@ -1,0 +1,48 @@
+#include "run/WrittenProperties.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "call/EntryGrammar.h"
+#include "call/PropertyAccess.h"
+#include "front/FixedText.h"
+#include "ini/IniFile.h"
+
+namespace {
+
+ValueText Entry(const CIniFile& description, const char* section, const char* key) {
+  ValueText value;
+  description.GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
+  value.Terminate();
+  return value;
+}
+
+void AddReferenced(std::vector<WrittenProperty>& names, const ValueText& reference, bool wide) {
+  if (!IsPropertyReference(reference.c_str())) return;
+  std::string name(reference.c_str() + 1, reference.Length() - 2);
+  for (const WrittenProperty& known : names)
+    if (known.name == name) return;
+  names.push_back({name, wide});
+}
+
+}  // namespace
+
+std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, const char* section) {
+  std::vector<WrittenProperty> names;
+  ValueText returnEntry = Entry(description, section, "Return");
+  if (!returnEntry.Empty() && returnEntry != "void") {
+    ReturnFields fields = ScanReturnEntry(returnEntry.c_str());
+    if (fields.type != "null_pointer") AddReferenced(names, fields.property, fields.type == "WSTRING");
+  }
+  for (int n = 0;; ++n) {
+    char key[16];
+    std::snprintf(key, sizeof key, "Arg%d", n);
+    ValueText entry = Entry(description, section, key);
+    if (entry.Empty()) break;
+    ArgumentFields fields = ScanArgumentEntry(entry.c_str());
+    bool writesBack = (fields.direction == "out" || fields.direction == "inout") &&
+                      (fields.type == "STRING" || fields.type == "WSTRING" || fields.type == "POINTER");
+    if (writesBack) AddReferenced(names, fields.value, fields.type == "WSTRING");
+  }
+  return names;
+}

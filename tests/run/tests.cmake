@@ -1,0 +1,55 @@
+# zelk-run on the example package and on a package whose calls fail in every way the log
+# explains.
+
+# The example package of examples/, built as scripts/demo.sh builds it, in a folder of its own.
+set(example_dir ${ZELK_FIXTURE_DIR}/example)
+file(MAKE_DIRECTORY ${example_dir})
+add_library(run_example_greeter SHARED ${CMAKE_SOURCE_DIR}/examples/module/Greeter.cpp)
+set_target_properties(run_example_greeter PROPERTIES PREFIX "" OUTPUT_NAME greeter
+                      RUNTIME_OUTPUT_DIRECTORY ${example_dir})
+target_link_options(run_example_greeter PRIVATE -Wl,--kill-at)
+add_custom_command(
+  OUTPUT ${example_dir}/example.msi
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Zelk> ${CMAKE_SOURCE_DIR}/examples/Dll_.ini
+          ${CMAKE_SOURCE_DIR}/examples/example.wxs ${example_dir}
+  COMMAND ${WIXL} -o example.msi example.wxs
+  WORKING_DIRECTORY ${example_dir}
+  DEPENDS Zelk run_example_greeter ${CMAKE_SOURCE_DIR}/examples/Dll_.ini ${CMAKE_SOURCE_DIR}/examples/example.wxs
+  COMMENT "Building the example package")
+add_custom_target(run_example_package ALL DEPENDS ${example_dir}/example.msi)
+
+# A module whose functions fail: stdcall names given by its .def file, some decorated.
+add_library(zelk_failing SHARED ${CMAKE_CURRENT_LIST_DIR}/module/Failing.c
+            ${CMAKE_CURRENT_LIST_DIR}/module/Failing.def)
+set_target_properties(zelk_failing PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${ZELK_FIXTURE_DIR})
+target_compile_options(zelk_failing PRIVATE -O1 -Wno-infinite-recursion)
+
+string(UUID RUN_PRODUCT_CODE NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "product-run_failing"
+       TYPE SHA1 UPPER)
+string(UUID RUN_UPGRADE_CODE NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "upgrade-run_failing"
+       TYPE SHA1 UPPER)
+set(RUN_PRODUCT_CODE "{${RUN_PRODUCT_CODE}}")
+set(RUN_UPGRADE_CODE "{${RUN_UPGRADE_CODE}}")
+file(RELATIVE_PATH RUN_ZELK_DLL ${ZELK_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/Zelk.dll)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/run_failing.wxs ${ZELK_FIXTURE_DIR}/run_failing.wxs @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/run_failing.ini ${ZELK_FIXTURE_DIR}/run_failing.ini COPYONLY)
+add_custom_command(
+  OUTPUT ${ZELK_FIXTURE_DIR}/run_failing.msi
+  COMMAND ${WIXL} -o run_failing.msi run_failing.wxs
+  WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+  DEPENDS ${ZELK_FIXTURE_DIR}/run_failing.wxs ${ZELK_FIXTURE_DIR}/run_failing.ini Zelk zelk_failing
+  COMMENT "Building package run_failing.msi")
+add_custom_target(run_failing_package ALL DEPENDS ${ZELK_FIXTURE_DIR}/run_failing.msi)
+
+zelk_add_gtest(run_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/RunOptionsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScriptSessionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZelkRunTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ToolRun.cpp
+  DEPENDS zelk-run run_example_package run_failing_package package_front
+          e2e_package_call_keys_codepage)
+target_link_libraries(run_tests PRIVATE zelk_run_core)
+target_compile_definitions(run_tests PRIVATE "ZELK_RUN_EXE=\"Z:${CMAKE_BINARY_DIR}/zelk-run.exe\"")
+# A message box of a failing action would wait for ever.
+set_tests_properties(run_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
