@@ -7,6 +7,7 @@
 #include "call/FunctionCall.h"
 #include "front/ActionLog.h"
 #include "front/FailureMessage.h"
+#include "front/HandoverCheck.h"
 #include "front/ModuleState.h"
 #include "front/StagedFile.h"
 #include "front/ZelkException.h"
@@ -34,11 +35,21 @@ class SectionReader {
 };
 
 UINT RunAction(MSIHANDLE session, const char* section) {
-  ValueText stagedName;
+  // An in-script action that start-up handed a record reads the staged file the record
+  // names (its own temporary folder may be another, as for the system account's) and
+  // trusts it, and the module copy, only once they are what start-up left. It lives until
+  // the module has been loaded and released, holding both files against change.
+  HandoverCheck handover(session);
   ValueText stagedPath;
-  GetStagedFileName(session, stagedName);
-  // A path that cannot be composed stays empty: every entry then reads as empty.
-  MakeTempPath(stagedName.c_str(), stagedPath);
+  if (handover.Present()) {
+    stagedPath.Assign(handover.StagedPath());
+    handover.HoldStagedFile();
+  } else {
+    ValueText stagedName;
+    GetStagedFileName(session, stagedName);
+    // A path that cannot be composed stays empty: every entry then reads as empty.
+    MakeTempPath(stagedName.c_str(), stagedPath);
+  }
 
   // Declared in this order so that they are destroyed in the reverse one, also on failure:
   // the module source (and its temporary copy) first, the descriptor last.
@@ -47,6 +58,7 @@ UINT RunAction(MSIHANDLE session, const char* section) {
   bool loaded = ini.Load(stagedPath.c_str());
   ActionLog::Write("section %s of %s%s", section, stagedPath.c_str(),
                    loaded ? "" : " (the file cannot be read: every entry is empty)");
+  handover.CheckSection(ini, section);
   SectionReader entries(ini, section);
 
   ValueText silent;
@@ -57,6 +69,7 @@ UINT RunAction(MSIHANDLE session, const char* section) {
   entries.Read("Module", module);
   entries.Read("Source", source);
   CModuleSource moduleSource(session, source.c_str(), module.c_str(), stagedPath.c_str());
+  handover.CheckModule(moduleSource.ModulePath());
   call.modulePath = moduleSource.ModulePath();
   ActionLog::Write("source %s: module %s%s", SplitSourceEntry(source.c_str()).kind.c_str(),
                    moduleSource.ModulePath(),

@@ -16,6 +16,9 @@ class Kernel32FileSystem final : public FileSystemApi {
     return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
   }
+  HANDLE CreateFresh(const char* path) override {
+    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   DWORD FileSize(HANDLE file) override { return GetFileSize(file, nullptr); }
   BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
     return ReadFile(file, buffer, count, read, nullptr);

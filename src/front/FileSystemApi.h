@@ -17,6 +17,8 @@ class FileSystemApi {
   virtual HANDLE OpenForReading(const char* path) = 0;
   // Created or replaced for writing, no sharing; INVALID_HANDLE_VALUE on failure.
   virtual HANDLE CreateForWriting(const char* path) = 0;
+  // A new file for writing, no sharing (CREATE_NEW): fails where any file of that name is.
+  virtual HANDLE CreateFresh(const char* path) = 0;
   virtual DWORD FileSize(HANDLE file) = 0;  // INVALID_FILE_SIZE on failure
   virtual BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) = 0;
   virtual BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) = 0;

@@ -4,6 +4,7 @@
 #include "front/FailureMessage.h"
 #include "front/FileSystemApi.h"
 #include "front/StagedFile.h"
+#include "front/StartupHandover.h"
 #include "front/StartupSteps.h"
 #include "front/ZelkException.h"
 #include "installer/BinaryTempFile.h"
@@ -22,7 +23,9 @@ UINT Stage(MSIHANDLE session) {
   ActionLog::Write("staged description file %s", description.Path());
   RecordInstalledComponents(session);
   StageDebuggerSettings(session);
-  WalkSourceEntries(session, description.Path(), WalkMode::Preparation);
+  AheadCopyDigests copies;
+  WalkSourceEntries(session, description.Path(), WalkMode::Preparation, &copies);
+  HandOverToInScriptActions(session, description.Path(), copies);
   ActionLog::Write("result 0");
   return ERROR_SUCCESS;
 }

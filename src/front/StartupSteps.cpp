@@ -134,7 +134,7 @@ void StageDebuggerSettings(MSIHANDLE session) {
   ActionLog::Write("debugger settings copy %s", copyPath.c_str());
 }
 
-void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode) {
+void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode, AheadCopyDigests* copies) {
   CIniFile ini;
   ini.Load(stagedPath);
   std::vector<const char*> sections;
@@ -163,7 +163,7 @@ void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode)
     if (entry.kind == "Installed" || entry.kind == "Local") continue;
     ValueText module;
     ReadEntry(ini, section, "Module", module);
-    PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries);
+    PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries, copies);
   }
   if (!entries.Write()) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
 }
@@ -176,7 +176,7 @@ void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char
 }
 
 void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,
-                           const char* moduleName, ProfileEntryBatch& entries) {
+                           const char* moduleName, ProfileEntryBatch& entries, AheadCopyDigests* copies) {
   OwnedMsiHandle database(Installer().GetActiveDatabase(session));
   CMsiQuery query;
   if (query.QueryView(database.Get(), kQueryCustomActionsOfTarget, section) != ERROR_SUCCESS) return;
@@ -184,7 +184,12 @@ void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* r
   OwnedMsiHandle record;
   while (Installer().ViewFetch(query.View(), record.Receive()) == ERROR_SUCCESS) {
     if (!(Installer().RecordGetInteger(record.Get(), 2) & kInScriptBit)) continue;
-    CBinaryTempFile copy(session, rowName, moduleName, false);
+    // The digest of the bytes as they are written: nobody can have changed them yet.
+    Sha256Digest digest{};
+    BinaryCopyOptions options;
+    options.contentDigest = copies ? &digest : nullptr;
+    CBinaryTempFile copy(session, rowName, moduleName, false, options);
+    if (copies) (*copies)[copy.Path()] = digest;
     ValueText entry;
     int length = std::snprintf(entry.data(), entry.Capacity(), "%s,%s", "BinaryDefered", copy.Path());
     // Readers take at most 259 characters of a value: a cut path would name another file.

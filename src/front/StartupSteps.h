@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <msi.h>
 
+#include "front/StartupHandover.h"
+
 class ProfileEntryBatch;
 
 // The steps of start-up and clean-up, each given the session of the export.
@@ -14,10 +16,13 @@ void StageDebuggerSettings(MSIHANDLE session);
 
 enum class WalkMode { Preparation, Cleanup };
 // Preparation: copies the modules of in-script actions ahead of time and points their
-// Source entries at the copies. Clean-up: deletes those copies.
-void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode);
+// Source entries at the copies, whose digests go into copies when given. Clean-up: deletes
+// those copies.
+void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode,
+                       AheadCopyDigests* copies = nullptr);
 void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section,
                            const char* rowName, const char* moduleName);
 // The same within a walk: the Source entry joins the walk's batch of entries.
 void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,
-                           const char* moduleName, ProfileEntryBatch& entries);
+                           const char* moduleName, ProfileEntryBatch& entries,
+                           AheadCopyDigests* copies = nullptr);

@@ -18,6 +18,9 @@ enum FailureKind : std::int32_t {
   FAIL_OUT_NOT_PROPERTY = 10,
   FAIL_INVALID_FILE_KEY = 11,
   FAIL_FILE_KEY_LOCATION = 12,
+  // What an in-script action was to read or load is not what start-up vouched for. It has
+  // no message of its own: it shows message 2011 with the item.
+  FAIL_HANDOVER_MISMATCH = 13,
 };
 
 // The one failure record of the module: raised by value, caught only by the dispatcher

@@ -4,6 +4,7 @@
 
 #include "front/ActionLog.h"
 #include "front/FileSystemApi.h"
+#include "front/Sha256.h"
 #include "front/StagedFile.h"
 #include "front/ZelkException.h"
 #include "ini/SystemCodePage.h"
@@ -60,16 +61,21 @@ std::int32_t Win32ErrorValue(DWORD code) {
 }
 
 UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName,
-                         bool* fileCreated) {
+                         bool* fileCreated, Sha256Digest* contentDigest) {
   if (fileCreated) *fileCreated = false;
   try {
+    std::unique_ptr<Sha256> digest(contentDigest ? new Sha256 : nullptr);
     CMsiQuery query;
     OwnedMsiHandle row;
     UINT answer = query.QueryRow(database, row, kQueryBinaryRow, rowName);
     if (answer != ERROR_SUCCESS) throw LocalError(answer, "Failed to extract from the binary table:");
 
-    OwnedFile file(FileSystem().CreateForWriting(path));
-    if (!file.IsOpen()) RaiseFileError(ERROR_OPEN_FAILED);
+    // The names of copies can be foreseen: a file planted under one beforehand (with its
+    // owner and rights, or as a link) must not be reused. What stands there goes; the copy
+    // is a new file, and if none can be made, the copy fails.
+    FileSystem().RemoveFile(path);
+    OwnedFile file(FileSystem().CreateFresh(path));
+    if (!file.IsOpen()) RaiseFileError(ERROR_FILE_EXISTS);
     if (fileCreated) *fileCreated = true;
 
     std::unique_ptr<char[]> buffer(new char[kStreamChunk]);
@@ -81,7 +87,9 @@ UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowNa
       DWORD written = 0;
       if (!FileSystem().WriteBytes(file.Get(), buffer.get(), count, &written) || written != count)
         RaiseFileError(ERROR_WRITE_FAULT);
+      if (digest) digest->Add(buffer.get(), count);
     }
+    if (digest && !digest->Finish(*contentDigest)) throw LocalError(ERROR_FUNCTION_FAILED, "Failed to take the digest of");
     return ERROR_SUCCESS;
   } catch (const CLocalError& error) {
     LogLocalError(error, rowName);
@@ -103,7 +111,7 @@ bool MakeTempFileName(ValueText& path) {
 }
 
 CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const char* fileName,
-                                 bool deleteOnDestroy) {
+                                 bool deleteOnDestroy, const BinaryCopyOptions& options) {
   OwnedMsiHandle database(Installer().GetActiveDatabase(session));
 
   ValueText copyName;
@@ -117,7 +125,7 @@ CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const c
   UINT answer = ERROR_FUNCTION_FAILED;
   bool created = false;
   try {
-    answer = ExtractBinaryToFile(database.Get(), path_.c_str(), rowName, &created);
+    answer = ExtractBinaryToFile(database.Get(), path_.c_str(), rowName, &created, options.contentDigest);
   } catch (std::int32_t win32Error) {
     ActionLog::Write("Binary row %s cannot be written to %s (error 0x%08X)", rowName, path_.c_str(),
                      static_cast<unsigned>(win32Error));

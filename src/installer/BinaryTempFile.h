@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "front/FixedText.h"
+#include "front/Sha256.h"
 
 // An installer failure inside the Binary copy; caught by the copy itself.
 struct CLocalError {
@@ -20,10 +21,12 @@ std::int32_t Win32ErrorValue(DWORD code);
 // Copies the stream of Binary row rowName into the file at path. Answers 0, or the
 // installer's error number when the row cannot be queried or its stream read. Raises a
 // Win32 error value (std::int32_t, 0x8007xxxx) when the file cannot be created or written.
-// fileCreated, when given, tells whether the file at path was created (or replaced), so
-// that a caller can remove what a failed copy left.
+// The copy is always a new file: whatever stands at path is removed first, and the copy
+// fails when no new file can be made there. fileCreated, when given, tells whether the file
+// at path was created, so that a caller can remove what a failed copy left; contentDigest,
+// when given, receives the digest of the bytes written.
 UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName,
-                         bool* fileCreated = nullptr);
+                         bool* fileCreated = nullptr, Sha256Digest* contentDigest = nullptr);
 
 // A new, empty file with a unique "_vn" name in the temporary folder.
 bool MakeTempFileName(ValueText& path);
@@ -32,10 +35,14 @@ bool MakeTempFileName(ValueText& path);
 // (only its last path component counts), else under a unique name. Raises
 // FAIL_BINARY_EXTRACT with the row name when the copy cannot be made; a failed copy leaves
 // no file of its own behind. With deleteOnDestroy the file goes when the object does.
+struct BinaryCopyOptions {
+  Sha256Digest* contentDigest = nullptr;  // receives the digest of what was written
+};
+
 class CBinaryTempFile {
  public:
   CBinaryTempFile(MSIHANDLE session, const char* rowName, const char* fileName,
-                  bool deleteOnDestroy);
+                  bool deleteOnDestroy, const BinaryCopyOptions& options = BinaryCopyOptions());
   virtual ~CBinaryTempFile();
   CBinaryTempFile(const CBinaryTempFile&) = delete;
   CBinaryTempFile& operator=(const CBinaryTempFile&) = delete;

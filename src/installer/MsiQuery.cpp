@@ -27,3 +27,14 @@ UINT CMsiQuery::QueryView(MSIHANDLE database, const char* query, const char* ite
   if (answer != ERROR_SUCCESS) return answer;
   return Installer().ViewExecute(view_.Get(), parameters.Get());
 }
+
+UINT CMsiQuery::QueryView(MSIHANDLE database, const char* query) {
+  text_.Assign(query);
+  view_.Reset();
+  UINT answer = Installer().OpenView(database, query, view_.Receive());
+  if (answer != ERROR_SUCCESS) {
+    view_.Reset();
+    return answer;
+  }
+  return Installer().ViewExecute(view_.Get(), 0);
+}

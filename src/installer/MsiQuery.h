@@ -14,6 +14,7 @@ constexpr const char* kQueryComponentDirectory =
 constexpr const char* kQueryComponentId =
     "SELECT `ComponentId` FROM `Component` WHERE `Component`= ?";
 constexpr const char* kQueryCustomActionsOfTarget = "SELECT * FROM `CustomAction` WHERE `Target`= ?";
+constexpr const char* kQueryCustomActionTargets = "SELECT `Action`, `Type`, `Target` FROM `CustomAction`";
 
 // Holds the view of the last query; destroying the holder closes it.
 class CMsiQuery {
@@ -28,6 +29,8 @@ class CMsiQuery {
   UINT QueryRow(MSIHANDLE database, OwnedMsiHandle& record, const char* query, const char* item);
   // Opens and executes the query; the caller fetches the rows from View().
   UINT QueryView(MSIHANDLE database, const char* query, const char* item);
+  // The same for a query without a marker.
+  UINT QueryView(MSIHANDLE database, const char* query);
 
   MSIHANDLE View() const { return view_.Get(); }
   const char* QueryText() const { return text_.c_str(); }

@@ -42,6 +42,9 @@ class Breakdown {
 class TimedFileSystem final : public ForwardingFileSystem {
  public:
   explicit TimedFileSystem(Breakdown& breakdown) : breakdown_(breakdown) {}
+  HANDLE CreateFresh(const char* path) override {
+    return breakdown_.Timed("CreateFileA (new)", [&] { return ForwardingFileSystem::CreateFresh(path); });
+  }
   HANDLE CreateForWriting(const char* path) override {
     return breakdown_.Timed("CreateFileA (write)", [&] { return ForwardingFileSystem::CreateForWriting(path); });
   }

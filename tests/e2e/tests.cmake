@@ -6,6 +6,8 @@ zelk_add_test_module(zelk_probe ${CMAKE_CURRENT_LIST_DIR}/probe/ZelkProbe.cpp)
 target_link_libraries(zelk_probe PRIVATE msi)
 zelk_add_test_module(zelk_e2e ${CMAKE_CURRENT_LIST_DIR}/module/E2eModule.cpp)
 target_link_libraries(zelk_e2e PRIVATE msi)
+# What a second process puts in place of the module a package meant.
+zelk_add_test_module(zelk_intruder ${CMAKE_CURRENT_LIST_DIR}/intruder/Intruder.cpp)
 
 set(ZELK_E2E_PACKAGES)
 # The fixture folder as Wine's programs see it, for "Local" module paths in description files.
@@ -67,7 +69,9 @@ foreach(package
     box_silent
     box_silent_carry
     hostile
-    log_story)
+    log_story
+    tamper
+    tamper_authored)
   zelk_add_e2e_package(${package})
 endforeach()
 
@@ -89,7 +93,8 @@ zelk_add_e2e_gtest(e2e_tests
     ${CMAKE_CURRENT_LIST_DIR}/SourcesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutcomeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogTest.cpp
-  DEPENDS ${ZELK_E2E_PACKAGES})
+    ${CMAKE_CURRENT_LIST_DIR}/TamperTest.cpp
+  DEPENDS ${ZELK_E2E_PACKAGES} zelk_intruder)
 
 # Message boxes in a real window: a virtual X display, and a Wine prefix of its own so that
 # the display never reaches the wineserver (and the desktop) that the other tests share.

@@ -84,6 +84,18 @@ TEST_F(BinaryCopyTest, ReplacesAnEarlierFileWhole) {
   EXPECT_THAT(ReadFileBytes(path), Eq(ReadFileBytes(FixturePath("installer-quote.txt"))));
 }
 
+// A file planted beforehand under the copy's name, here a link to a file elsewhere, is
+// removed, not written through: the copy is a new file and the linked file stays as it was.
+TEST_F(BinaryCopyTest, PlantedLinkIsReplacedByANewFile) {
+  std::string elsewhere = scratch.File("elsewhere.txt");
+  std::string path = scratch.File("planted.txt");
+  WriteFileBytes(elsewhere, "the attacker's file");
+  ASSERT_TRUE(CreateHardLinkA(path.c_str(), elsewhere.c_str(), nullptr));
+  ASSERT_THAT(ExtractBinaryToFile(database.Get(), path.c_str(), "Quote'Row"), Eq(0u));
+  EXPECT_THAT(ReadFileBytes(path), Eq(ReadFileBytes(FixturePath("installer-quote.txt"))));
+  EXPECT_THAT(ReadFileBytes(elsewhere), Eq("the attacker's file"));
+}
+
 TEST_F(BinaryCopyTest, MissingRowOrNoDatabaseCreatesNoFile) {
   std::string path = scratch.File("missing.bin");
   bool created = true;

@@ -40,6 +40,11 @@ class FileSystemProbe final : public ForwardingFileSystem {
     if (file != INVALID_HANDLE_VALUE) openFiles.insert(file);
     return file;
   }
+  HANDLE CreateFresh(const char* path) override {
+    HANDLE file = ForwardingFileSystem::CreateFresh(path);
+    if (file != INVALID_HANDLE_VALUE) openFiles.insert(file);
+    return file;
+  }
   BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) override {
     ++writes;
     if (failWrite) {

@@ -13,6 +13,7 @@ class ForwardingFileSystem : public FileSystemApi {
   }
   HANDLE OpenForReading(const char* path) override { return real_.OpenForReading(path); }
   HANDLE CreateForWriting(const char* path) override { return real_.CreateForWriting(path); }
+  HANDLE CreateFresh(const char* path) override { return real_.CreateFresh(path); }
   DWORD FileSize(HANDLE file) override { return real_.FileSize(file); }
   BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
     return real_.ReadBytes(file, buffer, count, read);

@@ -10,6 +10,9 @@
 //                     there is no staged file).
 //   RecordTempFolder  appends the names of the files in the temporary folder to PROBE_FILE
 //                     followed by ".temp.txt", one per line, then "--".
+//   AwaitTest         with SYNC_NAME set: signals the event SYNC_NAME-ready and waits (at
+//                     most a minute) for SYNC_NAME-go, so that a test can act between two
+//                     actions of the installation.
 // Each answers 0, so that it never changes the outcome of the installation.
 #include <windows.h>
 #include <msi.h>
@@ -118,5 +121,19 @@ PROBE_EXPORT UINT __stdcall RecordTempFolder(MSIHANDLE session) {
   }
   listing += "--\n";
   AppendToFile(Property(session, "PROBE_FILE") + ".temp.txt", listing);
+  return ERROR_SUCCESS;
+}
+
+PROBE_EXPORT UINT __stdcall AwaitTest(MSIHANDLE session) {
+  std::string name = Property(session, "SYNC_NAME");
+  if (name.empty()) return ERROR_SUCCESS;
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, (name + "-ready").c_str());
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, (name + "-go").c_str());
+  if (ready && go) {
+    SetEvent(ready);
+    WaitForSingleObject(go, 60000);
+  }
+  if (ready) CloseHandle(ready);
+  if (go) CloseHandle(go);
   return ERROR_SUCCESS;
 }
