@@ -47,6 +47,12 @@ HANDLE TempFileLedger::CreateForWriting(const char* path) {
   return file;
 }
 
+HANDLE TempFileLedger::CreateFresh(const char* path) {
+  HANDLE file = real_.CreateFresh(path);
+  if (file != INVALID_HANDLE_VALUE) Record(path);
+  return file;
+}
+
 // A file the run removed is no longer its own: something else may put a file there later.
 BOOL TempFileLedger::RemoveFile(const char* path) {
   BOOL removed = real_.RemoveFile(path);

@@ -22,6 +22,7 @@ class TempFileLedger final : public FileSystemApi {
   UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) override;
   HANDLE OpenForReading(const char* path) override { return real_.OpenForReading(path); }
   HANDLE CreateForWriting(const char* path) override;
+  HANDLE CreateFresh(const char* path) override;
   DWORD FileSize(HANDLE file) override { return real_.FileSize(file); }
   BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
     return real_.ReadBytes(file, buffer, count, read);
