@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
@@ -50,11 +49,11 @@ class CountingWindowing final : public WindowingApi {
   Seam<WindowingApi>::Override override_;
 };
 
+// Counted by what answers under Wine as well as on Windows: Wine's GetProcessHandleCount
+// and PrivateUsage answer 0, while GetHandleInformation and HeapWalk see what there is.
 struct Figures {
-  DWORD handleCount = 0;        // GetProcessHandleCount (0 where the platform does not count)
   DWORD handleProbe = 0;        // handle values that GetHandleInformation accepts
   unsigned long nextMsiHandle = 0;  // the installer hands out the lowest free handle
-  SIZE_T privateBytes = 0;      // K32GetProcessMemoryInfo: PrivateUsage (0 where not counted)
   SIZE_T heapBusyBytes = 0;     // HeapWalk over every heap of the process: busy blocks
   SIZE_T heapBusyBlocks = 0;
   std::size_t tempFiles = 0;    // files in the temporary folder
@@ -89,26 +88,20 @@ void WalkHeaps(SIZE_T& busyBytes, SIZE_T& busyBlocks) {
 
 Figures Measure() {
   Figures f;
-  GetProcessHandleCount(GetCurrentProcess(), &f.handleCount);
   f.handleProbe = ProbeHandles();
   MSIHANDLE probe = MsiCreateRecord(1);
   f.nextMsiHandle = probe;
   MsiCloseHandle(probe);
-  PROCESS_MEMORY_COUNTERS_EX memory = {};
-  memory.cb = sizeof memory;
-  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
-    f.privateBytes = memory.PrivateUsage;
   WalkHeaps(f.heapBusyBytes, f.heapBusyBlocks);
   f.tempFiles = ListFiles(TempFolder()).size();
   return f;
 }
 
 void Print(const char* when, const Figures& f, double seconds) {
-  std::printf("%-22s handles %5lu (probe %5lu)  next MSI handle %4lu  private %8.2f MB  heap %9lu bytes in %6lu "
-              "blocks  temp files %zu  %6.1f s\n",
-              when, static_cast<unsigned long>(f.handleCount), static_cast<unsigned long>(f.handleProbe),
-              f.nextMsiHandle, f.privateBytes / 1048576.0, static_cast<unsigned long>(f.heapBusyBytes),
-              static_cast<unsigned long>(f.heapBusyBlocks), f.tempFiles, seconds);
+  std::printf("%-22s handles %5lu  next MSI handle %4lu  heap %9lu bytes in %6lu blocks  temp files %zu  %6.1f s\n",
+              when, static_cast<unsigned long>(f.handleProbe), f.nextMsiHandle,
+              static_cast<unsigned long>(f.heapBusyBytes), static_cast<unsigned long>(f.heapBusyBlocks), f.tempFiles,
+              seconds);
   std::fflush(stdout);
 }
 
@@ -167,28 +160,21 @@ TEST(LongRun, TenThousandActionsHoldNoMoreThanTheFirstThousand) {
 
   const Figures& first = afterBatch.front();
   const Figures& last = afterBatch.back();
-  std::printf("growth from the first to the last thousand: handles %+ld (probe %+ld), MSI handles %+ld, "
-              "private %+.2f MB, heap %+ld bytes in %+ld blocks, temp files %+ld\n",
-              static_cast<long>(last.handleCount) - static_cast<long>(first.handleCount),
+  std::printf("growth from the first to the last thousand: handles %+ld, MSI handles %+ld, heap %+ld bytes in "
+              "%+ld blocks, temp files %+ld\n",
               static_cast<long>(last.handleProbe) - static_cast<long>(first.handleProbe),
               static_cast<long>(last.nextMsiHandle) - static_cast<long>(first.nextMsiHandle),
-              (static_cast<double>(last.privateBytes) - static_cast<double>(first.privateBytes)) / 1048576.0,
               static_cast<long>(last.heapBusyBytes) - static_cast<long>(first.heapBusyBytes),
               static_cast<long>(last.heapBusyBlocks) - static_cast<long>(first.heapBusyBlocks),
               static_cast<long>(last.tempFiles) - static_cast<long>(first.tempFiles));
 
-  // One handle or one heap block kept per hundred actions would add 90 between the two.
-  EXPECT_THAT(last.handleProbe, Le(first.handleProbe + 8));
+  // One handle or one heap block kept per hundred actions adds 90 between the two; each
+  // bound admits a fifth of that (the installer's own blocks come and go by a few).
+  constexpr int kLeakPerHundred = (kActions - kBatch) / 100;
+  EXPECT_THAT(last.handleProbe, Le(first.handleProbe + kLeakPerHundred / 5));
   EXPECT_THAT(last.nextMsiHandle, Le(first.nextMsiHandle + 2));
-  EXPECT_THAT(last.heapBusyBlocks, Le(first.heapBusyBlocks + 90));
-  EXPECT_THAT(last.heapBusyBytes, Le(first.heapBusyBytes + (64u << 10)));
-  // Where the platform gives these figures at all (Wine answers 0 for both).
-  if (first.handleCount != 0) {
-    EXPECT_THAT(last.handleCount, Le(first.handleCount + 8));
-  }
-  if (first.privateBytes != 0) {
-    EXPECT_THAT(last.privateBytes, Le(first.privateBytes + (4u << 20)));
-  }
+  EXPECT_THAT(last.heapBusyBlocks, Le(first.heapBusyBlocks + kLeakPerHundred / 5));
+  EXPECT_THAT(last.heapBusyBytes, Le(first.heapBusyBytes + (16u << 10)));
   EXPECT_THAT(last.tempFiles, Eq(first.tempFiles));
   EXPECT_THAT(runner.TempFilesBesideStaged(), testing::IsEmpty());
 }

@@ -65,4 +65,3 @@ zelk_add_gtest(long_run_tests
     ${CMAKE_CURRENT_LIST_DIR}/LongRunTest.cpp
   DEPENDS ${ZELK_ROBUSTNESS_FIXTURES}
   LABELS long)
-target_link_libraries(long_run_tests PRIVATE psapi)
