@@ -3,7 +3,9 @@
 #   - native Linux build: the INI parse against Debian's inih (description files of 11, 101
 #     and 1001 sections) and the double-byte parse of 1 MB and 10 MB (linear time);
 #   - under Wine: the lookups of one action against GetPrivateProfileStringA, one action
-#     against its floor, and start-up on packages of 11, 101 and 1001 sections.
+#     against its two floors (a module of its own: read + load + resolve + call + free; a
+#     module loaded already: read + GetModuleHandleA + resolve + call), and start-up on
+#     packages of 11, 101 and 1001 sections.
 # Ratios are ours / reference (below 1: ours is cheaper), each measured within one run.
 #   scripts/bench.sh [--double-byte] [--quick] [--breakdown]
 #     --double-byte  native INI rows: the double-byte parse only

@@ -1,12 +1,16 @@
 // One action with a "Local" module against its floor in the same process: what any caller
-// of the function pays (the staged file's bytes read, the module loaded, the export found,
-// the call with the same argument words, the module released).
+// of the function pays. Two pairs: a module of its own (the staged file's bytes read, the
+// module loaded, the export found, the call with the same argument words, the module
+// released), and a module that the process has loaded already (lstrlenA of kernel32.dll:
+// the bytes read, the module looked up by name, the export found, the call), where the
+// action's own work is all there is beside the floor.
 #include "BenchSupport.h"
 #include "Breakdown.h"
 
 #include <msiquery.h>
 
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include "BenchTable.h"
@@ -31,13 +35,26 @@ unsigned CallLikeTheAction(const std::string& module, int n, MSIHANDLE session) 
   return result;
 }
 
-}  // namespace
+// The floor of an action on a module that is loaded already.
+unsigned CallLikeTheLoadedAction(int n) {
+  HMODULE loaded = GetModuleHandleA("kernel32.dll");
+  if (!loaded) throw std::runtime_error("kernel32.dll is not loaded");
+  auto function = reinterpret_cast<int(WINAPI*)(const char*)>(reinterpret_cast<void*>(GetProcAddress(loaded, "lstrlenA")));
+  if (!function) throw std::runtime_error("no lstrlenA in kernel32.dll");
+  char text[16];
+  std::snprintf(text, sizeof text, "bench%d", n);
+  return static_cast<unsigned>(function(text));
+}
 
-void RunActionBench(int sections, const BenchOptions& options) {
+// Actions DLL0, DLL1, ... of the staged file from fixture, in turns with floorCall(n) of the
+// same sections, each turn reading the staged file too.
+PairTiming TimeActionsAgainstFloor(int sections, const std::string& fixture,
+                                   const std::function<unsigned(int, MSIHANDLE)>& floorCall,
+                                   const BenchOptions& options) {
   BenchSession session("bench-" + std::to_string(sections) + ".msi");
   const std::string staged = session.StagedPath();
-  WriteWholeFile(staged, ReadWholeFile(BenchFixture("bench-local-" + std::to_string(sections) + ".ini")));
-  const std::string module = BenchFixture("zelk_bench_module.dll");
+  WriteWholeFile(staged, ReadWholeFile(BenchFixture(fixture)));
+  MsiSetPropertyA(session.Handle(), "BENCH_RESULT", "");
 
   int next = 0;
   char section[16];
@@ -47,14 +64,13 @@ void RunActionBench(int sections, const BenchOptions& options) {
     if (DispatchAction(session.Handle(), section) != ERROR_SUCCESS)
       throw std::runtime_error(std::string("the action of ") + section + " failed");
   };
-  // The floor walks the sections in the same turn.
   int nextFloor = 0;
   unsigned sink = 0;
   auto floor = [&] {
     int n = nextFloor;
     nextFloor = (nextFloor + 1) % sections;
     sink += static_cast<unsigned>(ReadWholeFile(staged).size());
-    sink += CallLikeTheAction(module, n, session.Handle());
+    sink += floorCall(n, session.Handle());
   };
   PairTiming timing = MedianSecondsPerCallInTurns(action, floor, options.plan);
 
@@ -78,12 +94,27 @@ void RunActionBench(int sections, const BenchOptions& options) {
       }
       total = Now() - start;
     }
-    breakdown.Print(("ten actions on " + std::to_string(sections) + " sections").c_str(), total);
+    breakdown.Print(("ten actions of " + fixture).c_str(), total);
   }
   DeleteFileA(staged.c_str());
   if (sink == 0) throw std::runtime_error("the floor did nothing");
+  return timing;
+}
 
-  PrintRow(BenchRow{"one action, Local module", sections, timing.a * 1e6, timing.b * 1e6, "us",
-                    "DispatchAction vs read file + load + resolve + call + free; target <= 2 at 1001",
-                    timing.ratio});
+}  // namespace
+
+void RunActionBench(int sections, const BenchOptions& options) {
+  const std::string count = std::to_string(sections);
+  const std::string module = BenchFixture("zelk_bench_module.dll");
+  PairTiming own = TimeActionsAgainstFloor(
+      sections, "bench-local-" + count + ".ini",
+      [&](int n, MSIHANDLE session) { return CallLikeTheAction(module, n, session); }, options);
+  PrintRow(BenchRow{"one action, Local module", sections, own.a * 1e6, own.b * 1e6, "us",
+                    "DispatchAction vs read file + load + resolve + call + free", own.ratio});
+  PairTiming loaded = TimeActionsAgainstFloor(
+      sections, "bench-loaded-" + count + ".ini", [](int n, MSIHANDLE) { return CallLikeTheLoadedAction(n); },
+      options);
+  PrintRow(BenchRow{"one action, module loaded already", sections, loaded.a * 1e6, loaded.b * 1e6, "us",
+                    "DispatchAction vs read file + GetModuleHandleA + resolve + call; target <= 2",
+                    loaded.ratio});
 }

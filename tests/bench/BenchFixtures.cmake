@@ -3,6 +3,8 @@
 # Func, Return and Arg0 .. Arg5, the keys one action reads.
 #
 #   bench-local-<count>.ini  every section a "Local" module: the staged file of the action runs
+#   bench-loaded-<count>.ini every section lstrlenA of kernel32.dll, a "Local" module that every
+#                            process has loaded already: an action with nothing to load
 #   bench-mixed-<count>.ini  sections in turn "Installed", "Binary" targeted by an in-script
 #                            CustomAction row, and "Local": the Dll_.ini row of the package
 #   bench-<count>.wxs        the package around bench-mixed-<count>.ini
@@ -27,6 +29,7 @@ endfunction()
 
 function(zelk_bench_fixtures count module_path)
   set(local "")
+  set(loaded "")
   set(mixed "")
   set(files "")
   set(actions "")
@@ -35,6 +38,7 @@ function(zelk_bench_fixtures count module_path)
   foreach(n RANGE ${last})
     zelk_bench_call_entries(${n} call)
     string(APPEND local "[DLL${n}]\r\nSilent=Yes\r\nModule=${module_path}\r\nSource=Local\r\n${call}")
+    string(APPEND loaded "[DLL${n}]\r\nSilent=Yes\r\nModule=kernel32.dll\r\nSource=Local\r\nFunc=lstrlenA\r\nReturn=[BENCH_RESULT], NUMBER\r\nArg0=in, \"bench${n}\", STRING\r\n\r\n")
     math(EXPR kind "${n} % 3")
     if(kind EQUAL 0)
       string(APPEND mixed "[DLL${n}]\r\nSilent=Yes\r\nModule=bench_${n}.dll\r\nSource=Installed, BenchFile${n}\r\n${call}")
@@ -86,6 +90,7 @@ ${actions}  </Product>
 </Wix>
 ")
   zelk_bench_write(${ZELK_FIXTURE_DIR}/bench-local-${count}.ini "${local}")
+  zelk_bench_write(${ZELK_FIXTURE_DIR}/bench-loaded-${count}.ini "${loaded}")
   zelk_bench_write(${ZELK_FIXTURE_DIR}/bench-mixed-${count}.ini "${mixed}")
   zelk_bench_write(${ZELK_FIXTURE_DIR}/bench-${count}.wxs "${wxs}")
 endfunction()
