@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ini/ByteSearch.h"
+
 bool LooksLikeUtf16(const char* bytes, std::size_t count) {
   if (count >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE)
@@ -29,6 +31,7 @@ std::string IniTextFromFileBytes(std::string buffer, std::size_t bytesRead, Utf1
   bytesRead = std::min(bytesRead, buffer.size());
   if (LooksLikeUtf16(buffer.data(), std::min(bytesRead, kEncodingProbeSize)))
     return convert(Utf16Units(buffer.data(), buffer.size()), codePage);
-  buffer.resize(std::strlen(buffer.c_str()));
+  const char* zero = FindByteInRange(buffer.data(), buffer.data() + buffer.size(), '\0');
+  buffer.resize(zero ? static_cast<std::size_t>(zero - buffer.data()) : buffer.size());
   return buffer;
 }

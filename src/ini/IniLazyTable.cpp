@@ -1,9 +1,10 @@
 #include "ini/IniLazyTable.h"
 
-#include <cstring>
 #include <stdexcept>
 
+#include "ini/ByteSearch.h"
 #include "ini/IniCodePage.h"
+#include "ini/IniNameOrder.h"
 #include "ini/IniTextScan.h"
 
 namespace {
@@ -47,8 +48,8 @@ void FindSingleByteHeaders(std::string_view text, OnHeader onHeader) {
     }
   }
   const char* const begin = text.data();
-  for (const char* open = static_cast<const char*>(std::memchr(begin, '[', text.size())); open;
-       open = static_cast<const char*>(std::memchr(open + 1, '[', text.size() - (open + 1 - begin)))) {
+  const char* const textEnd = begin + text.size();
+  for (const char* open = FindByteInRange(begin, textEnd, '['); open; open = FindByteInRange(open + 1, textEnd, '[')) {
     const std::size_t at = static_cast<std::size_t>(open - begin);
     const bool crLfLines = at < crLfEnd;
     std::size_t start = at;
@@ -66,14 +67,15 @@ void FindSingleByteHeaders(std::string_view text, OnHeader onHeader) {
     }
     if (!lineStart) continue;
     // The end of the line: its CR LF, or its LF after the last CR LF.
-    std::size_t end = at;
+    // The text ends in LF, so every search for one finds it.
+    const char* end = open;
     do {
-      end = text.find('\n', end + 1);
-    } while (crLfLines && text[end - 1] != '\r');
+      end = FindByteInRange(end + 1, textEnd, '\n');
+    } while (crLfLines && end[-1] != '\r');
     if (crLfLines) --end;
-    std::size_t close = text.find(']', at + 1);
-    if (close >= end) continue;
-    onHeader(start, text.substr(at + 1, close - at - 1));
+    const char* close = FindByteInRange(open + 1, end, ']');
+    if (!close) continue;
+    onHeader(start, text.substr(at + 1, static_cast<std::size_t>(close - open) - 1));
   }
 }
 
@@ -81,23 +83,13 @@ void FindSingleByteHeaders(std::string_view text, OnHeader onHeader) {
 
 void IniLazyTable::Clear() {
   std::string().swap(text_);  // frees it: a reload reads the next file beside nothing old
+  headers_.clear();
+  indexed_ = false;
   names_.Clear();
-  blocks_.clear();
-  openBlock_ = kNoBlock;
+  lastHeaderOf_.clear();
+  namesCompared_ = 0;
+  lastLookupValid_ = false;
   keys_.clear();
-}
-
-// Every header ends the block before it, whatever it opens. A repeated section keeps the
-// name of its first header and the block of its last.
-void IniLazyTable::AddHeader(std::size_t lineStart, std::string_view name) {
-  if (openBlock_ != kNoBlock) blocks_[openBlock_].end = static_cast<std::uint32_t>(lineStart);
-  openBlock_ = kNoBlock;
-  // IniTable drops the keys under a longer name; such a header only ends a block.
-  if (name.size() > IniTable::kMaxSectionName) return;
-  const std::uint32_t number = names_.Add(name);
-  if (number == blocks_.size()) blocks_.emplace_back();
-  blocks_[number] = Block{static_cast<std::uint32_t>(lineStart), static_cast<std::uint32_t>(text_.size())};
-  openBlock_ = number;
 }
 
 void IniLazyTable::Parse(std::string text) {
@@ -109,7 +101,10 @@ void IniLazyTable::Parse(std::string text) {
 
   const IniCodePage& page = *codePage_;
   const std::string_view all(text_);
-  auto onHeader = [&](std::size_t start, std::string_view name) { AddHeader(start, name); };
+  auto onHeader = [&](std::size_t start, std::string_view name) {
+    headers_.push_back(Header{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(name.data() - text_.data()),
+                              static_cast<std::uint32_t>(name.size())});
+  };
   if (!page.HasLeadBytes()) {
     FindSingleByteHeaders(all, onHeader);
   } else {
@@ -120,16 +115,72 @@ void IniLazyTable::Parse(std::string text) {
       if (close != kNotFound) onHeader(start, line.substr(1, close - 1));
     });
   }
-  openBlock_ = kNoBlock;
-  keys_.resize(blocks_.size());
+  keys_.resize(headers_.size());
+}
+
+// Every header ends the block before it, whatever it opens.
+IniLazyTable::Block IniLazyTable::BlockOf(std::uint32_t header) const {
+  const std::size_t next = std::size_t{header} + 1;
+  return Block{headers_[header].lineStart,
+               next < headers_.size() ? headers_[next].lineStart : static_cast<std::uint32_t>(text_.size())};
+}
+
+// A repeated section keeps the name of its first header and the block of its last. IniTable
+// drops the keys under a longer name: such a header only ends a block.
+void IniLazyTable::IndexNames() const {
+  if (indexed_) return;
+  for (std::uint32_t header = 0; header < headers_.size(); ++header) {
+    const std::string_view name = NameOf(headers_[header]);
+    if (name.size() > IniTable::kMaxSectionName) continue;
+    const std::uint32_t number = names_.Add(name);
+    if (number == lastHeaderOf_.size()) lastHeaderOf_.push_back(header);
+    lastHeaderOf_[number] = header;
+  }
+  indexed_ = true;
+}
+
+namespace {
+
+// Lookups of this many different names compare them with the headers one by one; the next
+// one hashes every name.
+constexpr unsigned kNamesComparedOneByOne = 4;
+
+}  // namespace
+
+std::uint32_t IniLazyTable::FindLastHeader(const char* section) const {
+  const std::string_view name(section);
+  if (!indexed_) {
+    if (lastLookupValid_ && name == lastLookup_) return lastAnswer_;
+    if (namesCompared_ < kNamesComparedOneByOne) {
+      ++namesCompared_;
+      std::uint32_t found = kNoHeader;
+      if (name.size() <= IniTable::kMaxSectionName) {
+        for (std::size_t header = headers_.size(); header-- > 0;) {
+          const Header& candidate = headers_[header];
+          // Names of the same characters have the same byte length (a pair never folds to a single byte).
+          if (candidate.nameLength == name.size() && CompareIniNames(*codePage_, NameOf(candidate), name) == 0) {
+            found = static_cast<std::uint32_t>(header);
+            break;
+          }
+        }
+      }
+      lastLookup_.assign(name.data(), name.size());
+      lastAnswer_ = found;
+      lastLookupValid_ = true;
+      return found;
+    }
+    IndexNames();
+  }
+  const std::uint32_t number = names_.Find(name);
+  return number == IniSectionNames::kNone ? kNoHeader : lastHeaderOf_[number];
 }
 
 // The block's own lines, each closed by CR LF: within the block text they split as they did
 // within the whole text, whatever line ends the file mixes.
-const IniTable& IniLazyTable::KeysOf(std::uint32_t section) const {
-  std::unique_ptr<IniTable>& keys = keys_[section];
+const IniTable& IniLazyTable::KeysOf(std::uint32_t header) const {
+  std::unique_ptr<IniTable>& keys = keys_[header];
   if (!keys) {
-    const Block& block = blocks_[section];
+    const Block block = BlockOf(header);
     std::string lines;
     lines.reserve(block.end - block.start + 64);
     ForEachLine(*codePage_, text_, block.start, block.end, [&](std::size_t, std::string_view line) {
@@ -146,9 +197,12 @@ bool IniLazyTable::GetString(const char* section, const char* key, const char* d
                              std::int32_t size) const {
   if (!output) return false;
   // The section is found before the output is written: callers may pass the key in it.
-  const std::uint32_t found = section ? names_.Find(section) : IniSectionNames::kNone;
-  if (found == IniSectionNames::kNone) return empty_.GetString(section, key, defaultText, output, size);
+  const std::uint32_t found = section ? FindLastHeader(section) : kNoHeader;
+  if (found == kNoHeader) return empty_.GetString(section, key, defaultText, output, size);
   return KeysOf(found).GetString(section, key, defaultText, output, size);
 }
 
-void IniLazyTable::AppendSectionNames(std::vector<const char*>& list) const { names_.AppendInNameOrder(list); }
+void IniLazyTable::AppendSectionNames(std::vector<const char*>& list) const {
+  IndexNames();
+  names_.AppendInNameOrder(list);
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ini/IniSectionNames.h"
@@ -13,9 +14,11 @@ class IniCodePage;
 // The same answers as IniTable, for a caller that asks for a few sections of a big text:
 // one pass finds the section headers and the blocks they open, and a section's keys are
 // parsed the first time it is asked for. An action reads one section of a description file
-// of a thousand. Repeated sections, the case of the first header, the keys of the last
-// block, the name order and the section list are IniTable's, because each block is parsed
-// by IniTable itself, with the lines the whole text splits into.
+// of a thousand: the pass only notes where headers stand, a few lookups compare names with
+// the headers one by one, and the names are hashed only for a caller that asks for many
+// sections or for the list. Repeated sections, the case of the first header, the keys of
+// the last block, the name order and the section list are IniTable's, because each block is
+// parsed by IniTable itself, with the lines the whole text splits into.
 class IniLazyTable {
  public:
   explicit IniLazyTable(const IniCodePage& codePage) : codePage_(&codePage), empty_(codePage), names_(codePage) {}
@@ -32,22 +35,42 @@ class IniLazyTable {
   const IniCodePage& CodePage() const { return *codePage_; }
 
  private:
-  // The last block of a section: its header line up to the next header line or the end of
-  // the text. Numbered as names_ numbers the names.
+  // A header line: where it starts and the name between its brackets. Its block runs from
+  // its line to the next header's line or the end of the text.
+  struct Header {
+    std::uint32_t lineStart;
+    std::uint32_t nameStart;
+    std::uint32_t nameLength;
+  };
   struct Block {
     std::uint32_t start;
     std::uint32_t end;
   };
-  static constexpr std::uint32_t kNoBlock = IniSectionNames::kNone;
+  static constexpr std::uint32_t kNoHeader = IniSectionNames::kNone;
 
-  void AddHeader(std::size_t lineStart, std::string_view name);
-  const IniTable& KeysOf(std::uint32_t section) const;
+  std::string_view NameOf(const Header& header) const {
+    return std::string_view(text_.data() + header.nameStart, header.nameLength);
+  }
+  Block BlockOf(std::uint32_t header) const;
+  // The last header that names the section (whose block holds its keys), or kNoHeader.
+  std::uint32_t FindLastHeader(const char* section) const;
+  void IndexNames() const;
+  const IniTable& KeysOf(std::uint32_t header) const;
 
   const IniCodePage* codePage_;
   IniTable empty_;  // answers for missing sections, exactly as a table without them
   std::string text_;
-  IniSectionNames names_;
-  std::vector<Block> blocks_;
-  std::uint32_t openBlock_ = kNoBlock;  // while parsing: the section whose block the next header ends
-  mutable std::vector<std::unique_ptr<IniTable>> keys_;  // per section, parsed on its first lookup
+  std::vector<Header> headers_;  // in the order of the text
+  // Made on the first list or once lookups go past a few names: the names numbered in the
+  // order of their first headers, and the last header of each.
+  mutable bool indexed_ = false;
+  mutable IniSectionNames names_;
+  mutable std::vector<std::uint32_t> lastHeaderOf_;
+  // Before that, the names looked up so far, with the last answer: an action asks for the
+  // keys of one section one by one.
+  mutable unsigned namesCompared_ = 0;
+  mutable std::string lastLookup_;
+  mutable std::uint32_t lastAnswer_ = kNoHeader;
+  mutable bool lastLookupValid_ = false;
+  mutable std::vector<std::unique_ptr<IniTable>> keys_;  // per header, parsed on its first lookup
 };

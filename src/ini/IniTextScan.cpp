@@ -1,7 +1,6 @@
 #include "ini/IniTextScan.h"
 
-#include <cstring>
-
+#include "ini/ByteSearch.h"
 #include "ini/IniCodePage.h"
 
 namespace {
@@ -10,8 +9,8 @@ constexpr std::size_t kNotFound = std::string_view::npos;
 
 std::size_t FindSingleByte(std::string_view text, std::size_t from, char byte) {
   if (from >= text.size()) return kNotFound;
-  const void* found = std::memchr(text.data() + from, byte, text.size() - from);
-  return found ? static_cast<const char*>(found) - text.data() : kNotFound;
+  const char* found = FindByteInRange(text.data() + from, text.data() + text.size(), byte);
+  return found ? static_cast<std::size_t>(found - text.data()) : kNotFound;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 set(INI_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/ByteSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniCodePage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniFileText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniNameOrder.cpp
