@@ -42,7 +42,10 @@ ActionLog::ActionLog(MSIHANDLE session, const char* exportName) noexcept
   g_current = this;
 }
 
-ActionLog::~ActionLog() { g_current = previous_; }
+ActionLog::~ActionLog() {
+  if (record_) Installer().CloseHandle(record_);
+  g_current = previous_;
+}
 
 void ActionLog::Write(const char* format, ...) {
   if (!g_current) return;
@@ -100,9 +103,9 @@ std::string EscapedForFormatting(const char* line) {
 void ActionLog::Send(const char* line) {
   // Field 0 holds the line itself, as the log's format, so that no "1: " prefix appears;
   // field 1 keeps the plain text for whoever reads the record.
-  OwnedMsiHandle record(Installer().CreateRecord(1));
-  if (!record.Get()) return;
-  Installer().RecordSetString(record.Get(), 0, EscapedForFormatting(line).c_str());
-  Installer().RecordSetString(record.Get(), 1, line);
-  Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record.Get());
+  if (!record_) record_ = Installer().CreateRecord(1);
+  if (!record_) return;
+  Installer().RecordSetString(record_, 0, EscapedForFormatting(line).c_str());
+  Installer().RecordSetString(record_, 1, line);
+  Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record_);
 }

@@ -31,6 +31,9 @@ class ActionLog {
   bool IsHidden(const char* propertyName) const;
 
   MSIHANDLE session_;
+  // One record carries every line of the export, made for the first line and closed with
+  // the log: a line costs the installer its two fields and the message only.
+  MSIHANDLE record_ = 0;
   FixedText<64> exportName_;
   std::string hiddenProperties_;  // ";"-separated, as the package lists them
   bool hideAll_ = false;
