@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "call/EntryGrammar.h"
 #include "call/PropertyAccess.h"
@@ -98,8 +99,12 @@ void CFunctionCall::AddArgument(const char* entry) {
   // Room first, so that a constructed argument is never lost between the two lists.
   arguments_.reserve(arguments_.size() + 1);
   argumentWords_.reserve(argumentWords_.size() + 1);
-  arguments_.push_back(MakeArgument(type->second, fields.value.c_str(), direction, session_));
+  argumentProperties_.reserve(argumentProperties_.size() + 1);
+  const char* value = fields.value.c_str();
+  std::string property = IsPropertyReference(value) ? std::string(value + 1, fields.value.Length() - 2) : "";
+  arguments_.push_back(MakeArgument(type->second, value, direction, session_));
   argumentWords_.push_back(arguments_.back()->ValueWord());
+  argumentProperties_.push_back(std::move(property));
   LogArgument(argumentWords_.size() - 1, fields, type->second, argumentWords_.back());
 }
 

@@ -58,6 +58,8 @@ class CFunctionCall {
  private:
   std::vector<std::unique_ptr<CArgument>> arguments_;
   std::vector<ArgWord> argumentWords_;
+  // The property each word was read from ("" for a literal): the log masks a hidden one's.
+  std::vector<std::string> argumentProperties_;
   std::map<std::string, int> typeTable_;
   bool returnToProperty_ = false;
   std::string returnProperty_;

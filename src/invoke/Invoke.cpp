@@ -6,6 +6,7 @@
 #include "front/ActionLog.h"
 #include "front/ZelkException.h"
 #include "invoke/CalleeFault.h"
+#include "invoke/CallFailureLog.h"
 #include "invoke/InvokePlatform.h"
 
 namespace {
@@ -33,6 +34,7 @@ int CFunctionCall::Invoke() {
 
   EntryAddress entry = platform.FindExport(module, functionName.c_str());
   if (!entry) {
+    LogMissingExport(module, functionName.c_str());
     if (loadedHere) platform.ReleaseModule(module);
     throw CZelkException(FAIL_NO_ENTRY_POINT, functionName.c_str());
   }
@@ -43,10 +45,13 @@ int CFunctionCall::Invoke() {
   CallOutcome outcome =
       platform.Call(entry, argumentWords_.data(), argumentWords_.size(), convention_, breakBeforeCall);
   if (outcome.faulted) {
+    // Before the release: the fault's address is named by the module it lies in.
+    LogCalleeFault(outcome.fault, argumentWords_, argumentProperties_);
     if (loadedHere) platform.ReleaseModule(module);
     throw outcome.fault;
   }
   if (!outcome.stackBalanced) {
+    LogUnbalancedStack(functionName.c_str(), outcome, convention_);
     if (loadedHere) platform.ReleaseModule(module);
     throw CZelkException(FAIL_CORRUPTED_STACK, functionName.c_str());
   }

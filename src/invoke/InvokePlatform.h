@@ -2,6 +2,8 @@
 #include <cstddef>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "call/ArgWord.h"
 #include "call/CallWords.h"
@@ -47,6 +49,12 @@ class InvokePlatform {
   virtual bool CopyText(ArgWord address, char* buffer, std::size_t size) = 0;
   // The same for a text of UTF-16 units; size counts units.
   virtual bool CopyWideText(ArgWord address, wchar_t* buffer, std::size_t size) = 0;
+
+  // What the log says about a failed call; empty where the platform cannot tell.
+  // The names a loaded module exports, read from its image.
+  virtual std::vector<std::string> ExportNames(ModuleHandle) { return {}; }
+  // "name.dll+0x00001A2B" for an address inside a module of the process.
+  virtual std::string CodeLocation(std::uintptr_t) { return {}; }
 
   static InvokePlatform& Platform();
 };

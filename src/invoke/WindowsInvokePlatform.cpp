@@ -2,6 +2,7 @@
 
 #include "invoke/GuardedCall.h"
 #include "invoke/InvokePlatform.h"
+#include "invoke/ModuleFacts.h"
 
 namespace {
 
@@ -117,6 +118,9 @@ class WindowsInvokePlatform final : public InvokePlatform {
     buffer[0] = L'\0';
     return false;
   }
+
+  std::vector<std::string> ExportNames(ModuleHandle module) override { return LoadedModuleExportNames(module); }
+  std::string CodeLocation(std::uintptr_t address) override { return ModuleOffsetText(address); }
 };
 
 }  // namespace

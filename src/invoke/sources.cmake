@@ -10,3 +10,10 @@ list(APPEND INVOKE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/DebuggerAttach.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FaultGuard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowsDebuggerPlatform.cpp)
+# Why a call failed, for the log.
+list(APPEND INVOKE_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/FaultText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StackImbalanceText.cpp)
+list(APPEND INVOKE_WINDOWS
+  ${CMAKE_CURRENT_LIST_DIR}/CallFailureLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModuleFacts.cpp)

@@ -1,7 +1,9 @@
 zelk_add_gtest(invoke_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CallFailureLogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallPrimitiveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CopyTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FailureTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InvokeLogicTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RealInvokeTest.cpp
   DEPENDS zelk_arith zelk_text zelk_stack zelk_faults zelk_cdecl package_session)

@@ -2,6 +2,7 @@
 // properties it writes back, its result as exit status, and nothing left behind.
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <string>
 
 #include "ToolRun.h"
@@ -95,6 +96,74 @@ TEST(ZelkRun, AFaultingCallFailsTheActionAndLeavesNoModuleCopy) {
   EXPECT_EQ(works.exitCode, 0u) << works.errors;
   EXPECT_THAT(PropertyLines(works), ElementsAre("QUOTIENT=10"));
   EXPECT_THAT(works.leftInTemp, IsEmpty());
+}
+
+struct FailureCase {
+  const char* action;
+  std::vector<std::string> parts;  // one log line holds them all, in this order
+  std::string message;             // the failure's message, as it stands without the log's help
+};
+
+std::string StackMessage(const char* function) {
+  return std::string("failed: The DLL call '") + function +
+         "' caused a corrupted stack, make sure you have correct number of parameters and the function uses "
+         "standard calling convention.";
+}
+
+// The line of output that holds every part in order; empty when none does.
+std::string LineWithPartsInOrder(const ToolRun& run, const std::vector<std::string>& parts) {
+  for (const std::string& line : run.output) {
+    std::size_t at = 0;
+    bool all = true;
+    for (const std::string& part : parts) {
+      at = line.find(part, at);
+      if (at == std::string::npos) {
+        all = false;
+        break;
+      }
+      at += part.size();
+    }
+    if (all) return line;
+  }
+  return std::string();
+}
+
+// Each action of run_failing.msi calls a function that fails in a way of its own.
+TEST(ZelkRun, TheLogSaysWhyEachSeededCallFailed) {
+  const std::string kProblem = "failed: The DLL being called encountered a problem. ";
+  const FailureCase cases[] = {
+      {"DLL0", {"DLL0: unbalanced stack: CdeclThree removed 0 of 12 bytes: a cdecl function?"},
+       StackMessage("CdeclThree")},
+      {"DLL1", {"DLL1: unbalanced stack: TakesFour removed 16 of 12: it takes 4 arguments, 3 were described"},
+       StackMessage("TakesFour")},
+      // A Binary source runs from a temporary copy: the module's own name comes first.
+      {"DLL2",
+       {"DLL2: fault: access violation reading address 0x00001234 (code 0xC0000005) at zelk_failing.dll+0x",
+        " (file _vn", "; argument words: 0x00001234"},
+       kProblem},
+      {"DLL3",
+       {"DLL3: fault: access violation writing address 0x00001238 (code 0xC0000005) at zelk_failing.dll+0x",
+        "; argument words: 0x00001238"},
+       kProblem},
+      {"DLL4",
+       {"DLL4: fault: integer divide by zero (code 0xC0000094) at zelk_failing.dll+0x",
+        "; argument words: 0x00000007, 0x00000000"},
+       kProblem},
+      {"DLL5", {"DLL5: fault: stack overflow (code 0xC00000FD) at zelk_failing.dll+0x", "; argument words: 0x00000000"},
+       kProblem},
+      {"DLL6", {"DLL6: fault: breakpoint (code 0x80000003) at zelk_failing.dll+0x", "; argument words: none"},
+       kProblem},
+      {"DLL7",
+       {"DLL7: no export AddTwo; exports that differ from it only in letter case or decoration: _AddTwo@8, addtwo"},
+       "failed: Can not find the entry point of function 'AddTwo', make sure it is exported."},
+  };
+  for (const FailureCase& c : cases) {
+    ToolRun run = RunZelkRun(kFailing + " " + c.action);
+    EXPECT_EQ(run.exitCode, 1603u) << c.action << "\n" << run.errors;
+    EXPECT_THAT(LineWithPartsInOrder(run, c.parts), Not(IsEmpty())) << c.action << ": " << c.parts[0];
+    EXPECT_THAT(run.output, Contains(std::string(c.action) + ": " + c.message)) << c.action;
+    EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.action;
+  }
 }
 
 TEST(ZelkRun, ALineItCannotRunSaysWhyAndAnswersTwo) {

@@ -47,6 +47,14 @@ class FakeInvokePlatform final : public InvokePlatform {
     buffer[text.size()] = L'\0';
     return true;
   }
+  std::vector<std::string> ExportNames(ModuleHandle module) override {
+    auto found = exportNames.find(module);
+    return found == exportNames.end() ? std::vector<std::string>() : found->second;
+  }
+  std::string CodeLocation(std::uintptr_t address) override {
+    auto found = codeLocations.find(address);
+    return found == codeLocations.end() ? std::string() : found->second;
+  }
 
   struct Call_ {
     EntryAddress entry;
@@ -62,6 +70,9 @@ class FakeInvokePlatform final : public InvokePlatform {
   std::map<ArgWord, std::string> texts;  // readable texts by address
   std::map<ArgWord, std::wstring> wideTexts;
   CallOutcome outcome{1, true};
+  // What the log of a failed call is told.
+  std::map<ModuleHandle, std::vector<std::string>> exportNames;  // every name a module exports
+  std::map<std::uintptr_t, std::string> codeLocations;           // "m.dll+0x..." by address
 
   // Seen by the test.
   std::vector<std::string> lookups;

@@ -1,0 +1,69 @@
+#include "invoke/CallFailureLog.h"
+
+#include <cstdio>
+
+#include "front/ActionLog.h"
+#include "image/ExportNames.h"
+#include "invoke/FaultText.h"
+#include "invoke/StackImbalanceText.h"
+
+namespace {
+
+// Only a 32-bit call primitive measures how many bytes the callee removed; where the caller
+// removes the words, the primitive checks the stack pointer and the registers instead.
+constexpr bool kCalleeRemovesWords = sizeof(void*) == 4;
+
+std::string Hex(unsigned long long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%08llX", value);
+  return text;
+}
+
+}  // namespace
+
+void LogUnbalancedStack(const char* functionName, const CallOutcome& outcome, CallConvention convention) {
+  if (!kCalleeRemovesWords) {
+    ActionLog::Write("unbalanced stack: %s did not leave the stack pointer and the registers it must keep as "
+                     "the convention asks",
+                     functionName);
+    return;
+  }
+  ActionLog::Write("unbalanced stack: %s %s", functionName,
+                   StackImbalanceText(outcome.bytesPushed, outcome.bytesRemoved, convention).c_str());
+}
+
+void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words,
+                    const std::vector<std::string>& wordProperties) {
+  std::string where;
+  if (fault.address) {
+    where = Invocation().CodeLocation(fault.address);
+    if (where.empty()) where = Hex(fault.address) + " (in no module)";
+    where = " at " + where;
+  }
+  std::string arguments;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const char* property = i < wordProperties.size() && !wordProperties[i].empty() ? wordProperties[i].c_str()
+                                                                                     : nullptr;
+    if (!arguments.empty()) arguments += ", ";
+    arguments += ActionLog::Shown(property, Hex(words[i]).c_str());
+  }
+  ActionLog::Write("fault: %s%s; argument words: %s", FaultText(fault).c_str(), where.c_str(),
+                   arguments.empty() ? "none" : arguments.c_str());
+}
+
+void LogMissingExport(ModuleHandle module, const char* functionName) {
+  const std::vector<std::string> exports = Invocation().ExportNames(module);
+  PeExportTable table;
+  for (const std::string& name : exports) table.exports.push_back(PeExport{name});
+  std::vector<const PeExport*> variants = SimilarExports(table, functionName);
+  if (variants.empty()) {
+    ActionLog::Write("no export %s, nor one that differs from it only in letter case or decoration "
+                     "(the module exports %u %s)",
+                     functionName, static_cast<unsigned>(exports.size()), exports.size() == 1 ? "name" : "names");
+    return;
+  }
+  std::string list;
+  for (const PeExport* variant : variants) list += (list.empty() ? "" : ", ") + variant->name;
+  ActionLog::Write("no export %s; exports that differ from it only in letter case or decoration: %s",
+                   functionName, list.c_str());
+}

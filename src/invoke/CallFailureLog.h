@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "call/ArgWord.h"
+#include "call/CallWords.h"
+#include "invoke/InvokePlatform.h"
+
+// The log lines that say why a call failed, written before the failure is raised; the
+// failure's message itself stays as it is. Only failure paths write them.
+
+// "unbalanced stack: Func removed 0 of 12 bytes: a cdecl function? ..."
+void LogUnbalancedStack(const char* functionName, const CallOutcome& outcome, CallConvention convention);
+// "fault: access violation reading address 0x00001234 (code 0xC0000005) at m.dll+0x00001A2B;
+// argument words: 0x00001234". wordProperties names, for each word, the property it was read
+// from ("" for a literal): the word of a hidden one is masked.
+void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words,
+                    const std::vector<std::string>& wordProperties);
+// The module's exports that differ from functionName only in letter case or decoration.
+void LogMissingExport(ModuleHandle module, const char* functionName);

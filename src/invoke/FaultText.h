@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+#include "invoke/CalleeFault.h"
+
+// What a structured exception was, for the log: its name ("divide by zero", "stack
+// overflow", "breakpoint", ...) and, for an access violation, what the instruction did to
+// which address ("access violation reading address 0x00001234"); followed by the code.
+std::string FaultText(const CalleeFault& fault);

@@ -1,0 +1,71 @@
+#include "invoke/ModuleFacts.h"
+
+#include <windows.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "image/ImageBytes.h"
+#include "image/PeExports.h"
+
+namespace {
+
+// The export directory of a loaded image; false when it cannot be read.
+bool ReadLoadedExports(const void* module, PeExportTable& table) {
+  // The loader maps the whole image, SizeOfImage bytes from its base; the headers lie in
+  // its first page.
+  PeHeaders headers;
+  if (ReadPeHeaders(MemoryImageBytes(module, 4096), headers) != PeStatus::kOk) return false;
+  return ReadPeExports(MemoryImageBytes(module, headers.sizeOfImage), table) == PeStatus::kOk;
+}
+
+bool SameName(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+// The module's own name as a log shows it: printable characters only, and not too many.
+std::string PrintableName(const std::string& name) {
+  std::string shown;
+  for (char c : name) {
+    if (shown.size() == 128) break;
+    shown += static_cast<unsigned char>(c) >= 0x20 && c != 0x7F ? c : '?';
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::vector<std::string> LoadedModuleExportNames(void* module) {
+  std::vector<std::string> names;
+  PeExportTable table;
+  if (!module || !ReadLoadedExports(module, table)) return names;
+  for (const PeExport& entry : table.exports)
+    if (!entry.name.empty()) names.push_back(entry.name);
+  return names;
+}
+
+std::string ModuleOffsetText(std::uintptr_t address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(address), &module) ||
+      !module)
+    return std::string();
+  char path[MAX_PATH + 1] = "";
+  DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  path[length < MAX_PATH ? length : MAX_PATH] = '\0';
+  const char* file = std::strrchr(path, '\\');
+  file = file ? file + 1 : path;
+  if (!*file) file = "?";
+  // A module copied from the package runs from a temporary file of another name: the name
+  // it was built with, from its export directory, is the one its author knows.
+  PeExportTable table;
+  std::string built = ReadLoadedExports(module, table) ? PrintableName(table.moduleName) : std::string();
+  char offset[32];
+  std::snprintf(offset, sizeof offset, "+0x%08llX",
+                static_cast<unsigned long long>(address - reinterpret_cast<std::uintptr_t>(module)));
+  if (built.empty() || SameName(built.c_str(), file)) return file + std::string(offset);
+  return built + offset + " (file " + file + ")";
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the system can tell about modules of this process, for the log of a failed call.
+
+// The names that a loaded module exports, read from its image in memory.
+std::vector<std::string> LoadedModuleExportNames(void* module);
+// "name.dll+0x00001A2B" for an address inside a module of the process, the offset from its
+// base; "built.dll+0x00001A2B (file copy.tmp)" when the module runs from a file of another
+// name than the one its export directory gives. Empty for an address in no module.
+std::string ModuleOffsetText(std::uintptr_t address);

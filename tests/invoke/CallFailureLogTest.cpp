@@ -1,0 +1,160 @@
+// What the log says about a call that failed, before the failure's own message: the stack
+// figures and their likely cause, the exception and where it happened, the exports that
+// come close to a missing one. The loader and the call are played; the log is the real one.
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "call/FunctionCall.h"
+#include "front/ActionLog.h"
+#include "front/ZelkException.h"
+#include "invoke/CalleeFault.h"
+#include "support/FakeInvokePlatform.h"
+#include "support/ForwardingInstaller.h"
+#include "support/TestSession.h"
+
+namespace {
+
+using testing::AllOf;
+using testing::Contains;
+using testing::Each;
+using testing::HasSubstr;
+using testing::Not;
+
+ModuleHandle Handle(int n) { return reinterpret_cast<ModuleHandle>(0x1000 * n); }
+EntryAddress Entry(int n) { return reinterpret_cast<EntryAddress>(0x100 * n + 1); }
+
+CalleeFault ReadFault(std::uintptr_t at, std::uintptr_t target) {
+  CalleeFault fault{0xC0000005u};
+  fault.address = at;
+  fault.hasAccess = true;
+  fault.accessKind = 0;
+  fault.accessTarget = target;
+  return fault;
+}
+
+CallOutcome Faulted(const CalleeFault& fault) {
+  CallOutcome outcome{0, false};
+  outcome.bytesPushed = 8;
+  outcome.faulted = true;
+  outcome.fault = fault;
+  return outcome;
+}
+
+CallOutcome Unbalanced(std::uint32_t pushed, std::int32_t removed) {
+  CallOutcome outcome{7, false};
+  outcome.bytesPushed = pushed;
+  outcome.bytesRemoved = removed;
+  return outcome;
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<void(FakeInvokePlatform&, CFunctionCall&)> arrange;
+  std::vector<std::string> lines;    // each must be logged
+  std::vector<std::string> nowhere;  // no line may hold these
+};
+
+class CallFailureLog : public testing::Test {
+ protected:
+  CallFailureLog() {
+    session.SetProperty("MsiHiddenProperties", "SECRET");
+    session.SetProperty("SECRET", "305419896");  // 0x12345678
+  }
+
+  // The log lines of one call of Run(in [SECRET], in 7) in m.dll, arranged by the case.
+  std::vector<std::string> LinesOf(const FailureCase& c) {
+    FakeInvokePlatform platform;
+    platform.loadable["C:\\Modules\\m.dll"] = Handle(1);
+    platform.exports[{Handle(1), "Run"}] = Entry(1);
+    installer.infoMessages.clear();
+    {
+      ActionLog log(session.Handle(), "DLL1");
+      CFunctionCall call(session.Handle());
+      call.modulePath = "C:\\Modules\\m.dll";
+      call.functionName = "Run";
+      call.AddArgument("in, [SECRET], NUMBER");
+      call.AddArgument("in, 7, NUMBER");
+      c.arrange(platform, call);
+      try {
+        call.Invoke();
+      } catch (const CZelkException&) {
+      } catch (const CalleeFault&) {
+      }
+    }
+    return installer.infoMessages;
+  }
+
+  TestSession session{"session.msi"};
+  ForwardingInstaller installer;
+};
+
+TEST_F(CallFailureLog, SaysWhyTheCallFailed) {
+  const FailureCase cases[] = {
+      {"read fault inside the module",
+       [](FakeInvokePlatform& p, CFunctionCall&) {
+         p.outcome = Faulted(ReadFault(0x10001A2B, 0x1234));
+         p.codeLocations[0x10001A2B] = "m.dll+0x00001A2B";
+       },
+       {"DLL1: fault: access violation reading address 0x00001234 (code 0xC0000005) at m.dll+0x00001A2B; "
+        "argument words: **********, 0x00000007"},
+       {"12345678", "305419896"}},
+      {"fault outside every module",
+       [](FakeInvokePlatform& p, CFunctionCall&) {
+         CalleeFault fault{0xC0000094u};
+         fault.address = 0x0BADC0DE;
+         p.outcome = Faulted(fault);
+       },
+       {"DLL1: fault: integer divide by zero (code 0xC0000094) at 0x0BADC0DE (in no module); "
+        "argument words: **********, 0x00000007"},
+       {"12345678"}},
+      {"stdcall described, nothing removed",
+       [](FakeInvokePlatform& p, CFunctionCall&) { p.outcome = Unbalanced(8, 0); },
+       {"DLL1: unbalanced stack: Run removed 0 of 8 bytes: a cdecl function? (Convention=cdecl calls one)"},
+       {}},
+      {"stdcall described, a word more removed",
+       [](FakeInvokePlatform& p, CFunctionCall&) { p.outcome = Unbalanced(8, 12); },
+       {"DLL1: unbalanced stack: Run removed 12 of 8: it takes 3 arguments, 2 were described"},
+       {}},
+      // A function described as cdecl is never suspected of being one.
+      {"cdecl described, words removed",
+       [](FakeInvokePlatform& p, CFunctionCall& call) {
+         call.SetConvention("cdecl");
+         p.outcome = Unbalanced(8, 8);
+       },
+       {"DLL1: unbalanced stack: Run removed 8, expected 0 (Convention=cdecl, 8 bytes pushed): a stdcall function "
+        "of 2 arguments?"},
+       {"a cdecl function?"}},
+      {"missing export with near names",
+       [](FakeInvokePlatform& p, CFunctionCall&) {
+         p.exports.clear();
+         p.exportNames[Handle(1)] = {"_Run@8", "Other", "run", "RunAll", "@Run@8"};
+       },
+       {"DLL1: no export Run; exports that differ from it only in letter case or decoration: _Run@8, run, @Run@8"},
+       {"Other", "RunAll"}},
+      {"missing export, nothing near",
+       [](FakeInvokePlatform& p, CFunctionCall&) {
+         p.exports.clear();
+         p.exportNames[Handle(1)] = {"Other"};
+       },
+       {"DLL1: no export Run, nor one that differs from it only in letter case or decoration (the module "
+        "exports 1 name)"},
+       {}},
+  };
+  for (const FailureCase& c : cases) {
+    std::vector<std::string> lines = LinesOf(c);
+    for (const std::string& line : c.lines) EXPECT_THAT(lines, Contains(line)) << c.name;
+    for (const std::string& text : c.nowhere) EXPECT_THAT(lines, Each(Not(HasSubstr(text)))) << c.name;
+  }
+}
+
+TEST_F(CallFailureLog, ASuccessfulCallExplainsNothing) {
+  FailureCase works{"works", [](FakeInvokePlatform& p, CFunctionCall&) { p.outcome = CallOutcome{1, true}; }, {}, {}};
+  std::vector<std::string> lines = LinesOf(works);
+  EXPECT_THAT(lines, Contains("DLL1: Run returned 1 (0x00000001)"));
+  EXPECT_THAT(lines, Each(AllOf(Not(HasSubstr("fault:")), Not(HasSubstr("unbalanced")), Not(HasSubstr("no export")))));
+}
+
+}  // namespace
