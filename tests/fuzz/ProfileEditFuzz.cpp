@@ -5,8 +5,9 @@
 // the reader must find every entry set and everything else as before; and the changes may
 // only replace values of key lines and put whole lines in at line starts or the end.
 //
-// Input: one byte of mode (bits 0-2 the code page, bit 3 UTF-16), the text up to a zero
-// byte, then the entries (see ReadEntries).
+// Input: one byte of mode (bits 0-2 the code page; bit 3 UTF-16, with bit 4 through a
+// double-byte stand-in of code page 932), the text up to a zero byte, then the entries (see
+// ReadEntries).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -264,19 +265,73 @@ void CheckSplices(const Reading& reading, const std::string& text, const std::ve
   }
 }
 
+// A double-byte stand-in for the platform's conversion under code page 932: units U+0100 ..
+// U+083F are the characters lead 0x81 .. 0x9F, trail 0x40 .. 0x7F (trail bytes "[", "\\",
+// "]" among them); other units above ASCII become "?", and bytes it cannot read U+FFFD.
+constexpr char16_t kFirstWide = 0x100;
+constexpr unsigned kWideCount = 31 * 64;
+
+std::string ToyAnsiFromUtf16(const std::u16string& units, unsigned) {
+  std::string text;
+  for (char16_t unit : units) {
+    if (unit < 0x80) {
+      text += static_cast<char>(unit);
+    } else if (unit >= kFirstWide && unit < kFirstWide + kWideCount) {
+      text += static_cast<char>(0x81 + (unit - kFirstWide) / 64);
+      text += static_cast<char>(0x40 + (unit - kFirstWide) % 64);
+    } else {
+      text += '?';
+    }
+  }
+  return text;
+}
+
+std::u16string ToyUtf16FromAnsi(const std::string& text, unsigned) {
+  std::u16string units;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      units += static_cast<char16_t>(byte);
+      ++i;
+    } else if (byte >= 0x81 && byte <= 0x9F && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x40 && static_cast<unsigned char>(text[i + 1]) < 0x80) {
+      units += static_cast<char16_t>(kFirstWide + (byte - 0x81) * 64 + (static_cast<unsigned char>(text[i + 1]) - 0x40));
+      i += 2;
+    } else {
+      units += u'\uFFFD';
+      i += (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? 2 : 1;
+    }
+  }
+  return units;
+}
+
+std::string ReadUtf16Mark(const std::string& bytes) {
+  std::u16string units;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    FUZZ_CHECK(unit != 0);
+    units += unit;
+  }
+  return ToyAnsiFromUtf16(units, 932);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const unsigned pageIndex = data[0] % 5;
   const bool utf16 = (data[0] & 8) != 0;
-  const OraclePage& oracle = kOraclePages[utf16 ? 0 : pageIndex];
+  const bool wide = utf16 && (data[0] & 16) != 0;  // UTF-16 through the double-byte stand-in
+  const OraclePage& oracle = kOraclePages[wide ? 1 : utf16 ? 0 : pageIndex];
   const IniCodePage& page = oracle.number == 0 ? IniCodePage::SingleByte() : *IniCodePage::DoubleByte(oracle.number);
   const std::uint8_t* rest = data + 1;
   const std::size_t restSize = size - 1;
   const std::uint8_t* zero = static_cast<const std::uint8_t*>(std::memchr(rest, 0, restSize));
   const std::size_t textSize = zero ? static_cast<std::size_t>(zero - rest) : restSize;
-  const std::string text(reinterpret_cast<const char*>(rest), textSize);
+  std::string text(reinterpret_cast<const char*>(rest), textSize);
+  // The units of the text as the stand-in reads it, and the text it makes of them again.
+  const std::u16string wideUnits = ToyUtf16FromAnsi(text, 932);
+  if (wide) text = ToyAnsiFromUtf16(wideUnits, 932);
   const Reading reading = Read(oracle, text);
   const std::size_t entriesAt = zero ? textSize + 1 : restSize;
   const std::vector<ProfileEntry> entries = ReadEntries(oracle, reading, rest + entriesAt, restSize - entriesAt);
@@ -291,6 +346,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!planned) return 0;
     CheckSplices(reading, text, splices);
     CheckEdit(oracle, text, ApplySplices(text, splices), entries);
+    return 0;
+  }
+
+  if (wide) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : wideUnits) bytes += static_cast<char>(unit & 0xFF), bytes += static_cast<char>(unit >> 8);
+    const ProfileTextCodec toy{&ToyAnsiFromUtf16, &ToyUtf16FromAnsi, 932};
+    // An entry must also come through UTF-16 as it stands.
+    bool carried = true;
+    for (const ProfileEntry& e : entries)
+      for (const std::string* s : {&e.section, &e.key, &e.value})
+        carried &= ToyAnsiFromUtf16(ToyUtf16FromAnsi(*s, 932), 932) == *s;
+    std::string edited;
+    const bool written = EditProfileFileBytes(page, toy, bytes, entries, edited);
+    FUZZ_CHECK(written == (holdable && carried));
+    if (!written) return 0;
+    FUZZ_CHECK(edited.size() % 2 == 0 && edited.compare(0, 2, "\xFF\xFE") == 0);
+    CheckEdit(oracle, text, ReadUtf16Mark(edited), entries);
     return 0;
   }
 
