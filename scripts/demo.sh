@@ -9,8 +9,8 @@ if [ "$(id -u)" = 0 ]; then
   bash scripts/install-deps.sh
 fi
 
-echo "== Building Zelk.dll"
-bash scripts/build-windows.sh --target Zelk >/dev/null
+echo "== Building Zelk.dll and zelk-check"
+bash scripts/build-windows.sh --target Zelk zelk-check >/dev/null
 wine_run="$root/build/windows/wine-run.sh"
 
 echo "== Building the example package"
@@ -21,6 +21,9 @@ i686-w64-mingw32-g++-posix -O2 -Wall -shared -static -static-libgcc -static-libs
   -o "$out/greeter.dll" examples/module/Greeter.cpp
 cp build/windows/Zelk.dll examples/Dll_.ini examples/example.wxs "$out/"
 (cd "$out" && wixl -o example.msi example.wxs)
+
+echo "== Checking example.msi (zelk-check example.msi)"
+(cd "$out" && "$root/build/windows/wine-run.sh" "$root/build/windows/zelk-check.exe" example.msi)
 
 package="Z:${out//\//\\}\\example.msi"
 log="Z:${out//\//\\}\\install.log"

@@ -11,6 +11,7 @@ packages=(
   googletest
   clang libclang-rt-14-dev llvm
   libinih-dev libbenchmark-dev
+  libmsi-dev libglib2.0-dev pkg-config
   python3
   locales
 )

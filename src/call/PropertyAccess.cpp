@@ -10,12 +10,6 @@
 #include "front/ZelkException.h"
 #include "installer/InstallerApi.h"
 
-bool IsPropertyReference(const char* valueText) {
-  if (!valueText) return false;
-  std::size_t length = std::strlen(valueText);
-  return length >= 2 && valueText[0] == '[' && valueText[length - 1] == ']';
-}
-
 namespace {
 
 // The name inside a property reference "[NAME]".

@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
+#include "call/PropertyReference.h"
 #include "front/FixedText.h"
 
 class WideTextBuffer;
-
-// "[NAME]": at least two characters, "[" first and "]" last. The name is what lies between.
-bool IsPropertyReference(const char* valueText);
 
 // The value of the property that reference ("[NAME]") names; FAIL_PROPERTY_GET with NAME
 // when the installer cannot deliver it (a value of 1024 or more characters included).

@@ -2,6 +2,7 @@ set(CALL_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/CallWords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EntryGrammar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PropertyReference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultVerdict.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScanFields.cpp)
 set(CALL_WINDOWS

@@ -206,3 +206,29 @@ void IniLazyTable::AppendSectionNames(std::vector<const char*>& list) const {
   IndexNames();
   names_.AppendInNameOrder(list);
 }
+
+bool IniLazyTable::HeaderOffset(const char* section, std::size_t& offset) const {
+  const std::uint32_t found = section ? FindLastHeader(section) : kNoHeader;
+  if (found == kNoHeader) return false;
+  offset = headers_[found].lineStart;
+  return true;
+}
+
+// The block's table holds its lines each closed by CR LF: the value's line there is found
+// again among the block's lines of the whole text.
+bool IniLazyTable::ValueOffset(const char* section, const char* key, std::size_t& offset) const {
+  const std::uint32_t found = section ? FindLastHeader(section) : kNoHeader;
+  std::size_t inBlock = 0;
+  if (found == kNoHeader || !KeysOf(found).ValueOffset(section, key, inBlock)) return false;
+  const Block block = BlockOf(found);
+  std::size_t lineInBlock = 0;
+  bool placed = false;
+  ForEachLine(*codePage_, text_, block.start, block.end, [&](std::size_t start, std::string_view line) {
+    if (!placed && inBlock <= lineInBlock + line.size()) {
+      offset = start + (inBlock - lineInBlock);
+      placed = true;
+    }
+    lineInBlock += line.size() + 2;
+  });
+  return placed;
+}

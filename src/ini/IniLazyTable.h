@@ -34,6 +34,13 @@ class IniLazyTable {
 
   const IniCodePage& CodePage() const { return *codePage_; }
 
+  // Offsets into Text(), for tools that point at a line: the start of the line of the
+  // section's last header, and the value that a lookup of the key gives. False when the
+  // lookup would find nothing.
+  bool HeaderOffset(const char* section, std::size_t& offset) const;
+  bool ValueOffset(const char* section, const char* key, std::size_t& offset) const;
+  std::string_view Text() const { return text_; }
+
  private:
   // A header line: where it starts and the name between its brackets. Its block runs from
   // its line to the next header's line or the end of the text.

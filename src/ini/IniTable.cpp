@@ -179,3 +179,11 @@ void IniTable::WriteKeyList(const Section& section, char* output, std::int32_t s
 }
 
 void IniTable::AppendSectionNames(std::vector<const char*>& list) const { names_.AppendInNameOrder(list); }
+
+bool IniTable::ValueOffset(const char* section, const char* key, std::size_t& offset) const {
+  const Section* found = section && key ? FindSection(section) : nullptr;
+  const Entry* entry = found ? FindKey(*found, key) : nullptr;
+  if (!entry) return false;
+  offset = entry->value.offset;
+  return true;
+}

@@ -34,6 +34,12 @@ class IniTable {
 
   const IniCodePage& CodePage() const { return *codePage_; }
 
+  // Where things stand in the text, for tools that point at a line: the offset of the
+  // value that a lookup of the key gives (of its last line), or of the section's last
+  // header. False when the lookup would find nothing.
+  bool ValueOffset(const char* section, const char* key, std::size_t& offset) const;
+  std::string_view Text() const { return text_; }
+
  private:
   // Pieces of text_ by offset and length: small records keep big files within the caches.
   struct Piece {

@@ -30,6 +30,10 @@ std::string Answers(const IniTable& eager, const IniLazyTable& lazy, const std::
     bool foundB = lazy.GetString(section.c_str(), key, "dflt", b, size);
     eagerAnswers += std::to_string(foundA) + std::string(a, sizeof a) + "|";
     lazyAnswers += std::to_string(foundB) + std::string(b, sizeof b) + "|";
+    // Both texts are the same: the value a lookup gives stands at the same offset.
+    std::size_t offsetA = 0, offsetB = 0;
+    eagerAnswers += std::to_string(eager.ValueOffset(section.c_str(), key, offsetA)) + "@" + std::to_string(offsetA) + "|";
+    lazyAnswers += std::to_string(lazy.ValueOffset(section.c_str(), key, offsetB)) + "@" + std::to_string(offsetB) + "|";
   };
   for (const std::string& key : keys) ask(key.c_str(), 260);
   ask("no such key", 260);
@@ -82,6 +86,25 @@ void ExpectSameAnswers(const IniCodePage& page, const std::string& text, const s
 }
 
 const IniCodePage& ShiftJis() { return *IniCodePage::DoubleByte(932); }
+
+// The offsets point at what a tool shows as the entry's line: the last header of a
+// section, the last value of a key.
+TEST(IniLazyTable, PlacesHeadersAndValuesInTheText) {
+  const std::string text = "; c\r\n[DLL1]\r\nA=1\r\n[Other]\r\n  [dll1]\r\nA=2\r\nB= x\r\nb=3\r\n";
+  IniLazyTable lazy(IniCodePage::SingleByte());
+  lazy.Parse(text);
+  std::size_t offset = 0;
+  ASSERT_TRUE(lazy.HeaderOffset("DLL1", offset));
+  EXPECT_EQ(offset, text.find("  [dll1]"));
+  ASSERT_TRUE(lazy.ValueOffset("DLL1", "a", offset));
+  EXPECT_EQ(offset, text.find("2\r\nB"));
+  ASSERT_TRUE(lazy.ValueOffset("DLL1", "B", offset));
+  EXPECT_EQ(offset, text.find("3\r\n"));
+  EXPECT_FALSE(lazy.ValueOffset("DLL1", "C", offset));
+  EXPECT_FALSE(lazy.ValueOffset("Missing", "A", offset));
+  EXPECT_FALSE(lazy.HeaderOffset("Missing", offset));
+  EXPECT_EQ(lazy.Text().substr(0, 3), "; c");
+}
 
 TEST(IniLazyTable, AnswersAsTheWholeTableOnTheReadingRules) {
   const struct {

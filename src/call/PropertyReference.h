@@ -1,0 +1,6 @@
+#pragma once
+
+// "[NAME]": at least two characters, "[" first and "]" last. The name is what lies between.
+// Apart from the property access, so that tools which check description files read an
+// entry's value as the module does.
+bool IsPropertyReference(const char* valueText);

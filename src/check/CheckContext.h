@@ -1,0 +1,67 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Actions.h"
+#include "Description.h"
+#include "Diagnostic.h"
+#include "Package.h"
+#include "image/PeExports.h"
+
+struct CheckOptions {
+  std::string moduleDir;  // where Local and Installed modules are looked for; empty: nowhere
+};
+
+// What every check reads and where it reports. The package is null when only a description
+// file is checked.
+struct CheckContext {
+  const Description& ini;
+  const Package* package;
+  const CheckOptions& options;
+  Diagnostics& out;
+  std::vector<ZelkAction> actions;
+  bool described = true;  // false: the package has no description file at all
+
+  // The section's own findings go to the line of its header or of the key.
+  void AtSection(Severity severity, const char* code, const std::string& section, const std::string& message) {
+    out.Add(severity, code, ini.SectionLine(section), section, "", message);
+  }
+  void AtKey(Severity severity, const char* code, const std::string& section, const std::string& key,
+             const std::string& message) {
+    int line = ini.KeyLine(section, key);
+    out.Add(severity, code, line ? line : ini.SectionLine(section), section, key, message);
+  }
+  void AtPackage(Severity severity, const char* code, const std::string& section, const std::string& message) {
+    out.Add(severity, code, 0, section, "", message);
+  }
+
+  // The Zelk actions whose target is this section (matched as the module matches names).
+  std::vector<const ZelkAction*> ActionsOf(const std::string& section) const;
+};
+
+// The parts of one call section that the checks share, read as an action reads them.
+struct CallSection {
+  std::string name;
+  std::string sourceKind;
+  std::string sourceValue;
+  std::string module;
+  std::string func;
+  std::vector<std::string> argumentKeys;  // Arg0 .. up to the first empty one, as read
+  bool cdecl = false;
+  bool conventionKnown = true;  // false: the action fails on its Convention entry
+};
+
+CallSection ReadCallSection(const Description& ini, const std::string& section);
+
+// The checks, each over the whole description (and package, when there is one).
+void CheckSections(CheckContext& context);
+void CheckSchedule(CheckContext& context);
+void CheckModules(CheckContext& context);
+void CheckProperties(CheckContext& context);
+
+// A section that an action DLL0 .. DLL1000 reads, in any letter case.
+bool IsCallSectionName(const std::string& section);
+// ASCII letters folded: section and key names match so.
+bool SameIniName(const std::string& a, const std::string& b);
+std::string Quoted(const std::string& text);

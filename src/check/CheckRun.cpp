@@ -1,0 +1,49 @@
+#include "CheckRun.h"
+
+#include "HostText.h"
+#include "ModuleFiles.h"
+#include "PackageReader.h"
+
+bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error) {
+  std::unique_ptr<PackageReader> reader;
+  Package package;
+  if (!request.packagePath.empty()) {
+    std::string openError;
+    reader = OpenPackage(request.packagePath, openError);
+    if (!reader) {
+      error = "cannot read the package " + request.packagePath + ": " + openError;
+      return false;
+    }
+    LoadPackage(*reader, package);
+  }
+
+  std::string bytes;
+  bool haveDescription = true;
+  if (!request.iniPath.empty()) {
+    if (!ReadWholeFile(request.iniPath, bytes)) {
+      error = "cannot read the description file " + request.iniPath;
+      return false;
+    }
+  } else if (!package.binaries.count(kDescriptionRowName)) {
+    haveDescription = false;
+  } else if (!reader->ReadBinary(kDescriptionRowName, bytes)) {
+    error = "cannot read the Binary row " + std::string(kDescriptionRowName) + " of " + request.packagePath;
+    return false;
+  }
+
+  Description ini(HostIniCodePage(request.codePage));
+  ini.Load(std::move(bytes), HostUtf16ToAnsi(), HostConversionCodePage(request.codePage));
+  CheckContext context{ini, request.packagePath.empty() ? nullptr : &package, request.options, out, {}};
+  if (context.package) context.actions = FindZelkActions(package);
+  context.described = haveDescription;
+  if (!haveDescription && !context.actions.empty())
+    out.Add(Severity::kError, "no-description", 0, "", "",
+            "the package has no Binary row " + std::string(kDescriptionRowName) +
+                ": ZelkStartup fails and no DLLn action finds its section");
+
+  CheckSchedule(context);
+  CheckSections(context);
+  CheckModules(context);
+  CheckProperties(context);
+  return true;
+}

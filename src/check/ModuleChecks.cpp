@@ -1,0 +1,134 @@
+// Where each call's module comes from, and whether it exports the function as described:
+// read from the Binary row, or from the module folder for Local and Installed modules.
+#include "CheckContext.h"
+#include "ModuleFiles.h"
+#include "image/ExportNames.h"
+#include "image/ImageBytes.h"
+#include "image/X86ReturnScan.h"
+
+namespace {
+
+std::string MachineName(std::uint16_t machine) {
+  if (machine == kMachineX86) return "x86";
+  if (machine == kMachineX64) return "x64";
+  return "machine " + std::to_string(machine);
+}
+
+// The module that Zelk itself runs as for this section's actions, when it can be read.
+const ModuleFiles::Module* ZelkModuleOf(CheckContext& c, ModuleFiles& files, const std::string& section) {
+  for (const ZelkAction* action : c.ActionsOf(section)) {
+    const ModuleFiles::Module& zelk = files.FromBinary(action->binary);
+    if (zelk.found && zelk.status == PeStatus::kOk) return &zelk;
+  }
+  return nullptr;
+}
+
+void CheckZelkExports(CheckContext& c, ModuleFiles& files) {
+  for (const ZelkAction& action : c.actions) {
+    const ModuleFiles::Module& zelk = files.FromBinary(action.binary);
+    if (zelk.found && zelk.status == PeStatus::kOk && !FindExport(zelk.table, action.target.c_str()))
+      c.AtPackage(Severity::kError, "no-zelk-export", action.kind == ZelkAction::Kind::kCall ? action.target : "",
+                  "custom action " + action.action + ": Binary row " + Quoted(action.binary) + " does not export " +
+                      action.target);
+  }
+}
+
+// The stack bytes that the function removes, from its decoration or its own return instruction.
+void CheckWords(CheckContext& c, const CallSection& call, const ModuleFiles::Module& module, const PeExport& entry) {
+  if (call.cdecl || !call.conventionKnown || module.table.headers.machine != kMachineX86) return;
+  const unsigned described = static_cast<unsigned>(call.argumentKeys.size()) * 4;
+  unsigned bytes = 0;
+  std::string evidence;
+  if (DecorationByteCount(call.func, bytes)) {
+    evidence = "its decoration";
+  } else if (entry.forwarder.empty()) {
+    PeFileBytes image(reinterpret_cast<const unsigned char*>(module.bytes.data()), module.bytes.size());
+    if (!FindReturnBytes(image, entry.rva, bytes)) return;
+    evidence = "its return instruction";
+  } else {
+    return;
+  }
+  if (bytes == described) return;
+  std::string cause = bytes % 4 == 0 ? "it takes " + std::to_string(bytes / 4) + " argument words" : "a stack of " + std::to_string(bytes) + " bytes";
+  if (bytes == 0) cause = "a cdecl function? then say Convention=cdecl";
+  c.AtKey(Severity::kWarning, "stack-bytes", call.name, "Func",
+          call.func + " removes " + std::to_string(bytes) + " bytes by " + evidence + ", " + std::to_string(described) +
+              " are described (" + std::to_string(call.argumentKeys.size()) + " arguments): " + cause);
+}
+
+void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, const ModuleFiles::Module& module,
+                 const std::string& origin) {
+  if (module.status != PeStatus::kOk) {
+    c.AtKey(Severity::kError, "module-not-pe", call.name, "Module",
+            origin + " is not a module the system can load (" +
+                (module.status == PeStatus::kNotPe ? "no PE image" : "its headers or exports are damaged") + ")");
+    return;
+  }
+  const ModuleFiles::Module* zelk = ZelkModuleOf(c, files, call.name);
+  if (zelk && zelk->table.headers.machine != module.table.headers.machine) {
+    c.AtKey(Severity::kError, "module-machine", call.name, "Module",
+            origin + " is an " + MachineName(module.table.headers.machine) + " module; Zelk runs as " +
+                MachineName(zelk->table.headers.machine) + " and cannot load it");
+    return;
+  }
+  if (call.func.empty()) return;
+  const PeExport* entry = FindExport(module.table, call.func.c_str());
+  if (!entry) {
+    std::string hint;
+    for (const PeExport* similar : SimilarExports(module.table, call.func))
+      hint += (hint.empty() ? " (it exports " : ", ") + Quoted(similar->name);
+    if (!hint.empty()) hint += ")";
+    c.AtKey(Severity::kError, "no-export", call.name, "Func", Quoted(call.func) + " is not exported by " + origin + hint);
+    return;
+  }
+  CheckWords(c, call, module, *entry);
+}
+
+}  // namespace
+
+void CheckModules(CheckContext& c) {
+  ModuleFiles files(c.package ? c.package->reader : nullptr, c.options.moduleDir);
+  if (c.package) CheckZelkExports(c, files);
+  for (const std::string& section : c.ini.Sections()) {
+    if (!IsCallSectionName(section)) continue;
+    const CallSection call = ReadCallSection(c.ini, section);
+    if (call.sourceKind == "Binary") {
+      if (!c.package) continue;
+      if (!c.package->binaries.count(call.sourceValue)) {
+        c.AtKey(Severity::kError, "missing-binary", section, "Source",
+                "the package has no Binary row " + Quoted(call.sourceValue));
+        continue;
+      }
+      const ModuleFiles::Module& module = files.FromBinary(call.sourceValue);
+      if (!module.found) {
+        c.AtKey(Severity::kError, "missing-binary", section, "Source",
+                "the Binary row " + Quoted(call.sourceValue) + " cannot be read");
+        continue;
+      }
+      CheckExport(c, files, call, module, "Binary row " + Quoted(call.sourceValue));
+    } else if (call.sourceKind == "Installed" || call.sourceKind == "Local") {
+      if (call.sourceKind == "Installed" && c.package) {
+        auto file = c.package->files.find(call.sourceValue);
+        if (file == c.package->files.end()) {
+          c.AtKey(Severity::kError, "file-key", section, "Source",
+                  "the File table has no key " + Quoted(call.sourceValue) + ": start-up fails with \"File key '" +
+                      call.sourceValue + "' is invalid.\"");
+          continue;
+        }
+        if (!SameIniName(file->second.longName, call.module))
+          c.AtKey(Severity::kError, "file-name", section, "Module",
+                  "Module " + Quoted(call.module) + " differs from the file name " + Quoted(file->second.longName) +
+                      " of File key " + Quoted(call.sourceValue) + ": the path would name no installed file");
+      }
+      if (call.module.empty()) continue;
+      const ModuleFiles::Module* module = files.FromFolder(call.module);
+      if (!module) continue;  // no module folder: such modules are not looked at
+      if (!module->found) {
+        c.AtKey(Severity::kNote, "module-not-found", section, "Module",
+                Quoted(call.module) + " is not in the module folder: its exports are not checked");
+        continue;
+      }
+      CheckExport(c, files, call, *module, Quoted(call.module));
+    }
+  }
+}

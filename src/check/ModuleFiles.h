@@ -1,0 +1,37 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "image/PeExports.h"
+
+class PackageReader;
+
+// The export tables of modules, read once each: Binary rows of the package and files of the
+// module folder. Nothing is loaded; the bytes go through the export reader alone.
+class ModuleFiles {
+ public:
+  struct Module {
+    bool found = false;   // the row or file could be read
+    PeStatus status = PeStatus::kNotPe;
+    std::string bytes;
+    PeExportTable table;
+  };
+
+  ModuleFiles(PackageReader* reader, std::string moduleDir) : reader_(reader), moduleDir_(std::move(moduleDir)) {}
+
+  const Module& FromBinary(const std::string& row);
+  // The module folder's file of the path's last part; null when there is no module folder.
+  const Module* FromFolder(const std::string& path);
+
+ private:
+  const Module& Read(std::map<std::string, Module>& cache, const std::string& key, bool fromPackage);
+
+  PackageReader* reader_;
+  std::string moduleDir_;
+  std::map<std::string, Module> binaries_;
+  std::map<std::string, Module> files_;
+};
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);

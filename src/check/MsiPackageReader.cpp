@@ -1,0 +1,94 @@
+// Packages read on Windows (and under Wine) with the system's msi.dll.
+#include <windows.h>
+#include <msi.h>
+#include <msiquery.h>
+
+#include "PackageReader.h"
+
+namespace {
+
+class MsiHandle {
+ public:
+  explicit MsiHandle(MSIHANDLE handle = 0) : handle_(handle) {}
+  ~MsiHandle() {
+    if (handle_) MsiCloseHandle(handle_);
+  }
+  MsiHandle(const MsiHandle&) = delete;
+  MsiHandle& operator=(const MsiHandle&) = delete;
+  MSIHANDLE get() const { return handle_; }
+  MSIHANDLE* out() { return &handle_; }
+
+ private:
+  MSIHANDLE handle_;
+};
+
+std::string FieldText(MSIHANDLE record, unsigned field) {
+  if (MsiRecordIsNull(record, field)) return std::string();
+  DWORD size = 0;
+  char probe[1] = "";
+  UINT status = MsiRecordGetStringA(record, field, probe, &size);
+  if (status != ERROR_MORE_DATA && status != ERROR_SUCCESS) return std::string();
+  std::string text(size + 1, '\0');
+  DWORD room = size + 1;
+  if (MsiRecordGetStringA(record, field, &text[0], &room) != ERROR_SUCCESS) return std::string();
+  text.resize(room);
+  return text;
+}
+
+class MsiPackageReader final : public PackageReader {
+ public:
+  explicit MsiPackageReader(MSIHANDLE database) : database_(database) {}
+
+  bool ReadTable(const char* table, const std::vector<const char*>& columns, std::vector<Row>& rows) override {
+    rows.clear();
+    MsiHandle view;
+    if (MsiDatabaseOpenViewA(database_.get(), SelectQuery(table, columns).c_str(), view.out()) != ERROR_SUCCESS)
+      return false;
+    if (MsiViewExecute(view.get(), 0) != ERROR_SUCCESS) return false;
+    for (;;) {
+      MsiHandle record;
+      if (MsiViewFetch(view.get(), record.out()) != ERROR_SUCCESS) break;
+      Row row;
+      for (unsigned i = 1; i <= columns.size(); ++i) row.push_back(FieldText(record.get(), i));
+      rows.push_back(std::move(row));
+    }
+    return true;
+  }
+
+  bool ReadBinary(const std::string& name, std::string& bytes) override {
+    bytes.clear();
+    MsiHandle view;
+    if (MsiDatabaseOpenViewA(database_.get(), "SELECT `Data` FROM `Binary` WHERE `Name` = ?", view.out()) !=
+        ERROR_SUCCESS)
+      return false;
+    // The row name goes in as a parameter, never into the query text.
+    MsiHandle parameters(MsiCreateRecord(1));
+    if (MsiRecordSetStringA(parameters.get(), 1, name.c_str()) != ERROR_SUCCESS) return false;
+    if (MsiViewExecute(view.get(), parameters.get()) != ERROR_SUCCESS) return false;
+    MsiHandle record;
+    if (MsiViewFetch(view.get(), record.out()) != ERROR_SUCCESS) return false;
+    char chunk[16384];
+    for (;;) {
+      DWORD count = sizeof chunk;
+      if (MsiRecordReadStream(record.get(), 1, chunk, &count) != ERROR_SUCCESS) return false;
+      if (count == 0) break;
+      bytes.append(chunk, count);
+    }
+    return true;
+  }
+
+ private:
+  MsiHandle database_;
+};
+
+}  // namespace
+
+std::unique_ptr<PackageReader> OpenPackage(const std::string& path, std::string& error) {
+  MSIHANDLE database = 0;
+  UINT status = MsiOpenDatabaseA(path.c_str(), MSIDBOPEN_READONLY, &database);
+  if (status != ERROR_SUCCESS) {
+    error = "the installer answered " + std::to_string(status);
+    return nullptr;
+  }
+  return std::make_unique<MsiPackageReader>(database);
+}

@@ -1,0 +1,37 @@
+#include "Package.h"
+
+#include <cstdlib>
+
+namespace {
+
+long Number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+}  // namespace
+
+const Package::Scheduled* Package::FindScheduled(const std::string& action) const {
+  for (const Scheduled& row : executeSequence)
+    if (row.action == action) return &row;
+  return nullptr;
+}
+
+void LoadPackage(PackageReader& reader, Package& package) {
+  package = Package();
+  package.reader = &reader;
+  std::vector<PackageReader::Row> rows;
+  if (reader.ReadTable("CustomAction", {"Action", "Type", "Source", "Target"}, rows))
+    for (auto& row : rows) package.customActions.push_back({row[0], Number(row[1]), row[2], row[3]});
+  if (reader.ReadTable("InstallExecuteSequence", {"Action", "Sequence"}, rows))
+    for (auto& row : rows) package.executeSequence.push_back({row[0], Number(row[1])});
+  if (reader.ReadTable("File", {"File", "Component_", "FileName"}, rows)) {
+    for (auto& row : rows) {
+      const std::size_t bar = row[2].find('|');
+      package.files[row[0]] = {row[1], bar == std::string::npos ? row[2] : row[2].substr(bar + 1)};
+    }
+  }
+  if (reader.ReadTable("Property", {"Property", "Value"}, rows))
+    for (auto& row : rows) package.properties[row[0]] = row[1];
+  if (reader.ReadTable("Directory", {"Directory"}, rows))
+    for (auto& row : rows) package.directories.insert(row[0]);
+  if (reader.ReadTable("Binary", {"Name"}, rows))
+    for (auto& row : rows) package.binaries.insert(row[0]);
+}

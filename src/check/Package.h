@@ -1,0 +1,38 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PackageReader.h"
+
+// The tables of a package that the checks look at, read once.
+struct Package {
+  struct CustomAction {
+    std::string action;
+    long type = 0;
+    std::string source;
+    std::string target;
+  };
+  struct Scheduled {
+    std::string action;
+    long sequence = 0;
+  };
+  struct File {
+    std::string component;
+    std::string longName;  // the long part of FileName ("SHORT~1.DLL|long.dll")
+  };
+
+  std::vector<CustomAction> customActions;
+  std::vector<Scheduled> executeSequence;  // InstallExecuteSequence, in table order
+  std::map<std::string, File> files;       // by File key
+  std::map<std::string, std::string> properties;
+  std::set<std::string> directories;
+  std::set<std::string> binaries;
+  PackageReader* reader = nullptr;
+
+  const Scheduled* FindScheduled(const std::string& action) const;
+};
+
+// Reads the tables; a table the package lacks reads as empty.
+void LoadPackage(PackageReader& reader, Package& package);

@@ -1,0 +1,129 @@
+// Whether the package runs its Zelk actions as they need to run: start-up before every call,
+// clean-up after them, a section for every call, nothing deferred after InstallFinalize,
+// nothing written back from the installation script.
+#include <climits>
+
+#include "CheckContext.h"
+#include "call/CallWords.h"
+#include "call/EntryGrammar.h"
+
+namespace {
+
+long SequenceOf(const Package& package, const char* action) {
+  const Package::Scheduled* row = package.FindScheduled(action);
+  return row ? row->sequence : -1;
+}
+
+// When an action really runs, as a sequence number: an immediate one at its own place; a
+// deferred one when the installation script runs, at the first InstallExecute,
+// InstallExecuteAgain or InstallFinalize after it.
+long RunsAt(const Package& package, const ZelkAction& action) {
+  const long own = action.scheduled->sequence;
+  if (!action.deferred) return own;
+  long runs = LONG_MAX;
+  for (const char* scriptRunner : {"InstallExecute", "InstallExecuteAgain", "InstallFinalize"}) {
+    const long at = SequenceOf(package, scriptRunner);
+    if (at > own && at < runs) runs = at;
+  }
+  return runs == LONG_MAX ? own : runs;
+}
+
+std::string At(const Package& package, const ZelkAction& action) {
+  std::string text = action.action + " (" + action.target + ", sequence " + std::to_string(action.scheduled->sequence);
+  const long runs = RunsAt(package, action);
+  if (runs != action.scheduled->sequence) text += ", run from the script at " + std::to_string(runs);
+  return text + ")";
+}
+
+// True when the section hands anything back: a Return property or an out argument.
+bool WritesBack(const Description& ini, const CallSection& call) {
+  const std::string entry = ini.Value(call.name, "Return");
+  if (!entry.empty() && entry != "void") return true;
+  for (const std::string& key : call.argumentKeys) {
+    unsigned direction = 0;
+    ArgumentFields fields = ScanArgumentEntry(ini.Value(call.name, key).c_str());
+    if (DirectionBits(fields.direction.c_str(), direction) && (direction & kDirectionOut)) return true;
+  }
+  return false;
+}
+
+// Start-up before every call (it stages the description file and copies modules for the
+// script), clean-up after every call (it deletes them): each call out of that frame fails.
+void CheckFrame(CheckContext& c, const std::vector<const ZelkAction*>& calls) {
+  const Package& package = *c.package;
+  const ZelkAction* startup = nullptr;
+  const ZelkAction* cleanup = nullptr;
+  for (const ZelkAction& action : c.actions) {
+    if (!action.scheduled) continue;
+    if (action.kind == ZelkAction::Kind::kStartup && (!startup || action.scheduled->sequence < startup->scheduled->sequence))
+      startup = &action;
+    if (action.kind == ZelkAction::Kind::kCleanup && (!cleanup || RunsAt(package, action) > RunsAt(package, *cleanup)))
+      cleanup = &action;
+  }
+  if (!startup) {
+    c.AtPackage(Severity::kError, "startup-missing", "",
+                "no ZelkStartup action in InstallExecuteSequence: every DLLn action finds no staged description file");
+  } else if (startup->deferred) {
+    c.AtPackage(Severity::kError, "startup-deferred", "",
+                "ZelkStartup " + At(package, *startup) + " runs from the installation script, where it cannot read the Binary table");
+  } else {
+    for (const ZelkAction* call : calls)
+      if (call->scheduled->sequence <= startup->scheduled->sequence)
+        c.AtPackage(Severity::kError, "startup-order", call->target,
+                    "ZelkStartup " + At(package, *startup) + " is not before " + At(package, *call) +
+                        ": the action finds no staged description file");
+  }
+  if (!cleanup) {
+    c.AtPackage(Severity::kError, "cleanup-missing", "",
+                "no ZelkCleanup action in InstallExecuteSequence: the staged file and module copies stay behind");
+  } else {
+    for (const ZelkAction* call : calls)
+      if (RunsAt(package, *call) >= RunsAt(package, *cleanup))
+        c.AtPackage(Severity::kError, "cleanup-order", call->target,
+                    "ZelkCleanup " + At(package, *cleanup) + " is not after " + At(package, *call) +
+                        ": the staged description file is gone when the action runs");
+  }
+}
+
+}  // namespace
+
+void CheckSchedule(CheckContext& c) {
+  if (!c.package) return;
+  const Package& package = *c.package;
+  const long installFinalize = SequenceOf(package, "InstallFinalize");
+  std::vector<const ZelkAction*> calls;
+  for (const ZelkAction& action : c.actions) {
+    if (!package.binaries.count(action.binary))
+      c.AtPackage(Severity::kError, "missing-binary", action.kind == ZelkAction::Kind::kCall ? action.target : "",
+                  "custom action " + action.action + " names the Binary row " + Quoted(action.binary) + ", which the package lacks");
+    if (action.kind != ZelkAction::Kind::kCall || !action.scheduled) continue;
+    calls.push_back(&action);
+    const long sequence = action.scheduled->sequence;
+
+    if (!c.ini.HasSection(action.target)) {
+      if (c.described)
+        c.AtPackage(Severity::kError, "missing-section", action.target,
+                    At(package, action) + " is scheduled but the description file has no section [" + action.target + "]");
+      continue;
+    }
+    if (action.deferred && installFinalize >= 0 && sequence > installFinalize)
+      c.AtSection(Severity::kError, "deferred-after-finalize", action.target,
+                  "deferred action " + At(package, action) + " is sequenced after InstallFinalize (" +
+                      std::to_string(installFinalize) + "): the installation script has run by then");
+    const CallSection call = ReadCallSection(c.ini, action.target);
+    if (action.deferred && WritesBack(c.ini, call))
+      c.AtSection(Severity::kWarning, "deferred-writeback", action.target,
+                  action.action + " runs from the installation script: its Return and out arguments are not written back");
+    if (!action.deferred && call.sourceKind == "Installed" && (installFinalize < 0 || sequence < installFinalize))
+      c.AtKey(Severity::kWarning, "installed-before-files", action.target, "Source",
+              "immediate action " + At(package, action) + " uses an installed module before InstallFinalize" +
+                  (installFinalize >= 0 ? " (" + std::to_string(installFinalize) + ")" : std::string()) +
+                  " has installed the files");
+  }
+  if (!calls.empty()) CheckFrame(c, calls);
+
+  // Sections of the description file that no action reads.
+  for (const std::string& section : c.ini.Sections())
+    if (IsCallSectionName(section) && c.ActionsOf(section).empty())
+      c.AtSection(Severity::kNote, "unused-section", section, "no custom action of the package runs section [" + section + "]");
+}

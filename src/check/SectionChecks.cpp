@@ -1,0 +1,148 @@
+// What a call section says, checked as the action will read it: the keys it has, the
+// Silent and Source entries, the Return and argument grammar.
+#include <cstdlib>
+#include <cstring>
+
+#include "CheckContext.h"
+#include "call/CallWords.h"
+#include "call/EntryGrammar.h"
+#include "call/PropertyReference.h"
+#include "front/FixedText.h"
+
+namespace {
+
+constexpr std::size_t kLongestValue = kValueSize - 1;
+
+bool IsTypeWord(const char* word, int& code) {
+  for (std::size_t i = 0; i < kTypeWordCount; ++i) {
+    if (std::strcmp(kTypeWords[i].name, word) == 0) {
+      code = kTypeWords[i].code;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WritesBack(int typeCode) { return typeCode != TYPE_NUMBER && typeCode != TYPE_NULL_POINTER; }
+
+// The number of an "Arg<n>" key as the module forms it ("Arg%d"), in any letter case; -1
+// for any other key (Arg01 and Arg 1 among them: the module never asks for those).
+long ArgumentNumber(const std::string& key) {
+  if (key.size() < 4 || !SameIniName(key.substr(0, 3), "Arg")) return -1;
+  const std::string digits = key.substr(3);
+  if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
+  for (char c : digits)
+    if (c < '0' || c > '9') return -1;
+  return std::strtol(digits.c_str(), nullptr, 10);
+}
+
+bool IsKnownKey(const std::string& key) {
+  for (const char* known : {"Silent", "Module", "Source", "Func", "Return", kKeyConvention, kKeySuccess})
+    if (SameIniName(key, known)) return true;
+  return false;
+}
+
+void CheckKeys(CheckContext& c, const std::string& section, std::size_t argumentsRead) {
+  for (const std::string& key : c.ini.Keys(section)) {
+    const long number = ArgumentNumber(key);
+    bool read = IsKnownKey(key);
+    if (number >= 0) {
+      read = static_cast<std::size_t>(number) < argumentsRead;
+      if (static_cast<std::size_t>(number) > argumentsRead)
+        c.AtKey(Severity::kWarning, "arg-gap", section, key,
+                key + " is never read: the arguments end at the first missing or empty number, Arg" +
+                    std::to_string(argumentsRead));
+    } else if (!read) {
+      c.AtKey(Severity::kWarning, "unknown-key", section, key, "unknown key " + Quoted(key) + ": the action never reads it");
+    }
+    const std::size_t length = c.ini.FullLength(section, key);
+    if (read && length > kLongestValue)
+      c.AtKey(Severity::kError, "value-cut", section, key,
+              "the value has " + std::to_string(length) + " characters: the action reads only the first " +
+                  std::to_string(kLongestValue));
+  }
+}
+
+void CheckSilent(CheckContext& c, const std::string& section) {
+  if (c.ini.KeyLine(section, "Silent") == 0) return;
+  const std::string value = c.ini.Value(section, "Silent");
+  if (value != "Yes")
+    c.AtKey(Severity::kWarning, "silent-value", section, "Silent",
+            "Silent=" + value + " silences nothing: only exactly 'Yes' does");
+}
+
+void CheckSource(CheckContext& c, const CallSection& call) {
+  const std::string& kind = call.sourceKind;
+  if (kind != "Local" && kind != "Binary" && kind != "Installed" && kind != "BinaryDefered") {
+    c.AtKey(Severity::kError, "unknown-source", call.name, "Source",
+            "unknown source kind " + Quoted(kind) + " (Local, Binary or Installed; letter case counts): the action fails with \"Unknown source '" + kind + "'.\"");
+    return;
+  }
+  if (kind != "Binary" && call.module.empty())
+    c.AtKey(Severity::kError, "no-module", call.name, "Module", "Module is empty: there is no module file to load");
+}
+
+// A value that readers cut is reported as cut: what its cut form says next is a consequence.
+bool IsCut(const CheckContext& c, const std::string& section, const std::string& key) {
+  return c.ini.FullLength(section, key) > kLongestValue;
+}
+
+void CheckReturn(CheckContext& c, const std::string& section) {
+  const std::string entry = c.ini.Value(section, "Return");
+  if (entry.empty() || entry == "void" || IsCut(c, section, "Return")) return;
+  ReturnFields fields = ScanReturnEntry(entry.c_str());
+  int code = 0;
+  if (!IsPropertyReference(fields.property.c_str()))
+    c.AtKey(Severity::kError, "return-not-property", section, "Return",
+            Quoted(fields.property.c_str()) + " is not a property reference [NAME] (empty, 'void' or [NAME], TYPE)");
+  else if (!IsTypeWord(fields.type.c_str(), code))
+    c.AtKey(Severity::kError, "unknown-type", section, "Return", "unknown type " + Quoted(fields.type.c_str()));
+}
+
+void CheckArgument(CheckContext& c, const std::string& section, const std::string& key) {
+  if (IsCut(c, section, key)) return;
+  const std::string entry = c.ini.Value(section, key);
+  ArgumentFields fields = ScanArgumentEntry(entry.c_str());
+  int code = 0;
+  unsigned direction = 0;
+  // In the module's order: the type first, then the direction, then the value.
+  if (!IsTypeWord(fields.type.c_str(), code)) {
+    c.AtKey(Severity::kError, "unknown-type", section, key,
+            "unknown type " + Quoted(fields.type.c_str()) + " (entries read 'direction, value, TYPE'; a value holds no comma or apostrophe)");
+  } else if (!DirectionBits(fields.direction.c_str(), direction)) {
+    c.AtKey(Severity::kError, "unknown-direction", section, key,
+            "unknown direction " + Quoted(fields.direction.c_str()) + " (in, out or inout, lower case)");
+  } else if ((direction & kDirectionOut) && WritesBack(code) && !IsPropertyReference(fields.value.c_str())) {
+    c.AtKey(Severity::kError, "out-not-property", section, key,
+            Quoted(fields.value.c_str()) + " has an out direction but is not a property reference [NAME]");
+  }
+}
+
+void CheckCallWords(CheckContext& c, const std::string& section) {
+  CallConvention convention;
+  SuccessRule rule;
+  const std::string conventionWord = c.ini.Value(section, kKeyConvention);
+  if (!ConventionOf(conventionWord.c_str(), convention))
+    c.AtKey(Severity::kError, "unknown-token", section, kKeyConvention,
+            "unknown convention " + Quoted(conventionWord) + " (stdcall or cdecl)");
+  const std::string successWord = c.ini.Value(section, kKeySuccess);
+  if (!SuccessRuleOf(successWord.c_str(), rule))
+    c.AtKey(Severity::kError, "unknown-token", section, kKeySuccess,
+            "unknown success rule " + Quoted(successWord) + " (nonzero, zero, hresult or any)");
+}
+
+}  // namespace
+
+void CheckSections(CheckContext& c) {
+  for (const std::string& section : c.ini.Sections()) {
+    if (!IsCallSectionName(section)) continue;
+    const CallSection call = ReadCallSection(c.ini, section);
+    CheckKeys(c, section, call.argumentKeys.size());
+    CheckSilent(c, section);
+    CheckSource(c, call);
+    if (call.func.empty()) c.AtSection(Severity::kError, "no-func", section, "Func is missing or empty: there is no function to call");
+    CheckCallWords(c, section);
+    CheckReturn(c, section);
+    for (const std::string& key : call.argumentKeys) CheckArgument(c, section, key);
+  }
+}

@@ -1,0 +1,106 @@
+// zelk-check: reports, before a package ships, what its Zelk actions would do wrong.
+//
+//   zelk-check [--ini FILE] [--module-dir DIR] [--code-page N] [--werror] [--format=json]
+//              PACKAGE.msi
+//   zelk-check --ini FILE [...]            a description file alone, without a package
+//
+// Exit status: 0 no errors, 1 errors (or warnings with --werror), 2 nothing could be read.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CheckRun.h"
+#include "Report.h"
+
+namespace {
+
+constexpr int kExitClean = 0;
+constexpr int kExitFindings = 1;
+constexpr int kExitUnreadable = 2;
+
+const char kUsage[] =
+    "usage: zelk-check [--ini FILE] [--module-dir DIR] [--code-page N] [--werror] [--format=text|json] "
+    "[PACKAGE.msi]\n"
+    "  checks the Zelk actions of a package and its description file (Dll_.ini) before the package ships.\n"
+    "  --ini FILE        check this description file instead of the package's Dll_.ini row\n"
+    "  --module-dir DIR  read the exports of Local and Installed modules from DIR\n"
+    "  --code-page N     read the description file as a machine of ANSI code page N would\n"
+    "  --werror          warnings count as errors for the exit status\n"
+    "  --format=json     one JSON document instead of compiler-style lines\n"
+    "exit status: 0 no errors, 1 errors (warnings too with --werror), 2 the package or file cannot be read\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "zelk-check: %s\n%s", problem, kUsage);
+  return kExitUnreadable;
+}
+
+// "--name=value" or "--name value"; true when argument i is that option, with the value
+// taken (and i moved past it).
+bool OptionValue(int argc, char** argv, int& i, const char* name, std::string& value, bool& missing) {
+  const std::size_t length = std::strlen(name);
+  if (std::strncmp(argv[i], name, length) != 0) return false;
+  if (argv[i][length] == '=') {
+    value = argv[i] + length + 1;
+    return true;
+  }
+  if (argv[i][length] != '\0') return false;
+  if (i + 1 >= argc) {
+    missing = true;
+    return true;
+  }
+  value = argv[++i];
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CheckRequest request;
+  bool werror = false;
+  bool json = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string value;
+    bool missing = false;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return kExitClean;
+    } else if (std::strcmp(argv[i], "--werror") == 0) {
+      werror = true;
+    } else if (OptionValue(argc, argv, i, "--format", value, missing)) {
+      if (missing || (value != "json" && value != "text")) return Usage("--format takes text or json");
+      json = value == "json";
+    } else if (OptionValue(argc, argv, i, "--ini", value, missing)) {
+      if (missing || value.empty()) return Usage("--ini takes a file");
+      request.iniPath = value;
+    } else if (OptionValue(argc, argv, i, "--module-dir", value, missing)) {
+      if (missing || value.empty()) return Usage("--module-dir takes a folder");
+      request.options.moduleDir = value;
+    } else if (OptionValue(argc, argv, i, "--code-page", value, missing)) {
+      char* end = nullptr;
+      const unsigned long number = missing ? 0 : std::strtoul(value.c_str(), &end, 10);
+      if (missing || value.empty() || *end || number == 0 || number > 65535) return Usage("--code-page takes a number");
+      request.codePage = static_cast<unsigned>(number);
+    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      return Usage((std::string("unknown option ") + argv[i]).c_str());
+    } else if (request.packagePath.empty()) {
+      request.packagePath = argv[i];
+    } else {
+      return Usage("one package at a time");
+    }
+  }
+  if (request.packagePath.empty() && request.iniPath.empty()) return Usage("no package and no --ini file");
+
+  Diagnostics diagnostics;
+  std::string error;
+  if (!RunChecks(request, diagnostics, error)) {
+    std::fprintf(stderr, "zelk-check: %s\n", error.c_str());
+    return kExitUnreadable;
+  }
+  const std::string iniName = request.iniPath.empty() ? kDescriptionRowName : request.iniPath;
+  const std::string packageName = request.packagePath.empty() ? iniName : request.packagePath;
+  if (json) WriteJson(stdout, diagnostics, iniName, packageName);
+  else WriteText(stdout, diagnostics, iniName, packageName);
+  const bool failed = diagnostics.Count(Severity::kError) > 0 || (werror && diagnostics.Count(Severity::kWarning) > 0);
+  return failed ? kExitFindings : kExitClean;
+}

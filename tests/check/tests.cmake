@@ -1,0 +1,21 @@
+# zelk-check, the Windows build (msi.dll): the seeded packages, each also installed with
+# Wine's msiexec to see that the checker's verdict agrees with the installation; the
+# command line; the example package.
+find_program(PYTHON3 python3 REQUIRED)
+
+# Without --kill-at: the .def file names every export as it is meant (Decorated@12 too).
+add_library(check_module SHARED ${CMAKE_CURRENT_LIST_DIR}/module/CheckModule.c
+                                ${CMAKE_CURRENT_LIST_DIR}/module/CheckModule.def)
+set_target_properties(check_module PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${ZELK_FIXTURE_DIR})
+zelk_add_test_module(check_greeter ${CMAKE_SOURCE_DIR}/examples/module/Greeter.cpp)
+
+add_test(NAME check_cases
+         COMMAND ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/check_cases.py
+                 --checker "${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:zelk-check>"
+                 --zelk $<TARGET_FILE:Zelk> --module $<TARGET_FILE:check_module>
+                 --greeter $<TARGET_FILE:check_greeter> --example ${CMAKE_SOURCE_DIR}/examples
+                 --install ${CMAKE_BINARY_DIR}/wine-run.sh
+                 --work ${CMAKE_BINARY_DIR}/check-cases)
+# A failing action may show a message box: without a display it answers at once.
+set_tests_properties(check_cases PROPERTIES TIMEOUT 900 LABELS "check;e2e"
+                     ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
