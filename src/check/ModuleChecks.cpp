@@ -56,17 +56,18 @@ void CheckWords(CheckContext& c, const CallSection& call, const ModuleFiles::Mod
               " are described (" + std::to_string(call.argumentKeys.size()) + " arguments): " + cause);
 }
 
+// originKey: the entry that names where the module comes from (Source for a Binary row).
 void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, const ModuleFiles::Module& module,
-                 const std::string& origin) {
+                 const std::string& origin, const char* originKey) {
   if (module.status != PeStatus::kOk) {
-    c.AtKey(Severity::kError, "module-not-pe", call.name, "Module",
+    c.AtKey(Severity::kError, "module-not-pe", call.name, originKey,
             origin + " is not a module the system can load (" +
                 (module.status == PeStatus::kNotPe ? "no PE image" : "its headers or exports are damaged") + ")");
     return;
   }
   const ModuleFiles::Module* zelk = ZelkModuleOf(c, files, call.name);
   if (zelk && zelk->table.headers.machine != module.table.headers.machine) {
-    c.AtKey(Severity::kError, "module-machine", call.name, "Module",
+    c.AtKey(Severity::kError, "module-machine", call.name, originKey,
             origin + " is an " + MachineName(module.table.headers.machine) + " module; Zelk runs as " +
                 MachineName(zelk->table.headers.machine) + " and cannot load it");
     return;
@@ -105,7 +106,7 @@ void CheckModules(CheckContext& c) {
                 "the Binary row " + Quoted(call.sourceValue) + " cannot be read");
         continue;
       }
-      CheckExport(c, files, call, module, "Binary row " + Quoted(call.sourceValue));
+      CheckExport(c, files, call, module, "Binary row " + Quoted(call.sourceValue), "Source");
     } else if (call.sourceKind == "Installed" || call.sourceKind == "Local") {
       if (call.sourceKind == "Installed" && c.package) {
         auto file = c.package->files.find(call.sourceValue);
@@ -128,7 +129,7 @@ void CheckModules(CheckContext& c) {
                 Quoted(call.module) + " is not in the module folder: its exports are not checked");
         continue;
       }
-      CheckExport(c, files, call, *module, Quoted(call.module));
+      CheckExport(c, files, call, *module, Quoted(call.module), "Module");
     }
   }
 }

@@ -159,6 +159,20 @@ bool FindReturnBytesIn(const unsigned char* code, std::size_t size, unsigned& by
     const std::size_t immZ = operandSize16 ? 2 : 4;
     const std::size_t left = size - at;
     std::size_t length = 0;
+    if (kind == kJump && (op == 0xEB || op == 0xE9)) {
+      // A forward jump is followed (compilers jump to a shared epilogue); a backward one
+      // closes a loop whose way out was passed already: decoding stops there.
+      const std::size_t width = op == 0xEB ? 1 : immZ;
+      if (size - at < width || width == 2) return false;
+      std::int32_t offset = 0;
+      if (width == 1) offset = static_cast<signed char>(code[at]);
+      else offset = static_cast<std::int32_t>(code[at] | code[at + 1] << 8 | code[at + 2] << 16 |
+                                              static_cast<std::uint32_t>(code[at + 3]) << 24);
+      const std::size_t next = at + width;
+      if (offset <= 0 || static_cast<std::size_t>(offset) >= size - next) return false;
+      at = next + static_cast<std::size_t>(offset);
+      continue;
+    }
     switch (kind) {
       case kBad:
       case kJump:

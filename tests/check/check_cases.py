@@ -199,6 +199,13 @@ CASES = [
          expect=[("error", "unknown-token", "Convention=Cdecl", "DLL3")], install=("fails", "AddInScript")),
     dict(name="success_word", ini=[in_section("DLL0", "Func=AddNumbers", "Func=AddNumbers\nSuccess=nonzero ;")],
          expect=[("error", "unknown-token", "Success=nonzero ;", "DLL0")], install=("fails", "AddNumbers")),
+    dict(name="module_not_pe", binaries=[lambda b: b + [("NotAModule", "Dll_.ini")]],
+         ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Binary, NotAModule")],
+         expect=[("error", "module-not-pe", "Source=Binary, NotAModule", "DLL0")], install=("fails", "AddNumbers")),
+    dict(name="local_module", ini=[in_section("DLL1", "Source=Binary, CheckModule", "Source=Local"),
+                                   in_section("DLL1", "Module=check_module.dll", "Module=C:\\Modules\\check_module.dll"),
+                                   in_section("DLL1", "Func=MakeGreeting", "Func=MakeGreetings")],
+         expect=[("error", "no-export", "Func=MakeGreetings", "DLL1")], install=("fails", "MakeGreeting")),
     dict(name="startup_missing", actions=[schedule("ZelkStartup", None)],
          expect=[("error", "startup-missing", None, "")], install=("fails", "AddNumbers")),
     dict(name="startup_late", actions=[schedule("ZelkStartup", 1004)],
@@ -235,6 +242,13 @@ CASES = [
     dict(name="unused_section", ini=[append("\n[DLL7]\nModule=check_module.dll\nSource=Binary, CheckModule\nFunc=DoubleInPlace\n"
                                                  "Arg0=inout, [COUNTER], POINTER\n")],
          expect=[("note", "unused-section", "[DLL7]", "DLL7")], install="ok"),
+    # A system DLL of the target machine: the checker has no copy, and says so.
+    dict(name="local_system_dll", ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Local"),
+                                       in_section("DLL0", "Module=check_module.dll", "Module=kernel32.dll"),
+                                       in_section("DLL0", "Func=AddNumbers", "Func=GetTickCount"),
+                                       in_section("DLL0", "Arg0=in, [FIRST], NUMBER", None),
+                                       in_section("DLL0", "Arg1=in, 2, NUMBER", None)],
+         expect=[("note", "module-not-found", "Module=kernel32.dll", "DLL0")], install="ok"),
     dict(name="property_unset", ini=[replace_line("Arg0=in, [FIRST], NUMBER", "Arg0=in, [FRIST], NUMBER")],
          expect=[("note", "property-unset", "Arg0=in, [FRIST], NUMBER", "DLL0")], install="ok"),
 ]
@@ -324,8 +338,18 @@ def install(wine_run, folder, product):
     return status, text.replace("\r", "")
 
 
-def agreement_problem(case, status, log, checker_errors):
+def staged_leftovers(prefix, product):
+    """The staged description files of this product left in the prefix's temporary folders."""
+    import glob
+    return glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Temp", "DLL_%s.ini" % product))
+
+
+def agreement_problem(case, status, log, checker_errors, leftovers):
     want = case["install"]
+    if isinstance(want, tuple) and want[0] == "leaves" and not leftovers:
+        return "the checker says the staged file stays behind, but none was left"
+    if want == "ok" and leftovers:
+        return "the installation left %s behind" % leftovers
     if want == "wine runs it":
         # Windows fails a deferred action sequenced after InstallFinalize; Wine runs it.
         return None
@@ -410,6 +434,7 @@ def main():
     parser.add_argument("--module", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--install")
+    parser.add_argument("--prefix", help="the Wine prefix of --install, to look for what installations leave")
     parser.add_argument("--greeter", help="the example's module, to check the example package")
     parser.add_argument("--example", help="the folder of the example package's Dll_.ini and example.wxs")
     parser.add_argument("--only", nargs="*")
@@ -439,7 +464,10 @@ def main():
             problems.append("exit status %d, expected %d" % (status, want_status))
         if args.install:
             install_status, log = install(args.install, folder, product)
-            problem = agreement_problem(case, install_status, log, errors)
+            leftovers = staged_leftovers(args.prefix, product) if args.prefix else []
+            problem = agreement_problem(case, install_status, log, errors, leftovers)
+            for leftover in leftovers:
+                os.remove(leftover)
             if problem:
                 problems.append(problem)
         if problems:

@@ -26,8 +26,25 @@ add_custom_command(
           -o ${check_fixtures}/greeter.dll ${CMAKE_SOURCE_DIR}/examples/module/Greeter.cpp
   DEPENDS ${CMAKE_SOURCE_DIR}/examples/module/Greeter.cpp
   COMMENT "Building the example's module")
+# Functions of many arities, decorated by the compiler, at two optimisation levels: the
+# return-instruction scan is compared with the decorations.
+set(arities)
+foreach(level O0 O2)
+  add_custom_command(
+    OUTPUT ${check_fixtures}/arities_${level}.dll
+    COMMAND ${MINGW_GCC} -${level} -shared -o ${check_fixtures}/arities_${level}.dll ${check_source}/module/Arities.c
+    DEPENDS ${check_source}/module/Arities.c
+    COMMENT "Building the arities module at -${level}")
+  list(APPEND arities ${check_fixtures}/arities_${level}.dll)
+endforeach()
 add_custom_target(check_fixtures ALL
-  DEPENDS ${check_fixtures}/check_module.dll ${check_fixtures}/zelk_stub.dll ${check_fixtures}/greeter.dll)
+  DEPENDS ${check_fixtures}/check_module.dll ${check_fixtures}/zelk_stub.dll ${check_fixtures}/greeter.dll
+          ${arities})
+
+zelk_add_native_gtest(native_scan_tests image/X86ReturnScanModuleTest.cpp)
+target_compile_definitions(native_scan_tests PRIVATE
+  "ZELK_ARITIES_O0=\"${check_fixtures}/arities_O0.dll\"" "ZELK_ARITIES_O2=\"${check_fixtures}/arities_O2.dll\"")
+add_dependencies(native_scan_tests check_fixtures)
 
 add_test(NAME native_check_cases
          COMMAND ${PYTHON3} ${check_source}/check_cases.py

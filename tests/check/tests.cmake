@@ -14,7 +14,7 @@ add_test(NAME check_cases
                  --checker "${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:zelk-check>"
                  --zelk $<TARGET_FILE:Zelk> --module $<TARGET_FILE:check_module>
                  --greeter $<TARGET_FILE:check_greeter> --example ${CMAKE_SOURCE_DIR}/examples
-                 --install ${CMAKE_BINARY_DIR}/wine-run.sh
+                 --install ${CMAKE_BINARY_DIR}/wine-run.sh --prefix ${ZELK_WINEPREFIX}
                  --work ${CMAKE_BINARY_DIR}/check-cases)
 # A failing action may show a message box: without a display it answers at once.
 set_tests_properties(check_cases PROPERTIES TIMEOUT 900 LABELS "check;e2e"

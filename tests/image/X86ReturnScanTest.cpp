@@ -38,8 +38,15 @@ TEST(X86ReturnScan, ReadsTheFirstReturn) {
       {"group 3 immediate", {0xF6, 0x00, 0x01, 0xC3}, true, 0},
       // neg eax (F7 /3 takes none); ret 4
       {"group 3 plain", {0xF7, 0xD8, 0xC2, 0x04, 0x00}, true, 4},
-      {"jump first", {0xE9, 0, 0, 0, 0, 0xC3}, false, 0},
-      {"short jump first", {0xEB, 0x01, 0xC3}, false, 0},
+      // jmp +1 over an int3 to ret 4; jmp rel32 +2 over two bytes that are no code
+      {"forward short jump", {0xEB, 0x01, 0xCC, 0xC2, 0x04, 0x00}, true, 4},
+      {"forward jump", {0xE9, 0x02, 0, 0, 0, 0xD6, 0xD6, 0xC3}, true, 0},
+      {"jump to itself", {0xEB, 0xFE, 0xC3}, false, 0},
+      {"backward jump", {0x90, 0xEB, 0xFD, 0xC3}, false, 0},
+      {"jump of length 0", {0xEB, 0x00, 0xC3}, false, 0},
+      {"jump past the end", {0xEB, 0x05, 0xC3}, false, 0},
+      {"cut jump", {0xE9, 0x01, 0x00}, false, 0},
+      {"16-bit jump", {0x66, 0xE9, 0x01, 0x00, 0xCC, 0xC3}, false, 0},
       {"jump through memory", {0xFF, 0x25, 0, 0, 0, 0, 0xC3}, false, 0},
       {"unknown opcode", {0xD6, 0xC3}, false, 0},
       {"ud2", {0x0F, 0x0B, 0xC3}, false, 0},
