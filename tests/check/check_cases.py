@@ -19,6 +19,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import threading
 import uuid
 
 # The clean package: a module from the Binary table, called by immediate and deferred
@@ -303,15 +304,30 @@ def build(case, work, zelk, module):
     return folder, ini, product
 
 
+def run_program(args, folder):
+    """Runs a program and reads what it prints: the exit status, stdout and stderr. The
+    program is waited for while its pipes are read, not after: under wine-run.sh a helper
+    that keeps the pipes open ends only once the program is reaped."""
+    process = subprocess.Popen(args, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    chunks = {}
+    readers = [threading.Thread(target=lambda name, pipe: chunks.__setitem__(name, pipe.read()), args=pair)
+               for pair in (("out", process.stdout), ("err", process.stderr))]
+    for reader in readers:
+        reader.start()
+    status = process.wait()
+    for reader in readers:
+        reader.join()
+    return status, chunks["out"].decode("latin-1").replace("\r", ""), chunks["err"].decode("latin-1")
+
+
 def run_checker(checker, folder):
     # Paths relative to the case's folder read the same in both builds (Wine maps the
     # working folder).
-    result = subprocess.run(checker + ["--format=json", "--module-dir", ".", "package.msi"], cwd=folder,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    text = result.stdout.decode("utf-8", "replace")
+    status, text, _ = run_program(checker + ["--format=json", "--module-dir", ".", "package.msi"], folder)
     # Wine may put its own lines before the document.
     document = json.loads(text[text.index("{"):])
-    return result.returncode, document
+    return status, document
 
 
 def findings_of(document):
@@ -371,8 +387,7 @@ def tool_problems(checker, work, zelk, module, greeter, example):
     the example package, which must check clean."""
     problems = []
     def run(args, folder):
-        r = subprocess.run(checker + args, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        return r.returncode, r.stdout.decode("latin-1").replace("\r", ""), r.stderr.decode("latin-1")
+        return run_program(checker + args, folder)
 
     folder, ini, _ = build(case_named("unknown_type"), work, zelk, module)
     status, out, _ = run(["package.msi"], folder)
