@@ -37,6 +37,10 @@ std::unique_ptr<OwnedFile> Hold(const char* path) {
 }  // namespace
 
 HandoverCheck::HandoverCheck(MSIHANDLE session) {
+  // Records are for in-script actions alone. Wine leaves the last in-script action's
+  // CustomActionData in the session, where an immediate action after InstallFinalize would
+  // read another action's record.
+  if (!Installer().GetMode(session, MSIRUNMODE_SCHEDULED)) return;
   std::string data = ReadActionData(session);
   // The common case, an immediate action: no data, nothing more to do.
   if (data.empty()) return;

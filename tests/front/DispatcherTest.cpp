@@ -4,6 +4,7 @@
 
 #include "front/ActionExport.h"
 #include "front/Dispatcher.h"
+#include "front/HandoverRecord.h"
 #include "front/ModuleState.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/ForwardingInstaller.h"
@@ -176,6 +177,23 @@ TEST_F(Dispatcher, ActionFromTheInstallationScriptWritesNothingBack) {
   EXPECT_THAT(Run(LocalSection("Func=Zero\r\nReturn=[R7], NUMBER\r\n")), Eq(1603u));
   for (const char* name : {"R6", "T6", "C6", "R7"}) EXPECT_THAT(session.Property(name), Eq("")) << name;
   EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+TEST_F(Dispatcher, ImmediateActionIgnoresAHandOverRecordLeftInTheSession) {
+  // Under Wine an immediate action after InstallFinalize still sees the CustomActionData of
+  // the last in-script action: another section's record.
+  StagedFileFixture file(session.Handle(), LocalSection("Func=Sum2\r\nReturn=[R9], NUMBER\r\nArg0=in, 4, NUMBER\r\n"
+                                                        "Arg1=in, 5, NUMBER\r\n"));
+  const HandoverRecord record{file.Path(), std::string(64, '0'), ""};
+  ASSERT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", FormatHandoverRecord(record).c_str()),
+              Eq(static_cast<UINT>(ERROR_SUCCESS)));
+  EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(0u));
+  EXPECT_THAT(session.Property("R9"), Eq("9"));
+  // From the installation script the record is checked, and its digest is not the section's.
+  ForwardingInstaller installer;
+  installer.scheduled = true;
+  EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(1603u));
+  MsiSetPropertyA(session.Handle(), "CustomActionData", "");
 }
 
 // Records the unique files made in the temporary folder, to see that they go again.
