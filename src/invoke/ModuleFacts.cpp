@@ -8,16 +8,33 @@
 
 #include "image/ImageBytes.h"
 #include "image/PeExports.h"
+#include "invoke/FaultGuard.h"
 
 namespace {
+
+// A loaded image read in guarded copies: a module may keep pages of its image unreadable
+// (a section without the read flag, or protection changed at run time), and the log of a
+// failed call must not fault in turn.
+class GuardedImageBytes final : public ImageBytes {
+ public:
+  GuardedImageBytes(const void* base, std::size_t size) : image_(base, size) {}
+  bool Read(std::uint32_t rva, void* out, std::size_t count) const override {
+    bool read = false;
+    auto copy = [&] { read = image_.Read(rva, out, count); };
+    return RunFaultGuarded(copy) && read;
+  }
+
+ private:
+  MemoryImageBytes image_;
+};
 
 // The export directory of a loaded image; false when it cannot be read.
 bool ReadLoadedExports(const void* module, PeExportTable& table) {
   // The loader maps the whole image, SizeOfImage bytes from its base; the headers lie in
   // its first page.
   PeHeaders headers;
-  if (ReadPeHeaders(MemoryImageBytes(module, 4096), headers) != PeStatus::kOk) return false;
-  return ReadPeExports(MemoryImageBytes(module, headers.sizeOfImage), table) == PeStatus::kOk;
+  if (ReadPeHeaders(GuardedImageBytes(module, 4096), headers) != PeStatus::kOk) return false;
+  return ReadPeExports(GuardedImageBytes(module, headers.sizeOfImage), table) == PeStatus::kOk;
 }
 
 bool SameName(const char* a, const char* b) {
