@@ -23,6 +23,9 @@ class CFunctionCall {
   CFunctionCall& operator=(const CFunctionCall&) = delete;
 
   std::string modulePath;
+  // A copy in a temporary folder: what lies beside it may be anyone's, so the modules it
+  // needs are not looked for there.
+  bool moduleIsTemporaryCopy = false;
   std::string functionName;
 
   void SetReturn(const char* entry);

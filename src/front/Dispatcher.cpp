@@ -71,6 +71,7 @@ UINT RunAction(MSIHANDLE session, const char* section) {
   CModuleSource moduleSource(session, source.c_str(), module.c_str(), stagedPath.c_str());
   handover.CheckModule(moduleSource.ModulePath());
   call.modulePath = moduleSource.ModulePath();
+  call.moduleIsTemporaryCopy = moduleSource.IsTemporaryCopy();
   ActionLog::Write("source %s: module %s%s", SplitSourceEntry(source.c_str()).kind.c_str(),
                    moduleSource.ModulePath(),
                    moduleSource.IsDeferred() ? " (run from the installation script)" : "");

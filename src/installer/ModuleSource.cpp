@@ -36,9 +36,11 @@ CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* 
     modulePath_.Assign(module);
   } else if (entry.kind == "BinaryDefered") {
     modulePath_.Assign(entry.value.c_str());
+    temporaryCopy_ = true;
   } else if (entry.kind == "Binary") {
     copy_.reset(new CBinaryTempFile(session, entry.value.c_str(), nullptr, true));
     modulePath_.Assign(copy_->Path());
+    temporaryCopy_ = true;
   } else if (entry.kind == "Installed") {
     ResolveInstalled(session, entry.value.c_str(), module, stagedPath);
   } else {

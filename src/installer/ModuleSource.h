@@ -20,6 +20,8 @@ class CModuleSource {
   bool IsDeferred() const { return deferred_; }
   // The temporary copy this source owns, or null.
   const CBinaryTempFile* TemporaryCopy() const { return copy_.get(); }
+  // A copy from the package's Binary table in a temporary folder, made now or by start-up.
+  bool IsTemporaryCopy() const { return temporaryCopy_; }
 
  private:
   void ResolveInstalled(MSIHANDLE session, const char* fileKey, const char* module,
@@ -28,4 +30,5 @@ class CModuleSource {
   ValueText modulePath_;
   std::unique_ptr<CBinaryTempFile> copy_;
   bool deferred_ = false;
+  bool temporaryCopy_ = false;
 };

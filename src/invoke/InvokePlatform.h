@@ -9,6 +9,7 @@
 #include "call/CallWords.h"
 #include "front/PlatformSeam.h"
 #include "invoke/CalleeFault.h"
+#include "invoke/ModuleSearch.h"
 
 using ModuleHandle = void*;
 using EntryAddress = void*;
@@ -27,6 +28,13 @@ struct CallOutcome {
   CalleeFault fault{0};
 };
 
+// Why a module did not load: the system's error code, and whether a file stands at the
+// path (then what is missing is a module it needs, or it cannot run on this system).
+struct ModuleLoadError {
+  std::uint32_t code = 0;
+  bool fileFound = false;
+};
+
 // The five platform operations of an invocation, plus the guarded read of a text that the
 // called function returned. A structured exception inside Call comes back in the outcome;
 // inside CopyText it makes CopyText answer false.
@@ -35,7 +43,12 @@ class InvokePlatform {
   virtual ~InvokePlatform() = default;
 
   virtual ModuleHandle FindLoadedModule(const char* fileName) = 0;  // adds no reference
-  virtual ModuleHandle LoadModule(const char* path) = 0;
+  // Searches as PlanModuleLoad says, never changing the process's own search settings.
+  virtual ModuleHandle LoadModule(const char* path, DependencySearch search, ModuleLoadError& error) = 0;
+  ModuleHandle LoadModule(const char* path) {
+    ModuleLoadError ignored;
+    return LoadModule(path, DependencySearch::WithModuleFolder, ignored);
+  }
   virtual EntryAddress FindExport(ModuleHandle module, const char* name) = 0;
   virtual void ReleaseModule(ModuleHandle module) = 0;
   // Pushes words last to first, raises the breakpoint trap right before the call when

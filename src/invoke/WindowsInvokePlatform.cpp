@@ -35,6 +35,16 @@ bool GuardedCopy(void* copy, ArgWord address, void* buffer, std::size_t size) {
   return !outcome.faulted;
 }
 
+// The loader takes search flags where kernel32 has AddDllDirectory: the two came together,
+// and a system without them refuses the flags.
+bool LoaderTakesSearchFlags() {
+  static const bool supported = [] {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel && GetProcAddress(kernel, "AddDllDirectory") != nullptr;
+  }();
+  return supported;
+}
+
 // Whether a callee that may remove its own words (32-bit x86) does so: the primitive's own
 // test is the stdcall one.
 constexpr bool kCalleeMayRemoveWords = sizeof(void*) == 4;
@@ -81,7 +91,15 @@ class WindowsInvokePlatform final : public InvokePlatform {
     return GetModuleHandleA(fileName);
   }
 
-  ModuleHandle LoadModule(const char* path) override { return LoadLibraryA(path); }
+  ModuleHandle LoadModule(const char* path, DependencySearch search, ModuleLoadError& error) override {
+    ModuleLoadPlan plan = PlanModuleLoad(path, search, LoaderTakesSearchFlags());
+    HMODULE module = plan.withSearchFlags ? LoadLibraryExA(path, nullptr, plan.flags) : LoadLibraryA(path);
+    if (module) return module;
+    error.code = GetLastError();
+    DWORD attributes = IsFullPath(path) ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    error.fileFound = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return nullptr;
+  }
 
   EntryAddress FindExport(ModuleHandle module, const char* name) override {
     return reinterpret_cast<EntryAddress>(GetProcAddress(static_cast<HMODULE>(module), name));

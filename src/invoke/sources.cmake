@@ -1,4 +1,5 @@
-set(INVOKE_PORTABLE)
+set(INVOKE_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/ModuleSearch.cpp)
 set(INVOKE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/DebuggerOffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuardedCall.cpp

@@ -115,8 +115,8 @@ class TimedInvocation final : public InvokePlatform {
   ModuleHandle FindLoadedModule(const char* fileName) override {
     return breakdown_.Timed("GetModuleHandleA", [&] { return real_.FindLoadedModule(fileName); });
   }
-  ModuleHandle LoadModule(const char* path) override {
-    return breakdown_.Timed("LoadLibraryA", [&] { return real_.LoadModule(path); });
+  ModuleHandle LoadModule(const char* path, DependencySearch search, ModuleLoadError& error) override {
+    return breakdown_.Timed("LoadLibraryA", [&] { return real_.LoadModule(path, search, error); });
   }
   EntryAddress FindExport(ModuleHandle module, const char* name) override {
     return breakdown_.Timed("GetProcAddress", [&] { return real_.FindExport(module, name); });

@@ -69,6 +69,20 @@ TEST_F(ActionLogLines, TextsAndCellsAreShownAsPushedAndCopiesAsMade) {
   EXPECT_THAT(lines, Contains("DLL1: property SEVEN = \"-1\""));
 }
 
+// The message only names the module; the log gives the system's reason, here a module it
+// needs that is nowhere to be found.
+TEST_F(ActionLogLines, ModuleThatCannotLoadTellsTheSystemsReason) {
+  const std::string needs = FixturePath("zelk_needs_dependency.dll");
+  auto lines = RunAction("[DLL1]\r\nModule=" + needs + "\r\nSource=Local\r\nFunc=WithDependency\r\n");
+  EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: module " + needs + " is there but cannot be loaded"),
+                                    HasSubstr(": error 126: "), Not(HasSubstr("the system has no text")))));
+  auto missing = RunAction("[DLL1]\r\nModule=" + FixturePath("zelk_no_such_module.dll") +
+                           "\r\nSource=Local\r\nFunc=WithDependency\r\n");
+  EXPECT_THAT(missing, Contains(AllOf(StartsWith("DLL1: module " + FixturePath("zelk_no_such_module.dll") +
+                                                 " cannot be loaded: error "),
+                                      Not(HasSubstr("is there")))));
+}
+
 TEST_F(ActionLogLines, HiddenPropertyValuesNeverReachTheLog) {
   auto lines = RunAction("[DLL1]\r\nModule=" + kModule +
                          "\r\nSource=Local\r\nFunc=Fill\r\nReturn=[SECRET], NUMBER\r\n"

@@ -7,6 +7,7 @@
 #include "front/HandoverRecord.h"
 #include "front/ModuleState.h"
 #include "support/ForwardingFileSystem.h"
+#include "support/FakeInvokePlatform.h"
 #include "support/ForwardingInstaller.h"
 #include "support/RecordingWindowing.h"
 #include "support/StagedFileFixture.h"
@@ -222,6 +223,25 @@ TEST_F(Dispatcher, BinaryModuleIsCopiedForTheActionAndRemovedAfterIt) {
                                       "Failed to extract file 'NoSuchRow' from the binary table."));
   ASSERT_THAT(files.made.size(), Eq(3u));
   for (const std::string& copy : files.made) EXPECT_FALSE(FileExists(copy)) << copy;
+}
+
+// Another process may put files beside a temporary copy: the modules it needs are not
+// looked for in its folder. A module the package installed or names by path brings its own.
+TEST_F(Dispatcher, TemporaryCopiesAreLoadedWithoutTheirFolder) {
+  struct Case {
+    std::string section;
+    DependencySearch search;
+  };
+  const Case cases[] = {
+      {LocalSection("Func=Sum2\r\n"), DependencySearch::WithModuleFolder},
+      {"[DLL1]\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n", DependencySearch::SystemAndApplication},
+      {"[DLL1]\r\nSource=BinaryDefered," + kModule + "\r\nFunc=Sum2\r\n", DependencySearch::SystemAndApplication},
+  };
+  for (const Case& c : cases) {
+    FakeInvokePlatform loader;
+    EXPECT_THAT(Run(c.section), Eq(1603u)) << c.section;
+    EXPECT_THAT(loader.searches, ElementsAre(c.search)) << c.section;
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ zelk_add_gtest(front_tests
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFileEditTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HandoverTest.cpp
-  DEPENDS zelk_front_module zelk_arith zelk_wide zelk_stack zelk_cdecl package_front package_front-badkey package_front-norow package_front-plain)
+  DEPENDS zelk_front_module zelk_needs_dependency zelk_dependency zelk_arith zelk_wide zelk_stack zelk_cdecl package_front package_front-badkey package_front-norow package_front-plain)
 
 # Zelk.dll as an installer sees it: image kind, imports, exports and their ordinals, texts.
 add_test(NAME zelk_dll_shape COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-dll-shape.sh $<TARGET_FILE:Zelk>)

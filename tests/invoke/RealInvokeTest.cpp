@@ -24,9 +24,9 @@ class RecordingPlatform final : public InvokePlatform {
   RecordingPlatform() : override_(*this) {}
 
   ModuleHandle FindLoadedModule(const char* fileName) override { return real_.FindLoadedModule(fileName); }
-  ModuleHandle LoadModule(const char* path) override {
+  ModuleHandle LoadModule(const char* path, DependencySearch search, ModuleLoadError& error) override {
     loads.push_back(path);
-    return real_.LoadModule(path);
+    return real_.LoadModule(path, search, error);
   }
   EntryAddress FindExport(ModuleHandle module, const char* name) override {
     return real_.FindExport(module, name);

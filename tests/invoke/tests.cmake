@@ -7,5 +7,6 @@ zelk_add_gtest(invoke_tests
     ${CMAKE_CURRENT_LIST_DIR}/InvokeLogicTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleFactsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RealInvokeTest.cpp
-  DEPENDS zelk_arith zelk_text zelk_stack zelk_faults zelk_cdecl package_session)
+    ${CMAKE_CURRENT_LIST_DIR}/ModuleSearchTest.cpp
+  DEPENDS zelk_needs_dependency zelk_dependency zelk_arith zelk_text zelk_stack zelk_faults zelk_cdecl package_session)
 include(${CMAKE_CURRENT_LIST_DIR}/debugger.cmake)

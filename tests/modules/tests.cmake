@@ -6,3 +6,8 @@ zelk_add_test_module(zelk_stack ${CMAKE_CURRENT_LIST_DIR}/Stack.c)
 zelk_add_test_module(zelk_faults ${CMAKE_CURRENT_LIST_DIR}/Faults.cpp)
 zelk_add_test_module(zelk_wide ${CMAKE_CURRENT_LIST_DIR}/Wide.c)
 zelk_add_test_module(zelk_cdecl ${CMAKE_CURRENT_LIST_DIR}/Cdecl.c)
+# A module and the module it needs; the needed one lives apart from every other fixture.
+zelk_add_test_module(zelk_dependency ${CMAKE_CURRENT_LIST_DIR}/Dependency.c)
+set_target_properties(zelk_dependency PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELK_FIXTURE_DIR}/dependency)
+zelk_add_test_module(zelk_needs_dependency ${CMAKE_CURRENT_LIST_DIR}/NeedsDependency.c)
+target_link_libraries(zelk_needs_dependency PRIVATE zelk_dependency)

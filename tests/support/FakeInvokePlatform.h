@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -16,10 +18,13 @@ class FakeInvokePlatform final : public InvokePlatform {
     auto found = alreadyLoaded.find(fileName);
     return found == alreadyLoaded.end() ? nullptr : found->second;
   }
-  ModuleHandle LoadModule(const char* path) override {
+  ModuleHandle LoadModule(const char* path, DependencySearch search, ModuleLoadError& error) override {
     loads.push_back(path);
+    searches.push_back(search);
     auto found = loadable.find(path);
-    return found == loadable.end() ? nullptr : found->second;
+    if (found != loadable.end()) return found->second;
+    error = loadError;
+    return nullptr;
   }
   EntryAddress FindExport(ModuleHandle module, const char* name) override {
     auto found = exports.find({module, name});
@@ -73,10 +78,12 @@ class FakeInvokePlatform final : public InvokePlatform {
   // What the log of a failed call is told.
   std::map<ModuleHandle, std::vector<std::string>> exportNames;  // every name a module exports
   std::map<std::uintptr_t, std::string> codeLocations;           // "m.dll+0x..." by address
+  ModuleLoadError loadError{ERROR_MOD_NOT_FOUND, false};  // of a module not in loadable
 
   // Seen by the test.
   std::vector<std::string> lookups;
   std::vector<std::string> loads;
+  std::vector<DependencySearch> searches;
   std::vector<ModuleHandle> releases;
   std::vector<Call_> calls;
 
