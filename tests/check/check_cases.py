@@ -57,7 +57,8 @@ Arg0=in, 20, NUMBER
 Arg1=in, 22, NUMBER
 """
 
-# Custom actions: (id, export, execute, sequence). Sequence None: defined, not scheduled.
+# Custom actions: (id, export, execute, sequence[, Binary row]). Sequence None: defined, not
+# scheduled; the Binary row is Zelk's unless named.
 BASE_ACTIONS = [
     ("ZelkStartup", "ZelkStartup", "immediate", 1001),
     ("AddNumbers", "DLL0", "immediate", 1002),
@@ -143,12 +144,19 @@ def append(text_to_add):
 def schedule(action_id, sequence):
     """An edit of the actions: the action moves to another sequence (None: not scheduled)."""
     def edit(actions):
-        return [(a, e, x, sequence if a == action_id else s) for (a, e, x, s) in actions]
+        return [(a[0], a[1], a[2], sequence) + a[4:] if a[0] == action_id else a for a in actions]
     return edit
 
 
-def add_action(action_id, export, execute, sequence):
-    return lambda actions: actions + [(action_id, export, execute, sequence)]
+def execute(action_id, how):
+    """An edit of the actions: the action becomes immediate or deferred."""
+    def edit(actions):
+        return [a[:2] + (how,) + a[3:] if a[0] == action_id else a for a in actions]
+    return edit
+
+
+def add_action(action_id, export, execute, sequence, binary="ZelkBinary"):
+    return lambda actions: actions + [(action_id, export, execute, sequence, binary)]
 
 
 def remove_binary(name):
@@ -156,8 +164,9 @@ def remove_binary(name):
 
 
 # Each case: a name, edits of the description file and of the package, the findings it
-# must give as (severity, code, line text or None for the package as a whole, section), and
-# what an installation does: "ok", ("fails", action id) or ("leaves", what is left behind).
+# must give as (severity, code, the text of its line in that section or None for the package
+# as a whole, section), and what an installation does: "ok", ("fails", action id) or
+# ("leaves", what is left behind).
 CASES = [
     dict(name="clean", expect=[], install="ok"),
     # Errors: the action would fail.
@@ -190,10 +199,29 @@ CASES = [
     dict(name="value_cut", ini=[in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=in, 22" + " " * 250 + ", NUMBER")],
          expect=[("error", "value-cut", "Arg1=in, 22" + " " * 250 + ", NUMBER", "DLL3")], install=("fails", "AddInScript")),
     dict(name="export_case", ini=[in_section("DLL0", "Func=AddNumbers", "Func=addNumbers")],
-         expect=[("error", "no-export", "Func=addNumbers", "DLL0")], install=("fails", "AddNumbers")),
+         expect=[("error", "no-export", "Func=addNumbers", "DLL0")], says=[("no-export", "(it exports 'AddNumbers')")],
+         install=("fails", "AddNumbers")),
     dict(name="export_undecorated", ini=[in_section("DLL0", "Func=AddNumbers", "Func=Decorated"),
                                          in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, 2, NUMBER\nArg2=in, 3, NUMBER")],
-         expect=[("error", "no-export", "Func=Decorated", "DLL0")], install=("fails", "AddNumbers")),
+         expect=[("error", "no-export", "Func=Decorated", "DLL0")], says=[("no-export", "(it exports 'Decorated@12')")],
+         install=("fails", "AddNumbers")),
+    # The decorated name an author copies from a compiler's map file: the module exports it plain.
+    dict(name="export_decorated", ini=[in_section("DLL0", "Func=AddNumbers", "Func=_AddNumbers@8")],
+         expect=[("error", "no-export", "Func=_AddNumbers@8", "DLL0")], says=[("no-export", "(it exports 'AddNumbers')")],
+         install=("fails", "AddNumbers")),
+    dict(name="no_func", ini=[in_section("DLL0", "Func=AddNumbers", None)],
+         expect=[("error", "no-func", "[DLL0]", "DLL0")], install=("fails", "AddNumbers")),
+    dict(name="no_module", ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Local"),
+                                in_section("DLL0", "Module=check_module.dll", "Module=")],
+         expect=[("error", "no-module", "Module=", "DLL0")], install=("fails", "AddNumbers")),
+    dict(name="module_machine", binaries=[lambda b: b + [("CheckModule64", "check_module64.dll")]],
+         ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Binary, CheckModule64")],
+         expect=[("error", "module-machine", "Source=Binary, CheckModule64", "DLL0")],
+         says=[("module-machine", "is an x64 module; Zelk runs as x86")], install=("fails", "AddNumbers")),
+    # The action's Binary row is the called module, not Zelk: Windows fails the action, Wine
+    # logs a missing export as a success.
+    dict(name="no_zelk_export", actions=[add_action("WrongRow", "DLL0", "immediate", 1005, "CheckModule")],
+         expect=[("error", "no-zelk-export", None, "DLL0")], install=("wine differs", "WrongRow")),
     dict(name="export_missing_installed", ini=[in_section("DLL2", "Func=DoubleInPlace", "Func=DoubleInPlaceX")],
          expect=[("error", "no-export", "Func=DoubleInPlaceX", "DLL2")], install=("fails", "DoubleCounter")),
     dict(name="convention_case", ini=[in_section("DLL3", "Func=AddNumbers", "Func=CdeclSum\nConvention=Cdecl")],
@@ -209,6 +237,8 @@ CASES = [
          expect=[("error", "no-export", "Func=MakeGreetings", "DLL1")], install=("fails", "MakeGreeting")),
     dict(name="startup_missing", actions=[schedule("ZelkStartup", None)],
          expect=[("error", "startup-missing", None, "")], install=("fails", "AddNumbers")),
+    dict(name="startup_deferred", actions=[execute("ZelkStartup", "deferred")],
+         expect=[("error", "startup-deferred", None, "")], install=("fails", "AddNumbers")),
     dict(name="startup_late", actions=[schedule("ZelkStartup", 1004)],
          expect=[("error", "startup-order", None, "DLL0"), ("error", "startup-order", None, "DLL1")],
          install=("fails", "AddNumbers")),
@@ -218,12 +248,16 @@ CASES = [
          expect=[("error", "cleanup-order", None, "DLL2"), ("error", "cleanup-order", None, "DLL3")],
          install=("fails", "AddInScript")),
     dict(name="deferred_after_finalize", actions=[schedule("AddInScript", 6605)],
-         expect=[("error", "deferred-after-finalize", "[DLL3]", "DLL3")], install="wine runs it"),
+         expect=[("error", "deferred-after-finalize", "[DLL3]", "DLL3")], install=("wine differs", "AddInScript")),
     dict(name="no_description", binaries=[remove_binary("Dll_.ini")],
          expect=[("error", "no-description", None, "")], install=("fails", "ZelkStartup")),
     # Warnings: it would run, but not as meant.
     dict(name="decoration_bytes", ini=[in_section("DLL0", "Func=AddNumbers", "Func=Decorated@12")],
          expect=[("warning", "stack-bytes", "Func=Decorated@12", "DLL0")], install=("fails", "AddNumbers")),
+    dict(name="return_bytes", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, 2, NUMBER\nArg2=in, 3, NUMBER")],
+         expect=[("warning", "stack-bytes", "Func=AddNumbers", "DLL0")],
+         says=[("stack-bytes", "removes 8 bytes by its return instruction, 12 are described")],
+         install=("fails", "AddNumbers")),
     dict(name="cdecl_as_stdcall", ini=[in_section("DLL3", "Func=AddNumbers", "Func=CdeclSum")],
          expect=[("warning", "stack-bytes", "Func=CdeclSum", "DLL3")], install=("fails", "AddInScript")),
     dict(name="silent_value", ini=[replace_line("Silent=Yes", "Silent=yes")],
@@ -236,6 +270,8 @@ CASES = [
          expect=[("warning", "arg-gap", "Arg3=in, 1, NUMBER", "DLL3")], install="ok"),
     dict(name="deferred_return", ini=[in_section("DLL3", "Func=AddNumbers", "Func=AddNumbers\nReturn=[SCRIPTSUM], NUMBER")],
          expect=[("warning", "deferred-writeback", "[DLL3]", "DLL3")], install="ok"),
+    dict(name="deferred_out", actions=[add_action("GreetInScript", "DLL1", "deferred", 4002)],
+         expect=[("warning", "deferred-writeback", "[DLL1]", "DLL1")], install="ok"),
     dict(name="installed_too_early", actions=[schedule("DoubleCounter", 1004)],
          expect=[("warning", "installed-before-files", "Source=Installed, CheckModuleFile", "DLL2")],
          install=("fails", "DoubleCounter")),
@@ -255,6 +291,40 @@ CASES = [
 ]
 
 
+def pe32_plus_module(export):
+    """A small x64 DLL (PE32+) exporting one function that returns 0: what a package meant
+    for 64-bit Windows carries. Written here field by field, so that the 32-bit test build
+    needs no x64 compiler."""
+    import struct
+    section_rva, section_raw, section_size = 0x1000, 0x200, 0x200
+    body = bytearray(section_size)
+    body[0:3] = b"\x31\xc0\xc3"  # xor eax, eax; ret
+    directory, functions, names, ordinals, name_text, module_text = 0x10, 0x40, 0x44, 0x48, 0x50, 0x60
+    rva = lambda offset: section_rva + offset
+    body[directory:directory + 40] = struct.pack("<IIHHIIIIIII", 0, 0, 0, 0, rva(module_text), 1, 1, 1,
+                                                 rva(functions), rva(names), rva(ordinals))
+    body[functions:functions + 4] = struct.pack("<I", rva(0))
+    body[names:names + 4] = struct.pack("<I", rva(name_text))
+    body[ordinals:ordinals + 2] = struct.pack("<H", 0)
+    body[name_text:name_text + len(export) + 1] = export.encode() + b"\0"
+    body[module_text:module_text + 19] = b"check_module64.dll\0"
+    export_size = module_text + 19 - directory
+
+    dos = bytearray(0x40)
+    dos[0:2] = b"MZ"
+    dos[0x3C:0x40] = struct.pack("<I", 0x40)
+    coff = struct.pack("<HHIIIHH", 0x8664, 1, 0, 0, 0, 240, 0x2022)
+    optional = struct.pack("<HBBIIIIIQIIHHHHHHIIIIHHQQQQII", 0x20B, 2, 0, section_size, 0, 0, 0, section_rva,
+                           0x180000000, 0x1000, 0x200, 6, 0, 0, 0, 6, 0, 0, 0x2000, 0x200, 0, 2, 0,
+                           0x100000, 0x1000, 0x100000, 0x1000, 0, 16)
+    optional += struct.pack("<II", rva(directory), export_size) + bytes(15 * 8)
+    section = struct.pack("<8sIIIIIIHHI", b".text", section_size, section_rva, section_size, section_raw,
+                          0, 0, 0, 0, 0x60000020)
+    headers = bytes(dos) + b"PE\0\0" + coff + optional + section
+    assert len(optional) == 240
+    return headers + bytes(section_raw - len(headers)) + bytes(body)
+
+
 def package_files(case):
     ini = BASE_INI
     for edit in case.get("ini", []):
@@ -271,20 +341,25 @@ def package_files(case):
     wxs = WXS.format(
         name=name,
         binaries="\n".join('    <Binary Id="%s" SourceFile="%s"/>' % b for b in binaries),
-        actions="\n".join('    <CustomAction Id="%s" BinaryKey="ZelkBinary" DllEntry="%s" Execute="%s"/>' % (a, e, x)
-                          for (a, e, x, s) in actions),
-        sequence="\n".join('      <Custom Action="%s" Sequence="%d">NOT Installed</Custom>' % (a, s)
-                           for (a, e, x, s) in actions if s is not None),
+        actions="\n".join('    <CustomAction Id="%s" BinaryKey="%s" DllEntry="%s" Execute="%s"/>'
+                          % (a[0], a[4] if len(a) > 4 else "ZelkBinary", a[1], a[2]) for a in actions),
+        sequence="\n".join('      <Custom Action="%s" Sequence="%d">NOT Installed</Custom>' % (a[0], a[3])
+                           for a in actions if a[3] is not None),
         **ids)
     return ini, wxs, ids["product"]
 
 
-def line_of(ini, text):
+def line_of(ini, text, section):
+    """The number of the line that reads text, which must stand once in [section] (its
+    header included); 0 for None: the package as a whole."""
     if text is None:
         return 0
     lines = ini.split("\n")
-    assert lines.count(text) == 1, "the line %r is not once in the case's file" % text
-    return lines.index(text) + 1
+    start = lines.index("[" + section + "]")
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("[")), len(lines))
+    inside = [i for i in range(start, end) if lines[i] == text]
+    assert len(inside) == 1, "the line %r is not once in [%s]" % (text, section)
+    return inside[0] + 1
 
 
 def build(case, work, zelk, module):
@@ -294,6 +369,8 @@ def build(case, work, zelk, module):
     ini, wxs, product = package_files(case)
     shutil.copy(zelk, os.path.join(folder, "Zelk.dll"))
     shutil.copy(module, os.path.join(folder, "check_module.dll"))
+    with open(os.path.join(folder, "check_module64.dll"), "wb") as f:
+        f.write(pe32_plus_module("AddNumbers"))
     # CR LF, as an author's editor on Windows writes the file.
     with open(os.path.join(folder, "Dll_.ini"), "wb") as f:
         f.write(ini.replace("\n", "\r\n").encode("latin-1"))
@@ -330,12 +407,36 @@ def run_checker(checker, folder):
     return status, document
 
 
+def wording_problems(case, document):
+    """The texts a case's findings must hold (a hint, a figure): (code, text) pairs."""
+    problems = []
+    for code, text in case.get("says", []):
+        messages = [d["message"] for d in document["diagnostics"] if d["code"] == code]
+        if not any(text in message for message in messages):
+            problems.append("no %s finding says %r (they say %s)" % (code, text, messages))
+    return problems
+
+
+def document_problems(document):
+    """What tools read of the JSON document beside the findings: the counts, and the file each
+    finding names (the description file for a line, else the package)."""
+    problems = []
+    for severity, total in (("error", "errors"), ("warning", "warnings"), ("note", "notes")):
+        counted = sum(1 for d in document["diagnostics"] if d["severity"] == severity)
+        if document[total] != counted:
+            problems.append("%s: %d, but %d findings" % (total, document[total], counted))
+    for d in document["diagnostics"]:
+        if d["file"] != ("Dll_.ini" if d["line"] else "package.msi"):
+            problems.append("finding %s at line %d names the file %r" % (d["code"], d["line"], d["file"]))
+    return problems
+
+
 def findings_of(document):
     return sorted((d["severity"], d["code"], d["line"], d["section"]) for d in document["diagnostics"])
 
 
 def expected_of(case, ini):
-    return sorted((s, c, line_of(ini, t), sec) for (s, c, t, sec) in case["expect"])
+    return sorted((s, c, line_of(ini, t, sec), sec) for (s, c, t, sec) in case["expect"])
 
 
 def windows_path(path):
@@ -362,12 +463,18 @@ def staged_leftovers(prefix, product):
 
 def agreement_problem(case, status, log, checker_errors, leftovers):
     want = case["install"]
-    if isinstance(want, tuple) and want[0] == "leaves" and not leftovers:
+    # leftovers None: no prefix to look in.
+    if isinstance(want, tuple) and want[0] == "leaves" and leftovers is not None and not leftovers:
         return "the checker says the staged file stays behind, but none was left"
     if want == "ok" and leftovers:
         return "the installation left %s behind" % leftovers
-    if want == "wine runs it":
-        # Windows fails a deferred action sequenced after InstallFinalize; Wine runs it.
+    if isinstance(want, tuple) and want[0] == "wine differs":
+        # Windows fails the action; Wine runs it (a deferred action after InstallFinalize) or
+        # logs it as a success (a missing export). What Wine does is checked, so that a Wine
+        # that starts to fail it is seen.
+        action = want[1]
+        if status != 0 or not re.search(r"Action ended [^\n]*: %s\. Return value 1\." % re.escape(action), log):
+            return "Wine was expected to run %s as a success; exit status %d" % (action, status)
         return None
     if want == "ok" or (isinstance(want, tuple) and want[0] == "leaves"):
         if status != 0:
@@ -391,7 +498,7 @@ def tool_problems(checker, work, zelk, module, greeter, example):
 
     folder, ini, _ = build(case_named("unknown_type"), work, zelk, module)
     status, out, _ = run(["package.msi"], folder)
-    line = "Dll_.ini:%d: error: [DLL0] Arg1: unknown type 'NUMBR'" % line_of(ini, "Arg1=in, 2, NUMBR")
+    line = "Dll_.ini:%d: error: [DLL0] Arg1: unknown type 'NUMBR'" % line_of(ini, "Arg1=in, 2, NUMBR", "DLL0")
     if status != 1 or line not in out:
         problems.append("text output: status %d, expected a line starting %r in:\n%s" % (status, line, out))
 
@@ -407,7 +514,7 @@ def tool_problems(checker, work, zelk, module, greeter, example):
     with open(os.path.join(folder, "Draft.ini"), "wb") as f:
         f.write(bad.replace("\n", "\r\n").encode("latin-1"))
     status, out, _ = run(["--ini", "Draft.ini", "package.msi"], folder)
-    line = "Draft.ini:%d: error: [DLL0] Arg0: unknown direction 'In'" % line_of(bad, "Arg0=In, [FIRST], NUMBER")
+    line = "Draft.ini:%d: error: [DLL0] Arg0: unknown direction 'In'" % line_of(bad, "Arg0=In, [FIRST], NUMBER", "DLL0")
     if status != 1 or line not in out:
         problems.append("--ini: status %d, expected %r in:\n%s" % (status, line, out))
     status, out, _ = run(["--ini", "Dll_.ini"], folder)
@@ -458,6 +565,7 @@ def main():
     os.makedirs(args.work, exist_ok=True)
 
     failures = 0
+    installed = 0
     for case in CASES:
         if args.only and case["name"] not in args.only:
             continue
@@ -477,23 +585,31 @@ def main():
             problems.append("unexpected %s" % extra)
         if status != want_status:
             problems.append("exit status %d, expected %d" % (status, want_status))
+        problems += wording_problems(case, document) + document_problems(document)
         if args.install:
             install_status, log = install(args.install, folder, product)
-            leftovers = staged_leftovers(args.prefix, product) if args.prefix else []
+            leftovers = staged_leftovers(args.prefix, product) if args.prefix else None
             problem = agreement_problem(case, install_status, log, errors, leftovers)
-            for leftover in leftovers:
+            for leftover in leftovers or []:
                 os.remove(leftover)
             if problem:
                 problems.append(problem)
+            installed += 1
+            failed = re.findall(r"Action ended [^\n]*: (\w+)\. Return value [03]\.", log)
+            outcome = "; installed: exit %d%s" % (install_status, ", failed at " + failed[0] if failed else "")
+        else:
+            outcome = ""
         if problems:
             failures += 1
-            print("FAIL %s: %s\n  checker said: %s" % (case["name"], "; ".join(problems), found))
+            print("FAIL %s: %s\n  checker said: %s%s" % (case["name"], "; ".join(problems), found, outcome))
         else:
-            print("ok   %s: %s" % (case["name"], found if found else "clean"))
+            print("ok   %s: %s%s" % (case["name"], found if found else "clean", outcome))
     if not args.only:
         for problem in tool_problems(checker, args.work, args.zelk, args.module, args.greeter, args.example):
             failures += 1
             print("FAIL " + problem)
+    if args.install:
+        print("%d installation(s) compared with the checker's verdict" % installed)
     print("%d case(s) failed" % failures)
     return 1 if failures else 0
 
