@@ -18,7 +18,11 @@ int main(int argc, char** argv) {
       PeBuildOptions options;
       options.plus = plus != 0;
       options.base = plus ? 1 : 7;
-      if (code) options.code.assign(stdcallBody, stdcallBody + sizeof stdcallBody);
+      // Padded with int3, so that the section's own size holds the return scan's least read.
+      if (code) {
+        options.code.assign(stdcallBody, stdcallBody + sizeof stdcallBody);
+        options.code.resize(64, 0xCC);
+      }
       std::vector<unsigned char> file = PeImageBuilder::Build(code ? exports : std::vector<PeBuildExport>{exports[0]}, options);
       std::string path = folder + "/pe" + (plus ? "32plus" : "32") + (code ? "-code" : "-one");
       FILE* out = std::fopen(path.c_str(), "wb");
