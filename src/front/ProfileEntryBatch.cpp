@@ -57,7 +57,7 @@ bool ProfileEntryBatch::Set(const char* section, const char* key, const char* va
   return true;
 }
 
-bool ProfileEntryBatch::Write() {
+bool ProfileEntryBatch::Write(std::vector<ProfileEntry>* unwritten) {
   if (pending_.empty()) return true;
   std::vector<ProfileEntry> entries;
   entries.swap(pending_);
@@ -65,6 +65,9 @@ bool ProfileEntryBatch::Write() {
   bool written = ReadWholeFile(path_.c_str(), bytes) &&
                  EditProfileFileBytes(SystemCodePage(), kSystemCodec, bytes, entries, edited) &&
                  WriteWholeFile(path_.c_str(), edited);
-  if (!written) ActionLog::Write("%u entries could not be written to %s", static_cast<unsigned>(entries.size()), path_.c_str());
+  if (!written) {
+    ActionLog::Write("%u entries could not be written to %s", static_cast<unsigned>(entries.size()), path_.c_str());
+    if (unwritten) unwritten->swap(entries);
+  }
   return written;
 }

@@ -22,8 +22,9 @@ class ProfileEntryBatch {
   // module's reader reads back this section, key and value (in ANSI and in UTF-16).
   bool Set(const char* section, const char* key, const char* value);
   // True when every pending entry is in the file; false when the file cannot be read or
-  // written. Pending entries are done with either way.
-  bool Write();
+  // written, with the entries that are not in it given to unwritten (when not null).
+  // Pending entries are done with either way.
+  bool Write(std::vector<ProfileEntry>* unwritten = nullptr);
 
  private:
   std::string path_;

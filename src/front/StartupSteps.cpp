@@ -50,6 +50,49 @@ bool IsInTemporaryFolder(const char* path) {
   return LiesDirectlyInFolder(SystemCodePage(), path, folder.c_str());
 }
 
+// Writes the rewritten Source entries, false when the file cannot take them: the copies they
+// name are then removed, as no entry would lead clean-up to them.
+bool WriteSourceEntries(ProfileEntryBatch& entries) {
+  std::vector<ProfileEntry> unwritten;
+  if (entries.Write(&unwritten)) return true;
+  static const char kDeferred[] = "BinaryDefered,";
+  for (const ProfileEntry& entry : unwritten) {
+    if (entry.value.compare(0, sizeof kDeferred - 1, kDeferred) != 0) continue;
+    const char* copy = entry.value.c_str() + sizeof kDeferred - 1;
+    bool removed = FileSystem().RemoveFile(copy);
+    ActionLog::Write("%s: %s %s, which no entry names", entry.section.c_str(), removed ? "deleted" : "could not delete",
+                     copy);
+  }
+  return false;
+}
+
+void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<const char*>& sections, WalkMode mode,
+                  ProfileEntryBatch& entries, AheadCopyDigests* copies) {
+  for (const char* section : sections) {
+    ValueText source;
+    ReadEntry(ini, section, "Source", source);
+    if (source.Empty()) continue;
+    SourceEntry entry = SplitSourceEntry(source.c_str());
+    if (mode == WalkMode::Cleanup) {
+      // Clean-up only removes: copying modules anew now would leave copies nobody deletes.
+      if (entry.kind != "BinaryDefered") continue;
+      if (!IsInTemporaryFolder(entry.value.c_str())) {
+        ActionLog::Write("%s: kept %s, which is not in the temporary folder", section,
+                         entry.value.c_str());
+        continue;
+      }
+      bool removed = FileSystem().RemoveFile(entry.value.c_str());
+      ActionLog::Write("%s: %s %s", section, removed ? "deleted" : "could not delete",
+                       entry.value.c_str());
+      continue;
+    }
+    if (entry.kind == "Installed" || entry.kind == "Local") continue;
+    ValueText module;
+    ReadEntry(ini, section, "Module", module);
+    PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries, copies);
+  }
+}
+
 }  // namespace
 
 void RecordInstalledComponents(MSIHANDLE session) {
@@ -142,37 +185,26 @@ void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode,
   // Rewritten Source entries go into the file together, also when a copy fails half-way.
   ProfileEntryBatch entries(stagedPath);
 
-  for (const char* section : sections) {
-    ValueText source;
-    ReadEntry(ini, section, "Source", source);
-    if (source.Empty()) continue;
-    SourceEntry entry = SplitSourceEntry(source.c_str());
-    if (mode == WalkMode::Cleanup) {
-      // Clean-up only removes: copying modules anew now would leave copies nobody deletes.
-      if (entry.kind != "BinaryDefered") continue;
-      if (!IsInTemporaryFolder(entry.value.c_str())) {
-        ActionLog::Write("%s: kept %s, which is not in the temporary folder", section,
-                         entry.value.c_str());
-        continue;
-      }
-      bool removed = FileSystem().RemoveFile(entry.value.c_str());
-      ActionLog::Write("%s: %s %s", section, removed ? "deleted" : "could not delete",
-                       entry.value.c_str());
-      continue;
-    }
-    if (entry.kind == "Installed" || entry.kind == "Local") continue;
-    ValueText module;
-    ReadEntry(ini, section, "Module", module);
-    PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries, copies);
+  try {
+    WalkSections(session, ini, sections, mode, entries, copies);
+  } catch (...) {
+    // A copy failed: the entries of the copies made before it still go in (or those copies go).
+    WriteSourceEntries(entries);
+    throw;
   }
-  if (!entries.Write()) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
+  if (!WriteSourceEntries(entries)) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
 }
 
 void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section,
                            const char* rowName, const char* moduleName) {
   ProfileEntryBatch entries(stagedPath);
-  PrepareDeferredModule(session, section, rowName, moduleName, entries);
-  if (!entries.Write()) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
+  try {
+    PrepareDeferredModule(session, section, rowName, moduleName, entries);
+  } catch (...) {
+    WriteSourceEntries(entries);
+    throw;
+  }
+  if (!WriteSourceEntries(entries)) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
 }
 
 void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,

@@ -222,4 +222,42 @@ TEST_F(Startup, ASourceEntryLongerThanReadersTakeFailsTheStepAndRemovesTheCopy) 
   RemoveDirectoryA(folder.c_str());
 }
 
+// The staged file cannot be rewritten from its n-th rewrite on (held by someone else).
+class StagedFileHeld final : public ForwardingFileSystem {
+ public:
+  StagedFileHeld(std::string path, int failFrom) : path_(std::move(path)), failFrom_(failFrom) {}
+  HANDLE CreateForWriting(const char* path) override {
+    if (_stricmp(path, path_.c_str()) == 0 && ++rewrites_ >= failFrom_) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+    return ForwardingFileSystem::CreateForWriting(path);
+  }
+
+ private:
+  std::string path_;
+  int failFrom_;
+  int rewrites_ = 0;
+};
+
+// Copies made ahead whose Source entries cannot go into the staged file would be found by no
+// one, clean-up included: start-up fails and removes them.
+TEST_F(Startup, CopiesWhoseEntriesCannotBeWrittenAreRemoved) {
+  TestSession session("front.msi");
+  const std::string staged = StagedFileFixture::PathFor(session.Handle());
+  const std::size_t uniqueCopiesBefore = ListFiles(TempFolder(), "_vn*").size();
+  {
+    // The first two rewrites add the components and product code, then the debugger entry.
+    StagedFileHeld files(staged, 3);
+    EXPECT_THAT(RunStartup(session.Handle()), Eq(1603u));
+  }
+  leftBehind.push_back(ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI"));
+  EXPECT_THAT(BoxTexts(), ElementsAre("Failed to extract file 'Dll_.ini' from the binary table."));
+  EXPECT_FALSE(FileExists(TempFolder() + "front_copy.dll"));
+  EXPECT_THAT(ListFiles(TempFolder(), "_vn*").size(), Eq(uniqueCopiesBefore));
+  EXPECT_THAT(ReadProfileEntry(staged, "DLL3", "Source"), Eq("Binary, FrontModule"));
+  EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+  EXPECT_FALSE(FileExists(staged));
+}
+
 }  // namespace
