@@ -30,12 +30,23 @@ bool ReadHiddenProperties(MSIHANDLE session, std::string& list) {
   return true;
 }
 
+// Actions of the installation script (deferred, rollback, commit) cannot read
+// MsiHiddenProperties on Windows: there the one value the package hands them, often a
+// secret, counts as hidden.
+bool RunsFromScript(MSIHANDLE session) {
+  return Installer().GetMode(session, MSIRUNMODE_SCHEDULED) || Installer().GetMode(session, MSIRUNMODE_ROLLBACK) ||
+         Installer().GetMode(session, MSIRUNMODE_COMMIT);
+}
+
+constexpr const char* kScriptData = "CustomActionData";
+
 }  // namespace
 
 ActionLog::ActionLog(MSIHANDLE session, const char* exportName) noexcept
     : session_(session), exportName_(exportName), previous_(g_current) {
   try {
     hideAll_ = !ReadHiddenProperties(session, hiddenProperties_);
+    hideScriptData_ = RunsFromScript(session);
   } catch (...) {
     hideAll_ = true;
   }
@@ -71,6 +82,7 @@ std::string ActionLog::Quoted(const char* propertyName, const char* value) {
 
 bool ActionLog::IsHidden(const char* propertyName) const {
   if (hideAll_) return true;
+  if (hideScriptData_ && std::strcmp(propertyName, kScriptData) == 0) return true;
   std::size_t nameLength = std::strlen(propertyName);
   if (nameLength == 0) return false;
   std::size_t start = 0;

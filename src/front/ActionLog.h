@@ -21,7 +21,8 @@ class ActionLog {
   // printf-style line to the current log; nothing when there is none.
   static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
   // value, or asterisks when the property is one that the package keeps out of logs
-  // (named in MsiHiddenProperties).
+  // (named in MsiHiddenProperties), or CustomActionData in an action of the installation
+  // script.
   static std::string Shown(const char* propertyName, const char* value);
   // A text for the log: quoted, or asterisks for the value of a hidden property.
   static std::string Quoted(const char* propertyName, const char* value);
@@ -37,5 +38,6 @@ class ActionLog {
   FixedText<64> exportName_;
   std::string hiddenProperties_;  // ";"-separated, as the package lists them
   bool hideAll_ = false;
+  bool hideScriptData_ = false;  // CustomActionData is hidden
   ActionLog* previous_;
 };

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "PackageRun.h"
@@ -137,6 +138,11 @@ TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
   ASSERT_THAT(journal, SizeIs(1));
   EXPECT_EQ(journal[0].received, "\"the author's own data\"");
   EXPECT_THAT(run.Log(), HasSubstr("in-script action AuthoredDeferred is not protected"));
+  // The author's data may be a secret: the action's own lines show asterisks for it.
+  EXPECT_THAT(run.Log(), HasSubstr("DLL0: Arg0: in STRING ********** from [CustomActionData]"));
+  std::istringstream lines(run.Log());
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("DLL0: ") != std::string::npos) EXPECT_THAT(line, Not(HasSubstr("own data"))) << line;
 }
 
 }  // namespace

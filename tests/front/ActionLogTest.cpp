@@ -97,6 +97,46 @@ TEST_F(ActionLogLines, HiddenPropertyValuesNeverReachTheLog) {
   EXPECT_THAT(lines, Each(AllOf(Not(HasSubstr("hunter2")), Not(HasSubstr("filled")))));
 }
 
+// Actions of the installation script cannot read MsiHiddenProperties on Windows: the data
+// the package hands them, and whatever comes of it, stays out of their log. An immediate
+// action shows it as any other value.
+TEST_F(ActionLogLines, ScriptActionsKeepTheirCustomActionDataOutOfTheLog) {
+  const std::string fill = "[DLL1]\r\nModule=" + kModule +
+                           "\r\nSource=Local\r\nFunc=Fill\r\nArg0=inout, [CustomActionData], STRING\r\n"
+                           "Arg1=inout, [SEVEN], POINTER\r\n";
+  const std::string sum = "[DLL1]\r\nModule=" + kModule +
+                          "\r\nSource=Local\r\nFunc=Sum2\r\nArg0=in, [CustomActionData], NUMBER\r\n"
+                          "Arg1=in, 1, NUMBER\r\nReturn=[CustomActionData], NUMBER\r\n";
+  const struct {
+    const char* mode;
+    bool scheduled, rollback;
+  } modes[] = {{"deferred", true, false}, {"rollback", false, true}, {"deferred rollback", true, true}};
+  session.SetProperty("SEVEN", "7");
+  for (const auto& m : modes) {
+    installer.scheduled = m.scheduled;
+    installer.rollback = m.rollback;
+    session.SetProperty("CustomActionData", "4660");
+    std::vector<std::string> lines = RunAction(fill);
+    session.SetProperty("CustomActionData", "4660");
+    std::vector<std::string> summed = RunAction(sum);
+    lines.insert(lines.end(), summed.begin(), summed.end());
+    EXPECT_THAT(lines, Contains("DLL1: Arg0: inout STRING ********** from [CustomActionData]")) << m.mode;
+    EXPECT_THAT(lines, Contains("DLL1: Arg0: in NUMBER ********** from [CustomActionData]")) << m.mode;
+    EXPECT_THAT(lines, Contains("DLL1: Sum2 returned **********")) << m.mode;
+    for (const std::string& line : lines) {
+      EXPECT_THAT(line, Not(HasSubstr("4660"))) << m.mode;
+      EXPECT_THAT(line, Not(HasSubstr("4661"))) << m.mode;
+      EXPECT_THAT(line, Not(HasSubstr("0x00001234"))) << m.mode;
+    }
+  }
+
+  installer.scheduled = installer.rollback = false;
+  session.SetProperty("CustomActionData", "4660");
+  EXPECT_THAT(RunAction(fill), Contains("DLL1: Arg0: inout STRING \"4660\" from [CustomActionData]"));
+  session.SetProperty("CustomActionData", "4660");  // Fill wrote its text back
+  EXPECT_THAT(RunAction(sum), Contains("DLL1: Sum2 returned 4661 (0x00001235)"));
+}
+
 TEST_F(ActionLogLines, BinaryCopyFailureIsInformationWithItsReason) {
   auto lines = RunAction("[DLL1]\r\nSource=Binary, NoSuchRow\r\n");
   EXPECT_THAT(lines, Contains("DLL1: Failed to extract from the binary table: NoSuchRow (error 259) "

@@ -12,6 +12,7 @@ class ForwardingInstaller : public InstallerApi {
   ForwardingInstaller() : real_(InstallerApi::Platform()), override_(*this) {}
 
   bool scheduled = false;    // MsiGetMode(MSIRUNMODE_SCHEDULED) answers TRUE
+  bool rollback = false;     // MsiGetMode(MSIRUNMODE_ROLLBACK) answers TRUE
   bool noDatabase = false;   // MsiGetActiveDatabase answers 0
   UINT failSetProperty = 0;  // non-zero: every MsiSetProperty answers it
   // Every INSTALLMESSAGE_INFO record as the installer formats it for its log.
@@ -33,6 +34,7 @@ class ForwardingInstaller : public InstallerApi {
   }
   BOOL GetMode(MSIHANDLE session, MSIRUNMODE mode) override {
     if (mode == MSIRUNMODE_SCHEDULED && scheduled) return TRUE;
+    if (mode == MSIRUNMODE_ROLLBACK && rollback) return TRUE;
     return real_.GetMode(session, mode);
   }
   MSIHANDLE GetActiveDatabase(MSIHANDLE session) override {
