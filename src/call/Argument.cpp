@@ -73,23 +73,23 @@ CStringArgument::CStringArgument(const char* valueText, unsigned direction, MSIH
   valueText = TextOrEmpty(valueText);
   if (direction & kDirectionIn) {
     if (IsPropertyReference(valueText)) {
-      ReadPropertyText(session, valueText, text_);
+      ReadPropertyText(session, valueText, *text_);
     } else {
       // A literal stands between two delimiters, whatever they are.
       std::size_t length = std::strlen(valueText);
-      if (length >= 2) text_.Assign(valueText + 1, length - 2);
+      if (length >= 2) text_->Assign(valueText + 1, length - 2);
     }
   }
   TakeOutTarget(valueText, direction);
 }
 
-ArgWord CStringArgument::ValueWord() { return reinterpret_cast<ArgWord>(text_.data()); }
+ArgWord CStringArgument::ValueWord() { return reinterpret_cast<ArgWord>(text_->data()); }
 
 void CStringArgument::WriteBack() {
   if (!writeBack_) return;
   // The called function may have filled all 1024 characters without a zero: its last
   // character then gives way to the terminator, so at most 1023 characters are written
   // back and nothing past the buffer is read.
-  text_.Terminate();
-  WritePropertyText(session_, propertyName_.c_str(), text_.c_str());
+  text_->Terminate();
+  WritePropertyText(session_, propertyName_.c_str(), text_->c_str());
 }

@@ -6,6 +6,7 @@
 
 #include "call/ArgWord.h"
 #include "call/CallWords.h"
+#include "call/GuardedBlock.h"
 #include "call/WideText.h"
 #include "front/FixedText.h"
 
@@ -51,7 +52,13 @@ class CPointerArgument final : public CArgument {
   std::int32_t cell_ = 0;
 };
 
-// "STRING": the address of a 1024-character text buffer.
+// The text buffers handed to a called function are the whole text objects, so that in a
+// guarded block the buffer's end is where the inaccessible page begins.
+static_assert(sizeof(LongText) == LongText::Capacity(), "a STRING buffer is its text object");
+static_assert(sizeof(WideTextBuffer) == WideTextBuffer::Capacity() * sizeof(wchar_t),
+              "a WSTRING buffer is its text object");
+
+// "STRING": the address of a 1024-character text buffer, followed by an inaccessible page.
 class CStringArgument final : public CArgument {
  public:
   CStringArgument(const char* valueText, unsigned direction, MSIHANDLE session);
@@ -59,11 +66,12 @@ class CStringArgument final : public CArgument {
   void WriteBack() override;
 
  private:
-  LongText text_;
+  GuardedText<LongText> text_;
 };
 
 // "WSTRING": the address of a buffer of 1024 UTF-16 units, read and written through the
-// installer's wide forms so that no character is lost to the ANSI code page.
+// installer's wide forms so that no character is lost to the ANSI code page; an
+// inaccessible page follows it.
 class CWideStringArgument final : public CArgument {
  public:
   CWideStringArgument(const char* valueText, unsigned direction, MSIHANDLE session);
@@ -71,5 +79,5 @@ class CWideStringArgument final : public CArgument {
   void WriteBack() override;
 
  private:
-  WideTextBuffer text_;
+  GuardedText<WideTextBuffer> text_;
 };

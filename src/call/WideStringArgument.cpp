@@ -10,20 +10,20 @@ CWideStringArgument::CWideStringArgument(const char* valueText, unsigned directi
   if (!valueText) valueText = "";
   if (direction & kDirectionIn) {
     if (IsPropertyReference(valueText)) {
-      ReadPropertyWideText(session, valueText, text_);
+      ReadPropertyWideText(session, valueText, *text_);
     } else {
       std::size_t length = std::strlen(valueText);
-      if (length >= 2) WideFromAnsi(valueText + 1, length - 2, text_.data(), text_.Capacity());
+      if (length >= 2) WideFromAnsi(valueText + 1, length - 2, text_->data(), text_->Capacity());
     }
   }
   TakeOutTarget(valueText, direction);
 }
 
-ArgWord CWideStringArgument::ValueWord() { return reinterpret_cast<ArgWord>(text_.data()); }
+ArgWord CWideStringArgument::ValueWord() { return reinterpret_cast<ArgWord>(text_->data()); }
 
 void CWideStringArgument::WriteBack() {
   if (!writeBack_) return;
   // A buffer filled to the end without a terminator gives its first 1023 units.
-  text_.Terminate();
-  WritePropertyWideText(session_, propertyName_.c_str(), text_.c_str());
+  text_->Terminate();
+  WritePropertyWideText(session_, propertyName_.c_str(), text_->c_str());
 }

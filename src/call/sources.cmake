@@ -8,6 +8,8 @@ set(CALL_PORTABLE
 set(CALL_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/Argument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionCall.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GuardedBlock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageMemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PropertyAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WideStringArgument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WideText.cpp)

@@ -5,6 +5,7 @@ zelk_add_gtest(call_tests
     ${CMAKE_CURRENT_LIST_DIR}/NumberTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PropertyAccessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArgumentTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GuardedBlockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowHandleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FunctionCallTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WriteBackTest.cpp

@@ -286,6 +286,50 @@ TEST_F(RealInvoke, FaultsLeaveAsCalleeFaultAndTheNextInvocationWorks) {
   }
 }
 
+// A text buffer ends where a page that cannot be touched begins: a callee that fills it
+// returns, one that writes a single unit more faults at the buffer's end, inside the call,
+// before it reaches the next argument.
+TEST_F(RealInvoke, WritingPastATextArgumentFaultsAtItsEnd) {
+  struct Case {
+    const char* module;
+    const char* function;
+    const char* type;
+    std::size_t unitSize;
+    const char* count;
+    bool faults;
+  };
+  const Case cases[] = {
+      {"zelk_text.dll", "FillText", "STRING", 1, "1024", false},
+      {"zelk_text.dll", "FillText", "STRING", 1, "1025", true},
+      {"zelk_wide.dll", "WideFill", "WSTRING", 2, "1024", false},
+      {"zelk_wide.dll", "WideFill", "WSTRING", 2, "1025", true},
+  };
+  for (const Case& c : cases) {
+    std::string how = std::string(c.function) + " " + c.count;
+    CFunctionCall one(0);
+    one.modulePath = FixturePath(c.module);
+    one.functionName = c.function;
+    one.AddArgument((std::string("in, \"abc\", ") + c.type).c_str());
+    one.AddArgument((std::string("in, ") + c.count + ", NUMBER").c_str());
+    const std::uintptr_t bufferEnd = one.ArgumentWords()[0] + 1024 * c.unitSize;
+    if (!c.faults) {
+      EXPECT_EQ(one.Invoke(), 0) << how;
+      EXPECT_EQ(one.ResultWord(), 1024u) << how;
+      continue;
+    }
+    try {
+      one.Invoke();
+      ADD_FAILURE() << how << " wrote past the buffer unnoticed";
+    } catch (const CalleeFault& fault) {
+      EXPECT_EQ(fault.code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION)) << how;
+      EXPECT_TRUE(fault.hasAccess) << how;
+      EXPECT_EQ(fault.accessKind, 1u) << how << ": a write";
+      EXPECT_EQ(fault.accessTarget, bufferEnd) << how;
+    }
+    EXPECT_FALSE(IsLoaded(c.module)) << how;
+  }
+}
+
 TEST_F(RealInvoke, CalleeHandlingItsOwnExceptionsReturnsNormally) {
   for (const char* function : {"HandlesOwnStructuredException", "HandlesOwnCppException"}) {
     CFunctionCall one(0);

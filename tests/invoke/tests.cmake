@@ -8,5 +8,5 @@ zelk_add_gtest(invoke_tests
     ${CMAKE_CURRENT_LIST_DIR}/ModuleFactsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RealInvokeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleSearchTest.cpp
-  DEPENDS zelk_needs_dependency zelk_dependency zelk_arith zelk_text zelk_stack zelk_faults zelk_cdecl package_session)
+  DEPENDS zelk_needs_dependency zelk_dependency zelk_arith zelk_text zelk_wide zelk_stack zelk_faults zelk_cdecl package_session)
 include(${CMAKE_CURRENT_LIST_DIR}/debugger.cmake)

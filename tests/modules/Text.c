@@ -5,6 +5,9 @@
  *                                       -> appends "+callee" to the text (the buffer holds
  *                                          1024 characters; the result is cut to fit),
  *                                          sets *cell to *cell * 2 + 1; returns 1
+ *   FillText(char* text, uint32_t count)
+ *                                       -> writes count 'x' from the start of the text, no
+ *                                          terminator: 1025 writes one byte past the buffer
  *   StaticText()                        -> address of "text inside zelk_text", a constant of
  *                                          this module's image
  *   UnreadableText()                    -> address of a page that cannot be read
@@ -31,6 +34,12 @@ EXPORT ExtendText(char* text, int32_t* cell) {
   text[used + add] = '\0';
   *cell = *cell * 2 + 1;
   return 1;
+}
+
+EXPORT FillText(char* text, uint32_t count) {
+  volatile char* to = text;
+  for (uint32_t i = 0; i < count; ++i) to[i] = 'x';
+  return count;
 }
 
 EXPORT StaticText(void) { return (uint32_t)(uintptr_t)kStaticText; }

@@ -8,6 +8,9 @@
  *   WideAppend(wchar_t* text)           -> appends U+00B7 U+03A9 ("·Ω") to the text; returns 1
  *   WideFillAll(wchar_t* buffer)        -> writes "W" into all 1024 units, no terminator;
  *                                          returns 1
+ *   WideFill(wchar_t* text, uint32_t count)
+ *                                       -> writes count units "W" from the start, no
+ *                                          terminator: 1025 writes one unit past the buffer
  *   WideStatic()                        -> address of the text "Ωμέγα inside zelk_wide",
  *                                          a constant of this module's image
  *   WideUnreadable()                    -> address of a page that cannot be read
@@ -47,6 +50,12 @@ EXPORT WideAppend(wchar_t* text) {
 EXPORT WideFillAll(wchar_t* buffer) {
   for (size_t i = 0; i < kUnits; ++i) buffer[i] = L'W';
   return 1;
+}
+
+EXPORT WideFill(wchar_t* text, uint32_t count) {
+  volatile wchar_t* to = text;
+  for (uint32_t i = 0; i < count; ++i) to[i] = L'W';
+  return count;
 }
 
 EXPORT WideStatic(void) { return (uint32_t)(uintptr_t)kStatic; }

@@ -36,6 +36,11 @@ std::vector<FaultCase> FaultTable() {
        "Func=RaiseCode\r\nArg0=in, 0xC00000FD, NUMBER\r\n", kCalleeProblem},
       {"fault under a frame of the callee's own", "Faults", "zelk_faults.dll", "Func=FaultsInsideOwnFrame\r\n",
        kCalleeProblem},
+      // The argument after the text is the one an overrun would reach first.
+      {"write one byte past a text argument", "Text", "zelk_text.dll",
+       "Func=FillText\r\nArg0=in, \"before\", STRING\r\nArg1=in, 1025, NUMBER\r\n", kCalleeProblem},
+      {"write one unit past a wide text argument", "Wide", "zelk_wide.dll",
+       "Func=WideFill\r\nArg0=in, \"before\", WSTRING\r\nArg1=in, 1025, NUMBER\r\n", kCalleeProblem},
       {"cdecl with arguments removes too few words", "Stack", "zelk_stack.dll",
        "Func=LeavesTwo\r\nArg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER\r\n", CorruptedStack("LeavesTwo")},
       {"stdcall expecting three given two removes too many", "Stack", "zelk_stack.dll",
