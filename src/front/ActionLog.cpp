@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "installer/InstallerApi.h"
+#include "installer/WholeProperty.h"
 
 namespace {
 
@@ -17,17 +17,8 @@ constexpr std::size_t kLineSize = 4096;
 // The package's list of properties whose values stay out of logs. False when it cannot be
 // read whole, so that the caller masks every value rather than miss one.
 bool ReadHiddenProperties(MSIHANDLE session, std::string& list) {
-  DWORD size = 0;
-  char probe[1] = "";
-  UINT answer = Installer().GetProperty(session, "MsiHiddenProperties", probe, &size);
-  if (answer == ERROR_SUCCESS) return true;
-  if (answer != ERROR_MORE_DATA) return answer == ERROR_INVALID_HANDLE;
-  std::vector<char> value(size + 1);
-  size = static_cast<DWORD>(value.size());
-  if (Installer().GetProperty(session, "MsiHiddenProperties", value.data(), &size) != ERROR_SUCCESS)
-    return false;
-  list.assign(value.data(), size);
-  return true;
+  UINT answer = ReadWholeProperty(session, "MsiHiddenProperties", list);
+  return answer == ERROR_SUCCESS || answer == ERROR_INVALID_HANDLE;
 }
 
 // Actions of the installation script (deferred, rollback, commit) cannot read

@@ -1,26 +1,20 @@
 #include "front/HandoverCheck.h"
 
 #include <string>
-#include <vector>
 
 #include "front/ActionDigest.h"
 #include "front/ActionLog.h"
 #include "front/ZelkException.h"
 #include "installer/InstallerApi.h"
+#include "installer/WholeProperty.h"
 
 namespace {
 
 // CustomActionData whole; an author's value may be of any length.
 std::string ReadActionData(MSIHANDLE session) {
-  char probe[1] = "";
-  DWORD size = 0;
-  UINT answer = Installer().GetProperty(session, "CustomActionData", probe, &size);
-  if (answer != ERROR_MORE_DATA) return std::string();
-  std::vector<char> value(size + 1);
-  size = static_cast<DWORD>(value.size());
-  if (Installer().GetProperty(session, "CustomActionData", value.data(), &size) != ERROR_SUCCESS)
-    return std::string();
-  return std::string(value.data(), size);
+  std::string value;
+  ReadWholeProperty(session, "CustomActionData", value);
+  return value;
 }
 
 [[noreturn]] void RaiseMismatch(const std::string& item) {

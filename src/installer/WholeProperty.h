@@ -1,0 +1,11 @@
+#pragma once
+#include <windows.h>
+#include <msi.h>
+
+#include <string>
+
+// The whole value of a property, of any length: read into a buffer of kFirstReadSize bytes
+// first, so that the usual value costs the installer one call and only a longer one a
+// second. ERROR_SUCCESS, or the answer of the read that failed (value is then empty).
+constexpr DWORD kFirstReadSize = 1024;
+UINT ReadWholeProperty(MSIHANDLE session, const char* name, std::string& value);
