@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job: builds Zelk.dll and the example package of examples/, installs the package
-# with Wine's msiexec (in the build's Wine prefix) and prints what each action did.
+# The main job: builds Zelk.dll and the example package of examples/, checks the package with
+# zelk-check, installs it with Wine's msiexec (in the build's Wine prefix) and prints what each
+# action did.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -22,8 +23,12 @@ i686-w64-mingw32-g++-posix -O2 -Wall -shared -static -static-libgcc -static-libs
 cp build/windows/Zelk.dll examples/Dll_.ini examples/example.wxs "$out/"
 (cd "$out" && wixl -o example.msi example.wxs)
 
-echo "== Checking example.msi (zelk-check example.msi)"
-(cd "$out" && "$root/build/windows/wine-run.sh" "$root/build/windows/zelk-check.exe" example.msi)
+# The example must check clean: a warning stops the demo too.
+echo "== Checking example.msi (zelk-check --werror example.msi)"
+if ! (cd "$out" && "$wine_run" "$root/build/windows/zelk-check.exe" --werror example.msi); then
+  echo "zelk-check: the example package does not check clean; not installing it" >&2
+  exit 1
+fi
 
 package="Z:${out//\//\\}\\example.msi"
 log="Z:${out//\//\\}\\install.log"
