@@ -165,8 +165,9 @@ def remove_binary(name):
 
 # Each case: a name, edits of the description file and of the package, the findings it
 # must give as (severity, code, the text of its line in that section or None for the package
-# as a whole, section), and what an installation does: "ok", ("fails", action id) or
-# ("leaves", what is left behind).
+# as a whole, section), and what an installation does: "ok", ("fails", action id), ("leaves",
+# what is left behind) or ("never runs", action id, section): Windows fails the action, Wine
+# logs it as a success without ever calling Zelk's export.
 CASES = [
     dict(name="clean", expect=[], install="ok"),
     # Errors: the action would fail.
@@ -218,10 +219,10 @@ CASES = [
          ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Binary, CheckModule64")],
          expect=[("error", "module-machine", "Source=Binary, CheckModule64", "DLL0")],
          says=[("module-machine", "is an x64 module; Zelk runs as x86")], install=("fails", "AddNumbers")),
-    # The action's Binary row is the called module, not Zelk: Windows fails the action, Wine
+    # The action's Binary row is the called module, not Zelk: Windows fails the action; Wine
     # logs a missing export as a success.
     dict(name="no_zelk_export", actions=[add_action("WrongRow", "DLL0", "immediate", 1005, "CheckModule")],
-         expect=[("error", "no-zelk-export", None, "DLL0")], install=("wine differs", "WrongRow")),
+         expect=[("error", "no-zelk-export", None, "DLL0")], install=("never runs", "WrongRow", "DLL0")),
     dict(name="export_missing_installed", ini=[in_section("DLL2", "Func=DoubleInPlace", "Func=DoubleInPlaceX")],
          expect=[("error", "no-export", "Func=DoubleInPlaceX", "DLL2")], install=("fails", "DoubleCounter")),
     dict(name="convention_case", ini=[in_section("DLL3", "Func=AddNumbers", "Func=CdeclSum\nConvention=Cdecl")],
@@ -248,7 +249,7 @@ CASES = [
          expect=[("error", "cleanup-order", None, "DLL2"), ("error", "cleanup-order", None, "DLL3")],
          install=("fails", "AddInScript")),
     dict(name="deferred_after_finalize", actions=[schedule("AddInScript", 6605)],
-         expect=[("error", "deferred-after-finalize", "[DLL3]", "DLL3")], install=("wine differs", "AddInScript")),
+         expect=[("error", "deferred-after-finalize", "[DLL3]", "DLL3")], install=("never runs", "AddInScript", "DLL3")),
     dict(name="no_description", binaries=[remove_binary("Dll_.ini")],
          expect=[("error", "no-description", None, "")], install=("fails", "ZelkStartup")),
     # Warnings: it would run, but not as meant.
@@ -461,6 +462,21 @@ def staged_leftovers(prefix, product):
     return glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Temp", "DLL_%s.ini" % product))
 
 
+def lines_of_action(log, action, section):
+    """The section's own log lines written while the action ran (between each of its
+    "Action start" and "Action ended" lines: a deferred action has one pair when it is
+    scheduled and one when the script runs it)."""
+    found, inside = [], False
+    for line in log.split("\n"):
+        if re.match(r"Action start [^:]*:[^:]*:[^:]*: %s\.$" % re.escape(action), line):
+            inside = True
+        elif re.match(r"Action ended [^:]*:[^:]*:[^:]*: %s\." % re.escape(action), line):
+            inside = False
+        elif inside and line.startswith(section + ": "):
+            found.append(line)
+    return found
+
+
 def agreement_problem(case, status, log, checker_errors, leftovers):
     want = case["install"]
     # leftovers None: no prefix to look in.
@@ -468,13 +484,14 @@ def agreement_problem(case, status, log, checker_errors, leftovers):
         return "the checker says the staged file stays behind, but none was left"
     if want == "ok" and leftovers:
         return "the installation left %s behind" % leftovers
-    if isinstance(want, tuple) and want[0] == "wine differs":
-        # Windows fails the action; Wine runs it (a deferred action after InstallFinalize) or
-        # logs it as a success (a missing export). What Wine does is checked, so that a Wine
-        # that starts to fail it is seen.
-        action = want[1]
+    if isinstance(want, tuple) and want[0] == "never runs":
+        # What Wine does is checked too, so that a Wine that starts to fail the action is seen.
+        action, section = want[1], want[2]
         if status != 0 or not re.search(r"Action ended [^\n]*: %s\. Return value 1\." % re.escape(action), log):
-            return "Wine was expected to run %s as a success; exit status %d" % (action, status)
+            return "Wine was expected to log %s as a success; exit status %d" % (action, status)
+        ran = lines_of_action(log, action, section)
+        if ran:
+            return "%s was expected never to call Zelk, but it logged %s" % (action, ran[:2])
         return None
     if want == "ok" or (isinstance(want, tuple) and want[0] == "leaves"):
         if status != 0:
