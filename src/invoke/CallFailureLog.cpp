@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "front/ActionLog.h"
+#include "front/SystemMessageText.h"
 #include "image/ExportNames.h"
+#include "image/PeHeaders.h"
 #include "invoke/FaultText.h"
+#include "invoke/LoadFailureText.h"
 #include "invoke/StackImbalanceText.h"
 
 namespace {
@@ -12,6 +15,9 @@ namespace {
 // Only a 32-bit call primitive measures how many bytes the callee removed; where the caller
 // removes the words, the primitive checks the stack pointer and the registers instead.
 constexpr bool kCalleeRemovesWords = sizeof(void*) == 4;
+
+// The machine whose modules this process loads.
+constexpr std::uint16_t kProcessMachine = sizeof(void*) == 8 ? kMachineX64 : kMachineX86;
 
 std::string Hex(unsigned long long value) {
   char text[24];
@@ -66,4 +72,8 @@ void LogMissingExport(ModuleHandle module, const char* functionName) {
   for (const PeExport* variant : variants) list += (list.empty() ? "" : ", ") + variant->name;
   ActionLog::Write("no export %s; exports that differ from it only in letter case or decoration: %s",
                    functionName, list.c_str());
+}
+
+void LogModuleLoadFailure(const char* modulePath, const ModuleLoadError& error) {
+  ActionLog::Write("%s", LoadFailureText(modulePath, error, SystemMessageText(error.code), kProcessMachine).c_str());
 }

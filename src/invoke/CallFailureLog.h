@@ -18,3 +18,6 @@ void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words,
                     const std::vector<std::string>& wordProperties);
 // The module's exports that differ from functionName only in letter case or decoration.
 void LogMissingExport(ModuleHandle module, const char* functionName);
+// Why the module at modulePath could not be loaded ("cannot load module ...: system error 126
+// "...": the file is there, so a module that it imports ... was not found").
+void LogModuleLoadFailure(const char* modulePath, const ModuleLoadError& error);

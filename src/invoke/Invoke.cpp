@@ -4,7 +4,6 @@
 #include "call/FunctionCall.h"
 #include "call/ResultVerdict.h"
 #include "front/ActionLog.h"
-#include "front/SystemMessageText.h"
 #include "front/ZelkException.h"
 #include "invoke/CalleeFault.h"
 #include "invoke/CallFailureLog.h"
@@ -17,20 +16,6 @@ namespace {
 const char* FileNameOf(const char* path) {
   const char* slash = std::strrchr(path, '\\');
   return slash ? slash + 1 : path;
-}
-
-// The message names the module only ("can not be found"); the log says why the system
-// refused it, a module that it needs and that is missing among others.
-void LogLoadFailure(const char* path, const ModuleLoadError& error) {
-  std::string text = SystemMessageText(error.code);
-  if (text.empty()) text = "the system has no text for it";
-  if (error.fileFound)
-    ActionLog::Write("module %s is there but cannot be loaded (a module it needs is missing, or it is not "
-                     "made for this system): error %u: %s",
-                     path, static_cast<unsigned>(error.code), text.c_str());
-  else
-    ActionLog::Write("module %s cannot be loaded: error %u: %s", path, static_cast<unsigned>(error.code),
-                     text.c_str());
 }
 
 }  // namespace
@@ -48,7 +33,7 @@ int CFunctionCall::Invoke() {
                                                        : DependencySearch::WithModuleFolder,
                                  error);
     if (!module) {
-      LogLoadFailure(modulePath.c_str(), error);
+      LogModuleLoadFailure(modulePath.c_str(), error);
       throw CZelkException(FAIL_FILE_NOT_FOUND, modulePath.c_str());
     }
     loadedHere = true;

@@ -9,6 +9,7 @@
 #include "call/CallWords.h"
 #include "front/PlatformSeam.h"
 #include "invoke/CalleeFault.h"
+#include "invoke/LoadFailureText.h"
 #include "invoke/ModuleSearch.h"
 
 using ModuleHandle = void*;
@@ -26,13 +27,6 @@ struct CallOutcome {
   // A structured exception ended the call; fault says which and where.
   bool faulted = false;
   CalleeFault fault{0};
-};
-
-// Why a module did not load: the system's error code, and whether a file stands at the
-// path (then what is missing is a module it needs, or it cannot run on this system).
-struct ModuleLoadError {
-  std::uint32_t code = 0;
-  bool fileFound = false;
 };
 
 // The five platform operations of an invocation, plus the guarded read of a text that the

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "front/FileSystemApi.h"
 #include "image/ImageBytes.h"
 #include "image/PeExports.h"
 #include "invoke/FaultGuard.h"
@@ -85,4 +86,15 @@ std::string ModuleOffsetText(std::uintptr_t address) {
                 static_cast<unsigned long long>(address - reinterpret_cast<std::uintptr_t>(module)));
   if (built.empty() || SameName(built.c_str(), file)) return file + std::string(offset);
   return built + offset + " (file " + file + ")";
+}
+
+bool ReadModuleFileMachine(const char* path, std::uint16_t& machine) {
+  machine = 0;
+  OwnedFile file(FileSystem().OpenForReading(path));
+  unsigned char page[4096];
+  DWORD read = 0;
+  if (!file.IsOpen() || !FileSystem().ReadBytes(file.Get(), page, sizeof page, &read)) return false;
+  PeHeaders headers;
+  if (ReadPeHeaders(MemoryImageBytes(page, read), headers) == PeStatus::kOk) machine = headers.machine;
+  return true;
 }

@@ -11,3 +11,6 @@ std::vector<std::string> LoadedModuleExportNames(void* module);
 // base; "built.dll+0x00001A2B (file copy.tmp)" when the module runs from a file of another
 // name than the one its export directory gives. Empty for an address in no module.
 std::string ModuleOffsetText(std::uintptr_t address);
+// Reads the PE machine field of the module file at path from its first page (0 when it
+// holds no PE headers there); false when the file cannot be read.
+bool ReadModuleFileMachine(const char* path, std::uint16_t& machine);

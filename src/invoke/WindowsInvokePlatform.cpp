@@ -98,6 +98,7 @@ class WindowsInvokePlatform final : public InvokePlatform {
     error.code = GetLastError();
     DWORD attributes = IsFullPath(path) ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
     error.fileFound = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (error.fileFound) error.fileRead = ReadModuleFileMachine(path, error.machine);
     return nullptr;
   }
 

@@ -14,6 +14,7 @@ list(APPEND INVOKE_WINDOWS
 # Why a call failed, for the log.
 list(APPEND INVOKE_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/FaultText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LoadFailureText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StackImbalanceText.cpp)
 list(APPEND INVOKE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/CallFailureLog.cpp

@@ -17,6 +17,7 @@ namespace {
 using testing::AllOf;
 using testing::Contains;
 using testing::Each;
+using testing::EndsWith;
 using testing::Eq;
 using testing::HasSubstr;
 using testing::Not;
@@ -74,13 +75,14 @@ TEST_F(ActionLogLines, TextsAndCellsAreShownAsPushedAndCopiesAsMade) {
 TEST_F(ActionLogLines, ModuleThatCannotLoadTellsTheSystemsReason) {
   const std::string needs = FixturePath("zelk_needs_dependency.dll");
   auto lines = RunAction("[DLL1]\r\nModule=" + needs + "\r\nSource=Local\r\nFunc=WithDependency\r\n");
-  EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: module " + needs + " is there but cannot be loaded"),
-                                    HasSubstr(": error 126: "), Not(HasSubstr("the system has no text")))));
+  EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: cannot load module " + needs + ": system error 126 \""),
+                                    EndsWith("\": the file is there, so a module that it imports (or one that "
+                                             "those import) was not found"))));
   auto missing = RunAction("[DLL1]\r\nModule=" + FixturePath("zelk_no_such_module.dll") +
                            "\r\nSource=Local\r\nFunc=WithDependency\r\n");
-  EXPECT_THAT(missing, Contains(AllOf(StartsWith("DLL1: module " + FixturePath("zelk_no_such_module.dll") +
-                                                 " cannot be loaded: error "),
-                                      Not(HasSubstr("is there")))));
+  EXPECT_THAT(missing, Contains(AllOf(StartsWith("DLL1: cannot load module " + FixturePath("zelk_no_such_module.dll") +
+                                                 ": system error "),
+                                      Not(HasSubstr("the file is")))));
 }
 
 TEST_F(ActionLogLines, HiddenPropertyValuesNeverReachTheLog) {

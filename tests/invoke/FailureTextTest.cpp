@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "image/PeHeaders.h"
 #include "invoke/FaultText.h"
+#include "invoke/LoadFailureText.h"
 #include "invoke/StackImbalanceText.h"
 
 namespace {
@@ -81,6 +83,52 @@ TEST(FaultText, NamesTheExceptionAndWhatItTouched) {
       {CalleeFault{0xC0000135u}, "exception (code 0xC0000135)"},
   };
   for (const FaultCase& c : cases) EXPECT_THAT(FaultText(c.fault), Eq(c.text));
+}
+
+struct LoadCase {
+  ModuleLoadError error;
+  const char* systemText;
+  std::uint16_t processMachine;
+  const char* text;
+};
+
+// A file that was there and read.
+ModuleLoadError Refused(std::uint32_t code, std::uint16_t machine) {
+  ModuleLoadError error;
+  error.code = code;
+  error.fileFound = true;
+  error.fileRead = true;
+  error.machine = machine;
+  return error;
+}
+
+TEST(LoadFailureText, GivesTheSystemsWordsAndWhatTheFileAdds) {
+  const std::string head = "cannot load module C:\\m.dll: ";
+  ModuleLoadError unreadable = Refused(193, 0);
+  unreadable.fileRead = false;
+  const LoadCase cases[] = {
+      {Refused(126, kMachineX86), "Module not found.", kMachineX86,
+       "system error 126 \"Module not found.\": the file is there, so a module that it imports (or one that those "
+       "import) was not found"},
+      // No file to read: the code says all there is.
+      {ModuleLoadError{126, false}, "Module not found.", kMachineX86, "system error 126 \"Module not found.\""},
+      {Refused(193, kMachineX64), "Bad EXE format for %1.", kMachineX86,
+       "system error 193 \"Bad EXE format for %1.\": the file is a module for x86-64, and this process runs x86 code"},
+      {Refused(193, kMachineX86), "Bad EXE format for %1.", kMachineX64,
+       "system error 193 \"Bad EXE format for %1.\": the file is a module for x86, and this process runs x86-64 code"},
+      {Refused(193, 0xAA64), "", kMachineX86,
+       "system error 193: the file is a module for machine 0xAA64, and this process runs x86 code"},
+      {Refused(193, 0), "Bad EXE format for %1.", kMachineX86,
+       "system error 193 \"Bad EXE format for %1.\": the file is no module (it has no PE headers)"},
+      // A file that could not be read is not taken for one without headers.
+      {unreadable, "Bad EXE format for %1.", kMachineX86, "system error 193 \"Bad EXE format for %1.\""},
+      // A module for this machine that fails for another reason (its start-up code said no).
+      {Refused(1114, kMachineX86), "DLL initialization failed.", kMachineX86,
+       "system error 1114 \"DLL initialization failed.\""},
+  };
+  for (const LoadCase& c : cases)
+    EXPECT_THAT(LoadFailureText("C:\\m.dll", c.error, c.systemText, c.processMachine), Eq(head + c.text)) << c.text;
+  EXPECT_THAT(LoadFailureText("m.dll", ModuleLoadError(), "", kMachineX86), Eq("cannot load module m.dll"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ToolRun.h"
+#include "front/SystemMessageText.h"
 #include "support/TestSession.h"
 
 namespace {
@@ -42,6 +43,9 @@ TEST(ZelkRun, RunsEachActionOfTheExamplePackageAndLeavesNothingBehind) {
         "DLL0: result 0"},
        {"SUM=42"}},
       {"DLL1 USERNAME=Ann", 0, {"DLL1: function MakeGreeting", "DLL1: result 0"}, {"GREETING=Hello, Ann!"}},
+      // One command-line word: blanks and a second '=' belong to the value.
+      {"DLL1 \"USERNAME=Ann Lee=x\"", 0, {"DLL1: Arg0: in STRING \"Ann Lee=x\" from [USERNAME]"},
+       {"GREETING=Hello, Ann Lee=x!"}},
       {"DLL2", 0, {"DLL2: Arg0: inout POINTER cell 21 (0x00000015) from [COUNTER]"}, {"COUNTER=42"}},
       // In the script: start-up copied the module ahead, nothing is written back.
       {"DLL3 --deferred", 0,
@@ -69,10 +73,54 @@ TEST(ZelkRun, RunsEachActionOfTheExamplePackageAndLeavesNothingBehind) {
   }
 }
 
+// Where the first line that starts with prefix stands in the output; -1 when none does.
+int LineNumberOf(const ToolRun& run, const std::string& prefix) {
+  for (std::size_t i = 0; i < run.output.size(); ++i)
+    if (run.output[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+TEST(ZelkRun, PrintsTheLogLinesAsTheyComeAndThePropertiesLast) {
+  ToolRun run = RunZelkRun(kExample + " DLL1 USERNAME=Ann");
+  ASSERT_EQ(run.exitCode, 0u) << run.errors;
+  const int startup = LineNumberOf(run, "ZelkStartup: result 0");
+  const int section = LineNumberOf(run, "DLL1: section DLL1 of ");
+  const int result = LineNumberOf(run, "DLL1: result 0");
+  const int cleanup = LineNumberOf(run, "ZelkCleanup: deleted ");
+  EXPECT_LT(-1, startup);
+  EXPECT_LT(startup, section);
+  EXPECT_LT(section, result);
+  EXPECT_LT(result, cleanup);
+  ASSERT_FALSE(run.output.empty());
+  EXPECT_EQ(run.output.back(), "GREETING=Hello, Ann!");
+
+  // A function that ends the process at once: what the log said up to the call is out.
+  ToolRun ended = RunZelkRun(kFailing + " DLL11");
+  EXPECT_EQ(ended.exitCode, 7u) << ended.errors;
+  EXPECT_THAT(ended.output, Contains("ZelkStartup: result 0"));
+  EXPECT_THAT(ended.output, Contains("DLL11: function EndProcess"));
+  EXPECT_THAT(ended.output, Contains("DLL11: Arg0: in NUMBER 7 (0x00000007) from 7"));
+  EXPECT_EQ(LineNumberOf(ended, "DLL11: result"), -1);
+}
+
 TEST(ZelkRun, APropertyOnTheCommandLineComesBeforeCosting) {
   // The property line of the end is what the action wrote, not what the package held.
   ToolRun run = RunZelkRun(kExample + " DLL0 FIRST=1000");
   EXPECT_THAT(PropertyLines(run), ElementsAre("SUM=1002"));
+}
+
+TEST(ZelkRun, AHiddenPropertyIsMaskedInTheLogAndInThePropertyLines) {
+  // The package hides PIN; the action upper-cases it in place. A value from the command line
+  // is as secret as the package's own.
+  ToolRun run = RunZelkRun("\"" + FixturePath("e2e_log_story.msi") + "\" DLL0 PIN=word-of-honour");
+  EXPECT_EQ(run.exitCode, 0u) << run.errors;
+  EXPECT_THAT(PropertyLines(run), ElementsAre("PIN=**********"));
+  for (const std::string& line : run.output) {
+    EXPECT_THAT(line, Not(HasSubstr("word-of-honour")));
+    EXPECT_THAT(line, Not(HasSubstr("WORD-OF-HONOUR")));
+  }
+  EXPECT_THAT(run.output, Contains("DLL0: result 0"));
+  EXPECT_THAT(run.leftInTemp, IsEmpty());
 }
 
 TEST(ZelkRun, AWideTextWrittenBackIsShownAsUtf8) {
@@ -163,6 +211,72 @@ TEST(ZelkRun, TheLogSaysWhyEachSeededCallFailed) {
     EXPECT_THAT(LineWithPartsInOrder(run, c.parts), Not(IsEmpty())) << c.action << ": " << c.parts[0];
     EXPECT_THAT(run.output, Contains(std::string(c.action) + ": " + c.message)) << c.action;
     EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.action;
+  }
+}
+
+std::string FileNotFoundMessage(const std::string& path) {
+  return "failed: File '" + path + "' can not be found. Make sure the file is on target system or installed already.";
+}
+
+// " \"<the system's text>\"" for an error code of the loader, as the log quotes it.
+std::string QuotedSystemText(unsigned code) {
+  const std::string text = SystemMessageText(code);
+  EXPECT_THAT(text, Not(IsEmpty())) << code;
+  return " \"" + text + "\"";
+}
+
+// The loader refuses the module: the log gives its code and text, and what the file says of
+// the cause where the code alone does not tell.
+TEST(ZelkRun, TheLogSaysWhyAModuleCannotBeLoaded) {
+  const std::string moduleNotFound = QuotedSystemText(126);  // ERROR_MOD_NOT_FOUND
+  const std::string badFormat = QuotedSystemText(193);       // ERROR_BAD_EXE_FORMAT
+  struct LoadCase {
+    const char* action;
+    std::vector<std::string> parts;  // one log line holds them all, in this order
+    // Wine keeps the image of a module whose imports it could not find mapped until the
+    // process ends: the copy cannot be deleted, and the log says so.
+    bool copyStaysMapped = false;
+  };
+  const std::string importMissing =
+      ": the file is there, so a module that it imports (or one that those import) was not found";
+  std::vector<LoadCase> cases = {
+      // A Binary module runs from a temporary copy.
+      {"DLL9", {"DLL9: cannot load module ", "\\_vn", ".tmp: system error 126" + moduleNotFound + importMissing},
+       true},
+      {"DLL12",
+       {"DLL12: cannot load module ", ".tmp: system error 193" + badFormat +
+                                          ": the file is no module (it has no PE headers)"}},
+      // The same code as DLL9's, and no file: nothing to add to it.
+      {"DLL13",
+       {"DLL13: cannot load module C:\\no\\such\\folder\\zelk_nowhere.dll: system error 126" + moduleNotFound}},
+  };
+  if (ZELK_HAVE_X86_64_MODULE)
+    cases.push_back({"DLL10",
+                     {"DLL10: cannot load module ",
+                      ".tmp: system error 193" + badFormat + ": the file is a module for x86-64, and this process runs x86 code"}});
+  else
+    std::printf("No x86-64 module was built: the wrong-architecture case (DLL10) is left out\n");
+  for (const LoadCase& c : cases) {
+    ToolRun run = RunZelkRun(kFailing + " " + c.action);
+    EXPECT_EQ(run.exitCode, 1603u) << c.action << "\n" << run.errors;
+    const std::string line = LineWithPartsInOrder(run, c.parts);
+    EXPECT_THAT(line, Not(IsEmpty())) << c.action << ": " << testing::PrintToString(run.output);
+    // The line ends with what it says: DLL13's says no more than the system.
+    EXPECT_THAT(line, testing::EndsWith(c.parts.back())) << c.action;
+    // The message names the module's path as it was loaded.
+    const std::string prefix = c.action + std::string(": cannot load module ");
+    if (!line.empty()) {
+      const std::string path = line.substr(prefix.size(), line.find(": system error") - prefix.size());
+      EXPECT_THAT(run.output, Contains(std::string(c.action) + ": " + FileNotFoundMessage(path))) << c.action;
+    }
+    EXPECT_THAT(run.output, Contains(std::string(c.action) + ": result 1603")) << c.action;
+    if (!c.copyStaysMapped) {
+      EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.action;
+      continue;
+    }
+    EXPECT_THAT(run.leftInTemp, ElementsAre(StartsWith("_vn"))) << c.action;
+    EXPECT_THAT(run.output, Contains(StartsWith(std::string(c.action) + ": could not delete temporary copy ")))
+        << c.action;
   }
 }
 

@@ -9,8 +9,11 @@
  *   Recurse(depth)        calls itself without end: a stack overflow
  *   Breakpoint()          executes int3
  *   AddTwo(a, b)          a + b; exported only as "_AddTwo@8" and "addtwo", never "AddTwo"
+ *   EndProcess(code)      ends the process at once with exit code code: no clean-up, no
+ *                         flushing of anyone's buffers
  */
 #include <stdint.h>
+#include <windows.h>
 
 uint32_t __cdecl CdeclThree(uint32_t a, uint32_t b, uint32_t c) { return a + b + c; }
 uint32_t __stdcall TakesFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a + b + c + d; }
@@ -33,3 +36,8 @@ uint32_t __stdcall Breakpoint(void) {
 }
 
 uint32_t __stdcall AddTwo(uint32_t a, uint32_t b) { return a + b; }
+
+uint32_t __stdcall EndProcess(uint32_t code) {
+  TerminateProcess(GetCurrentProcess(), code);
+  return 0;
+}
