@@ -219,6 +219,8 @@ CASES = [
          ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Binary, CheckModule64")],
          expect=[("error", "module-machine", "Source=Binary, CheckModule64", "DLL0")],
          says=[("module-machine", "is an x64 module; Zelk runs as x86")], install=("fails", "AddNumbers")),
+    dict(name="action_binary_missing", actions=[add_action("Orphan", "DLL0", "immediate", 1005, "NoSuchRow")],
+         expect=[("error", "missing-binary", None, "DLL0")], install=("fails", "Orphan")),
     # The action's Binary row is the called module, not Zelk: Windows fails the action; Wine
     # logs a missing export as a success.
     dict(name="no_zelk_export", actions=[add_action("WrongRow", "DLL0", "immediate", 1005, "CheckModule")],
