@@ -4,7 +4,7 @@ file(READ ${CMAKE_CURRENT_LIST_DIR}/ActionExport.cpp.in entry_template)
 
 set(cpp "// Generated from res/ActionExport.cpp.in; do not edit.\n")
 string(APPEND cpp "#include \"front/ActionExport.h\"\n\n")
-set(def "LIBRARY Zelk.dll\nEXPORTS\n  ZelkStartup @1\n  ZelkCleanup @2\n")
+set(def "LIBRARY ${LIBRARY}\nEXPORTS\n  ZelkStartup @1\n  ZelkCleanup @2\n")
 
 math(EXPR last "${COUNT} - 1")
 foreach(N RANGE 0 ${last})

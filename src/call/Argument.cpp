@@ -4,15 +4,14 @@
 
 #include "call/NumberText.h"
 #include "call/PropertyAccess.h"
+#include "call/WordWidth.h"
 #include "front/WindowingApi.h"
 #include "front/ZelkException.h"
 
 namespace {
 
-// A number as the word pushed for it: the 32 bits, not sign-extended.
-ArgWord NumberWord(std::int32_t number) {
-  return static_cast<ArgWord>(static_cast<std::uint32_t>(number));
-}
+// A number as the word pushed for it: as wide as the word, not sign-extended beyond it.
+ArgWord WordOf(std::int64_t number) { return static_cast<ArgWord>(NumberWord(number, kTargetWordBits)); }
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
@@ -40,13 +39,13 @@ CNumberArgument::CNumberArgument(const char* valueText, unsigned /*direction*/, 
     : CArgument(session) {
   valueText = TextOrEmpty(valueText);
   if (IsPropertyReference(valueText))
-    value_ = NumberWord(ReadPropertyNumber(session, valueText));
+    value_ = WordOf(ReadPropertyNumber(session, valueText));
   else if (std::strcmp(valueText, "MsiHandle") == 0)
     value_ = static_cast<ArgWord>(session);
   else if (std::strcmp(valueText, "MsiWindowHandle") == 0)
     value_ = reinterpret_cast<ArgWord>(FindInstallerDialog());
   else
-    value_ = NumberWord(ParseNumber(valueText));
+    value_ = WordOf(ParseNumber64(valueText));
 }
 
 ArgWord CNumberArgument::ValueWord() { return value_; }
@@ -56,16 +55,18 @@ ArgWord CNumberArgument::ValueWord() { return value_; }
 CPointerArgument::CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session)
     : CArgument(session) {
   valueText = TextOrEmpty(valueText);
-  if (direction & kDirectionIn)
-    cell_ = IsPropertyReference(valueText) ? ReadPropertyNumber(session, valueText)
-                                           : ParseNumber(valueText);
+  if (direction & kDirectionIn) {
+    std::int64_t number = IsPropertyReference(valueText) ? ReadPropertyNumber(session, valueText)
+                                                         : ParseNumber64(valueText);
+    cell_ = static_cast<ArgWord>(CellFromNumber(number, kTargetWordBits));
+  }
   TakeOutTarget(valueText, direction);
 }
 
 ArgWord CPointerArgument::ValueWord() { return reinterpret_cast<ArgWord>(&cell_); }
 
 void CPointerArgument::WriteBack() {
-  if (writeBack_) WritePropertyNumber(session_, propertyName_.c_str(), cell_);
+  if (writeBack_) WritePropertyNumber(session_, propertyName_.c_str(), NumberFromCell(cell_, kTargetWordBits));
 }
 
 CStringArgument::CStringArgument(const char* valueText, unsigned direction, MSIHANDLE session)

@@ -41,7 +41,8 @@ class CNumberArgument final : public CArgument {
   ArgWord value_ = 0;
 };
 
-// "POINTER": the address of a 32-bit cell, written back as signed decimal text.
+// "POINTER": the address of a cell of one word (WordWidth.h says what it holds), written
+// back as signed decimal text.
 class CPointerArgument final : public CArgument {
  public:
   CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session);
@@ -49,7 +50,7 @@ class CPointerArgument final : public CArgument {
   void WriteBack() override;
 
  private:
-  std::int32_t cell_ = 0;
+  ArgWord cell_ = 0;
 };
 
 // The text buffers handed to a called function are the whole text objects, so that in a

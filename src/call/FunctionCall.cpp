@@ -1,5 +1,6 @@
 #include "call/FunctionCall.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "call/EntryGrammar.h"
 #include "call/PropertyAccess.h"
 #include "call/ResultVerdict.h"
+#include "call/WordWidth.h"
 #include "front/ActionLog.h"
 #include "front/SystemMessageText.h"
 #include "front/ZelkException.h"
@@ -29,6 +31,26 @@ std::unique_ptr<CArgument> MakeArgument(int typeCode, const char* valueText, uns
   }
 }
 
+}  // namespace
+
+// A word in decimal and hex, for the log: 32-bit words as "%d (0x%08X)"; 64-bit words as
+// the number they stand for and all sixteen hex digits.
+std::string WordForLog(ArgWord word, bool cell) {
+  char text[64];
+  if (kTargetWordBits == 32) {
+    std::snprintf(text, sizeof text, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(word)),
+                  static_cast<unsigned>(word));
+  } else {
+    std::int64_t number = cell ? NumberFromCell(word, kTargetWordBits)
+                               : static_cast<std::int64_t>(static_cast<std::uint64_t>(word));
+    std::snprintf(text, sizeof text, "%" PRId64 " (0x%016" PRIX64 ")", number,
+                  static_cast<std::uint64_t>(word));
+  }
+  return text;
+}
+
+namespace {
+
 // How an argument is pushed, for the log: a number in decimal and hex, the text a string
 // argument points to (quoted), the cell a pointer argument points to. Values that come from
 // a hidden property are masked.
@@ -46,17 +68,13 @@ void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, 
     case TYPE_WSTRING:  // as UTF-8
       shown = ActionLog::Quoted(hidden, Utf8FromWide(reinterpret_cast<const wchar_t*>(word)).c_str());
       break;
-    case TYPE_POINTER: {
-      std::int32_t cell = *reinterpret_cast<const std::int32_t*>(word);
-      std::snprintf(number, sizeof number, "cell %d (0x%08X)", static_cast<int>(cell),
-                    static_cast<unsigned>(cell));
+    case TYPE_POINTER:
+      std::snprintf(number, sizeof number, "cell %s",
+                    WordForLog(*reinterpret_cast<const ArgWord*>(word), true).c_str());
       shown = ActionLog::Shown(hidden, number);
       break;
-    }
     default:
-      std::snprintf(number, sizeof number, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(word)),
-                    static_cast<unsigned>(word));
-      shown = ActionLog::Shown(hidden, number);
+      shown = ActionLog::Shown(hidden, WordForLog(word, false).c_str());
       break;
   }
   ActionLog::Write("Arg%u: %s %s %s from %s", static_cast<unsigned>(index), fields.direction.c_str(),
@@ -120,14 +138,19 @@ void CFunctionCall::SetSuccessRule(const char* word) {
   if (!SuccessRuleOf(word, successRule_)) throw CZelkException(FAIL_UNKNOWN_TOKEN, word);
 }
 
+std::int64_t CFunctionCall::CountedResult() const {
+  bool addressResult = returnToProperty_ && (returnType_ == TYPE_POINTER || returnType_ == TYPE_STRING ||
+                                             returnType_ == TYPE_WSTRING);
+  return ::CountedResult(resultWord_, addressResult, kTargetWordBits);
+}
+
 void CFunctionCall::WriteBack() {
   if (returnToProperty_) {
     const char* name = returnProperty_.c_str();
     switch (returnType_) {
       case TYPE_NUMBER:
       case TYPE_POINTER:  // the address itself, as a number
-        WritePropertyNumber(session_, name,
-                            static_cast<std::int32_t>(static_cast<std::uint32_t>(resultWord_)));
+        WritePropertyNumber(session_, name, CountedResult());
         break;
       case TYPE_STRING:
       case TYPE_WSTRING:

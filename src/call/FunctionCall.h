@@ -15,6 +15,10 @@
 
 // Everything needed to call one exported function for one action and to deliver its
 // results: filled by the dispatcher, invoked once, written back, destroyed.
+// A word as the log shows it: decimal and hex, as wide as the target's words; a POINTER
+// cell (cell true) as the number that its write-back gives.
+std::string WordForLog(ArgWord word, bool cell);
+
 class CFunctionCall {
  public:
   explicit CFunctionCall(MSIHANDLE session);
@@ -56,6 +60,9 @@ class CFunctionCall {
   ArgWord ResultWord() const { return resultWord_; }
   CallConvention Convention() const { return convention_; }
   SuccessRule Success() const { return successRule_; }
+  // The part of the result word that counts for the Return type (WordWidth.h): what the
+  // verdict reads and a NUMBER or POINTER Return writes.
+  std::int64_t CountedResult() const;
   const std::string& DebuggerSettingsPath() const { return debuggerSettingsPath_; }
 
  private:

@@ -22,6 +22,25 @@ std::int32_t ParseHex(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
+std::int64_t ParseHex64(const char* text) {
+  std::uint64_t value = 0;
+  for (int digit; text && (digit = HexDigit(*text)) >= 0; ++text)
+    value = value * 16u + static_cast<std::uint64_t>(digit);
+  return static_cast<std::int64_t>(value);
+}
+
+std::int64_t ParseNumber64(const char* text) {
+  if (!text) return 0;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return ParseHex64(text + 2);
+  while (IsScanSpace(*text)) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  std::uint64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint64_t>(*text - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int64_t>(value);
+}
+
 std::int32_t ParseNumber(const char* text) {
   if (!text) return 0;
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return ParseHex(text + 2);

@@ -1,5 +1,6 @@
 #include "call/PropertyAccess.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,10 +35,10 @@ void ReadPropertyText(MSIHANDLE session, const char* reference, LongText& buffer
   buffer.Terminate();
 }
 
-std::int32_t ReadPropertyNumber(MSIHANDLE session, const char* reference) {
+std::int64_t ReadPropertyNumber(MSIHANDLE session, const char* reference) {
   LongText value;
   ReadPropertyText(session, reference, value);
-  return ParseNumber(value.c_str());
+  return ParseNumber64(value.c_str());
 }
 
 void WritePropertyText(MSIHANDLE session, const char* name, const char* text) {
@@ -46,9 +47,9 @@ void WritePropertyText(MSIHANDLE session, const char* name, const char* text) {
   ActionLog::Write("property %s = %s", name, ActionLog::Quoted(name, text).c_str());
 }
 
-void WritePropertyNumber(MSIHANDLE session, const char* name, std::int32_t value) {
-  FixedText<16> text;  // "-2147483648" and its zero fit
-  std::snprintf(text.data(), text.Capacity(), "%d", static_cast<int>(value));
+void WritePropertyNumber(MSIHANDLE session, const char* name, std::int64_t value) {
+  FixedText<24> text;  // "-9223372036854775808" and its zero fit
+  std::snprintf(text.data(), text.Capacity(), "%" PRId64, value);
   WritePropertyText(session, name, text.c_str());
 }
 

@@ -12,10 +12,12 @@ class WideTextBuffer;
 // The value of the property that reference ("[NAME]") names; FAIL_PROPERTY_GET with NAME
 // when the installer cannot deliver it (a value of 1024 or more characters included).
 void ReadPropertyText(MSIHANDLE session, const char* reference, LongText& buffer);
-std::int32_t ReadPropertyNumber(MSIHANDLE session, const char* reference);
+// The number as wide as the x64 build's words; the 32-bit build keeps its low 32 bits.
+std::int64_t ReadPropertyNumber(MSIHANDLE session, const char* reference);
 // FAIL_PROPERTY_SET with name when the installer refuses. A null text is passed on as it is.
 void WritePropertyText(MSIHANDLE session, const char* name, const char* text);
-void WritePropertyNumber(MSIHANDLE session, const char* name, std::int32_t value);
+// Signed decimal.
+void WritePropertyNumber(MSIHANDLE session, const char* name, std::int64_t value);
 
 // The same through the installer's wide forms (MsiGetPropertyW / MsiSetPropertyW), for
 // "WSTRING": 1024 units with the terminator, FAIL_PROPERTY_GET / FAIL_PROPERTY_SET as above.

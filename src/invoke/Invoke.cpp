@@ -76,9 +76,8 @@ int CFunctionCall::Invoke() {
   if (loadedHere) platform.ReleaseModule(module);
   resultWord_ = outcome.result;
   // The word goes to the Return property: a hidden one keeps it out of the log.
-  char word[32];
-  std::snprintf(word, sizeof word, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(resultWord_)),
-                static_cast<unsigned>(resultWord_));
-  ActionLog::Write("%s returned %s", functionName.c_str(), ActionLog::Shown(ReturnPropertyForLog(), word).c_str());
-  return ResultFailsAction(successRule_, resultWord_) ? 1 : 0;
+  ActionLog::Write("%s returned %s", functionName.c_str(),
+                   ActionLog::Shown(ReturnPropertyForLog(), WordForLog(resultWord_, false).c_str()).c_str());
+  // Only the bits of the result that its Return type gives it count (CountedResult).
+  return ResultFailsAction(successRule_, static_cast<ArgWord>(CountedResult())) ? 1 : 0;
 }

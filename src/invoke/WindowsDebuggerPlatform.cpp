@@ -94,7 +94,7 @@ class WindowsDebuggerPlatform final : public DebuggerPlatform {
     // CreateProcessA may write into its command line.
     ValueText line(commandLine);
     STARTUPINFOA startup{};
-    static_assert(sizeof startup == 68, "the start-up record of 68 bytes");
+    static_assert(sizeof startup == (sizeof(void*) == 4 ? 68 : 104), "the start-up record of 68 bytes (104 on x64)");
     startup.cb = sizeof startup;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};

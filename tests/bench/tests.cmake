@@ -12,7 +12,7 @@ foreach(count 11 101 1001)
   zelk_bench_fixtures(${count} "${bench_fixture_dir}\\zelk_bench_module.dll")
   add_custom_command(
     OUTPUT ${ZELK_FIXTURE_DIR}/bench-${count}.msi
-    COMMAND ${WIXL} -o bench-${count}.msi bench-${count}.wxs
+    COMMAND ${WIXL} ${ZELK_WIXL_ARGS} -o bench-${count}.msi bench-${count}.wxs
     WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
     DEPENDS ${ZELK_FIXTURE_DIR}/bench-${count}.wxs ${ZELK_FIXTURE_DIR}/bench-mixed-${count}.ini
             ${ZELK_FIXTURE_DIR}/bench-readme.txt zelk_bench_module

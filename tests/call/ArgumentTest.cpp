@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ByWordWidth.h"
 #include "call/Argument.h"
 #include "call/CallSession.h"
 #include "call/RecordingInstaller.h"
@@ -25,7 +26,7 @@ TEST_F(NumberArgument, ValueComesFromPropertyLiteralOrSpecialWord) {
   } cases[] = {
       {"[SEVEN]", 7},
       {"[HEXNUM]", 31},
-      {"[NEGATIVE]", 0xFFFFFFF4},
+      {"[NEGATIVE]", ByWordWidth<ArgWord>(0xFFFFFFF4, static_cast<ArgWord>(0xFFFFFFFFFFFFFFF4u))},
       {"[WORDS]", 12},
       {"[BLANKNUM]", 42},
       {"[NOT_SET]", 0},
@@ -35,11 +36,11 @@ TEST_F(NumberArgument, ValueComesFromPropertyLiteralOrSpecialWord) {
       {"MsiHandle ", 0},
       {"0x1F", 31},
       {"0X1f", 31},
-      {"-5", 0xFFFFFFFB},
+      {"-5", ByWordWidth<ArgWord>(0xFFFFFFFB, static_cast<ArgWord>(0xFFFFFFFFFFFFFFFBu))},
       {"12abc", 12},
       {"abc", 0},
       {"0x", 0},
-      {"0x123456789", 0x23456789},
+      {"0x123456789", ByWordWidth<ArgWord>(0x23456789, static_cast<ArgWord>(0x123456789u))},  // the last 8 or 16 digits
       {"0", 0},
       {"", 0},
   };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ByWordWidth.h"
 #include "call/CallSession.h"
 #include "call/FunctionCall.h"
 #include "call/RecordingInstaller.h"
@@ -58,7 +59,7 @@ const NumberReturnCase kNumberReturns[] = {
     {"[R], NUMBER", 0x7FFFFFFF, "2147483647"},
     {"[R], NUMBER", 0, "0"},
     {"[R], POINTER", 0x00401000, "4198400"},      // the address itself, not what it points to
-    {"[R], POINTER", 0xFFFF0000, "-65536"},
+    {"[R], POINTER", 0xFFFF0000, ByWordWidth("-65536", "4294901760")},  // x64: the whole word
 };
 
 TEST_F(WriteBack, NumberAndPointerResultsAsSignedDecimal) {

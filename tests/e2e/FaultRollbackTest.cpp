@@ -27,12 +27,14 @@ constexpr DWORD kInstallFailure = 1603;
 const char* const kFaultingFunctions[] = {"ReadNull",     "WriteNull",       "Breakpoint", "DivideByZero",
                                           "RaiseCustom", "LeavesArguments", "TakesThree"};
 constexpr int kFaultCases = 7;
+// The stack cases come last; on x64 their calls succeed (CalleeFailures()).
+constexpr int kFailingCases = sizeof(void*) == 8 ? 5 : 7;
 
 std::string ExpectedMessage(int n) {
   // CalleeFailures() lists the stack cases first, then the faults.
   auto failures = CalleeFailures();
   const int order[] = {2, 3, 4, 5, 6, 0, 1};
-  return failures[order[n]].second;
+  return failures[order[n] - (kFaultCases - kFailingCases)].second;
 }
 
 // Without a fault the same package installs: the checks below can tell.
@@ -46,7 +48,7 @@ TEST(FaultRollback, WithoutAFaultThePackageInstalls) {
 }
 
 TEST(FaultRollback, AFaultInAnActionOfTheInstallationScriptRollsTheInstallationBack) {
-  for (int n = 0; n < kFaultCases; ++n) {
+  for (int n = 0; n < kFailingCases; ++n) {
     PackageRun run("e2e_fault_rollback.msi");
     std::string how = std::string("script action, ") + kFaultingFunctions[n];
     EXPECT_THAT(run.Install("SCRIPT_FAULT=" + std::to_string(n)), Eq(kInstallFailure)) << how;
@@ -65,7 +67,7 @@ TEST(FaultRollback, AFaultInAnActionOfTheInstallationScriptRollsTheInstallationB
 }
 
 TEST(FaultRollback, AFaultInAnImmediateActionEndsTheInstallationBeforeAnythingIsInstalled) {
-  for (int n = 0; n < kFaultCases; ++n) {
+  for (int n = 0; n < kFailingCases; ++n) {
     PackageRun run("e2e_fault_rollback.msi");
     std::string how = std::string("immediate action, ") + kFaultingFunctions[n];
     EXPECT_THAT(run.Install("IMMEDIATE_FAULT=" + std::to_string(n)), Eq(kInstallFailure)) << how;

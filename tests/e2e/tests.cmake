@@ -42,7 +42,7 @@ function(zelk_add_e2e_package name)
   set(common ${ZELK_FIXTURE_DIR}/e2e-common.wxi)
   add_custom_command(
     OUTPUT ${ZELK_FIXTURE_DIR}/e2e_${name}.msi
-    COMMAND ${WIXL} -o e2e_${name}.msi e2e_${name}.wxs
+    COMMAND ${WIXL} ${ZELK_WIXL_ARGS} -o e2e_${name}.msi e2e_${name}.wxs
     WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
     DEPENDS ${wxs} ${ini} ${common} Zelk zelk_probe zelk_e2e
     COMMENT "Building package e2e_${name}.msi")
@@ -52,7 +52,7 @@ endfunction()
 
 # The part every package shares: Binary rows, the Zelk start-up and clean-up actions, the
 # probes. Zelk.dll is built beside the fixture folder.
-file(RELATIVE_PATH ZELK_DLL_FROM_FIXTURES ${ZELK_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/Zelk.dll)
+file(RELATIVE_PATH ZELK_DLL_FROM_FIXTURES ${ZELK_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/${ZELK_DLL_NAME}.dll)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/e2e-common.wxi ${ZELK_FIXTURE_DIR}/e2e-common.wxi @ONLY)
 
 foreach(package

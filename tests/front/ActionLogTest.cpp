@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/ByWordWidth.h"
 #include "front/ActionLog.h"
 #include "front/Dispatcher.h"
 #include "front/ModuleState.h"
@@ -50,9 +51,13 @@ TEST_F(ActionLogLines, SuccessfulActionTellsItsStory) {
   EXPECT_THAT(lines, Contains(AllOf(HasSubstr("section DLL1 of "), HasSubstr("DLL_{3F7E2B10"))));
   EXPECT_THAT(lines, Contains("DLL1: source Local: module " + kModule));
   EXPECT_THAT(lines, Contains("DLL1: function Sum2"));
-  EXPECT_THAT(lines, Contains("DLL1: Arg0: in NUMBER 6 (0x00000006) from [SIX]"));
-  EXPECT_THAT(lines, Contains("DLL1: Arg1: in NUMBER 16 (0x00000010) from 0x10"));
-  EXPECT_THAT(lines, Contains("DLL1: Sum2 returned 22 (0x00000016)"));
+  // Words in hex have as many digits as the build's words.
+  EXPECT_THAT(lines, Contains(ByWordWidth<std::string>("DLL1: Arg0: in NUMBER 6 (0x00000006) from [SIX]",
+                                                       "DLL1: Arg0: in NUMBER 6 (0x0000000000000006) from [SIX]")));
+  EXPECT_THAT(lines, Contains(ByWordWidth<std::string>("DLL1: Arg1: in NUMBER 16 (0x00000010) from 0x10",
+                                                       "DLL1: Arg1: in NUMBER 16 (0x0000000000000010) from 0x10")));
+  EXPECT_THAT(lines, Contains(ByWordWidth<std::string>("DLL1: Sum2 returned 22 (0x00000016)",
+                                                       "DLL1: Sum2 returned 22 (0x0000000000000016)")));
   EXPECT_THAT(lines, Contains("DLL1: property R = \"22\""));
   EXPECT_THAT(lines, Contains("DLL1: result 0"));
 }
@@ -61,7 +66,8 @@ TEST_F(ActionLogLines, TextsAndCellsAreShownAsPushedAndCopiesAsMade) {
   auto lines = RunAction("[DLL1]\r\nSource=Binary, FrontModule\r\nFunc=Fill\r\n"
                          "Arg0=inout, [WORD], STRING\r\nArg1=inout, [SEVEN], POINTER\r\n");
   EXPECT_THAT(lines, Contains("DLL1: Arg0: inout STRING \"Zelk\" from [WORD]"));
-  EXPECT_THAT(lines, Contains("DLL1: Arg1: inout POINTER cell 7 (0x00000007) from [SEVEN]"));
+  EXPECT_THAT(lines, Contains(ByWordWidth<std::string>("DLL1: Arg1: inout POINTER cell 7 (0x00000007) from [SEVEN]",
+                                                       "DLL1: Arg1: inout POINTER cell 7 (0x0000000000000007) from [SEVEN]")));
   EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: copied Binary row FrontModule to "),
                                     HasSubstr("_vn"))));
   EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: source Binary: module "), HasSubstr("_vn"))));

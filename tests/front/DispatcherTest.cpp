@@ -110,6 +110,8 @@ TEST_F(Dispatcher, EveryFailureShowsItsMessageAndFailsTheAction) {
        "Failed to set the value of property ''."},
   };
   for (const FailureCase& c : cases) {
+    // On x64 the caller removes the words; the x64 stack test has tables of its own.
+    if (sizeof(void*) == 8 && c.message.find("corrupted stack") != std::string::npos) continue;
     windowing.boxes.clear();
     EXPECT_THAT(Run(c.staged), Eq(1603u)) << c.name;
     EXPECT_THAT(BoxTexts(), ElementsAre(c.message)) << c.name;

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# What an installer sees of Zelk.dll from outside: a 32-bit DLL that imports only system
-# DLLs, exports ZelkStartup @1, ZelkCleanup @2 and DLL0 .. DLL1000 @3 .. @1003 by their
-# plain names and nothing else, and carries its message texts.
+# What an installer sees of Zelk.dll (or Zelk64.dll) from outside: a 32-bit (x64) DLL that
+# imports only system DLLs, exports ZelkStartup @1, ZelkCleanup @2 and DLL0 .. DLL1000
+# @3 .. @1003 by their plain names and nothing else, and carries its message texts.
+# Usage: check-dll-shape.sh DLL [x86|x64]
 set -euo pipefail
 dll="$1"
-objdump=i686-w64-mingw32-objdump
-dump="$("$objdump" -p "$dll")"
+arch="${2:-x86}"
 fail() { echo "FAIL: $*"; exit 1; }
+case "$arch" in
+  x86) objdump=i686-w64-mingw32-objdump; format=pei-i386; magic=010b; kind="PE32 i386" ;;
+  x64) objdump=x86_64-w64-mingw32-objdump; format=pei-x86-64; magic=020b; kind="PE32+ x86-64" ;;
+  *) fail "unknown architecture $arch" ;;
+esac
+dump="$("$objdump" -p "$dll")"
 
-grep -q 'file format pei-i386' <<<"$dump" || fail "not a PE32 i386 image"
-grep -qE 'Magic[[:space:]]+010b' <<<"$dump" || fail "not PE32"
+grep -q "file format $format\$" <<<"$dump" || fail "not a $kind image"
+grep -qE "Magic[[:space:]]+$magic" <<<"$dump" || fail "not $kind"
+echo "image: $kind"
 
 imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' ')"
 for name in $imports; do

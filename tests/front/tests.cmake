@@ -24,20 +24,29 @@ zelk_add_gtest(front_tests
   DEPENDS zelk_front_module zelk_needs_dependency zelk_dependency zelk_arith zelk_wide zelk_stack zelk_cdecl package_front package_front-badkey package_front-norow package_front-plain)
 
 # Zelk.dll as an installer sees it: image kind, imports, exports and their ordinals, texts.
-add_test(NAME zelk_dll_shape COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-dll-shape.sh $<TARGET_FILE:Zelk>)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(zelk_dll_arch x64)
+else()
+  set(zelk_dll_arch x86)
+endif()
+add_test(NAME zelk_dll_shape
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-dll-shape.sh $<TARGET_FILE:Zelk> ${zelk_dll_arch})
 
 # Start-up under the ANSI code page 932, in a Wine prefix of its own. Wine takes its code page
-# from the Unix locale: ja_JP.UTF-8 is made here from glibc's locale sources (LOCPATH).
-find_program(LOCALEDEF localedef REQUIRED)
-set(zelk_locales ${CMAKE_BINARY_DIR}/locales)
-add_custom_command(
-  OUTPUT ${zelk_locales}/ja_JP.UTF-8/LC_CTYPE
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${zelk_locales}
-  COMMAND ${LOCALEDEF} -i ja_JP -f UTF-8 ${zelk_locales}/ja_JP.UTF-8
-  COMMENT "Making the locale ja_JP.UTF-8 for the code page 932 tests")
-add_custom_target(locale_ja_JP ALL DEPENDS ${zelk_locales}/ja_JP.UTF-8/LC_CTYPE)
-zelk_add_gtest(codepage_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupCodePageTest.cpp
-  DEPENDS zelk_front_module package_front locale_ja_JP)
-set_tests_properties(codepage_tests PROPERTIES ENVIRONMENT
-  "LOCPATH=${zelk_locales};LC_ALL=ja_JP.UTF-8;ZELK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-932")
+# from the Unix locale: ja_JP.UTF-8 is made here from glibc's locale sources (LOCPATH). The
+# 32-bit build only: reading code pages is the same code at either width.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  find_program(LOCALEDEF localedef REQUIRED)
+  set(zelk_locales ${CMAKE_BINARY_DIR}/locales)
+  add_custom_command(
+    OUTPUT ${zelk_locales}/ja_JP.UTF-8/LC_CTYPE
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${zelk_locales}
+    COMMAND ${LOCALEDEF} -i ja_JP -f UTF-8 ${zelk_locales}/ja_JP.UTF-8
+    COMMENT "Making the locale ja_JP.UTF-8 for the code page 932 tests")
+  add_custom_target(locale_ja_JP ALL DEPENDS ${zelk_locales}/ja_JP.UTF-8/LC_CTYPE)
+  zelk_add_gtest(codepage_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupCodePageTest.cpp
+    DEPENDS zelk_front_module package_front locale_ja_JP)
+  set_tests_properties(codepage_tests PROPERTIES ENVIRONMENT
+    "LOCPATH=${zelk_locales};LC_ALL=ja_JP.UTF-8;ZELK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-932")
+endif()

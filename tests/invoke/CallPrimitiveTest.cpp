@@ -108,6 +108,7 @@ TEST_F(CallPrimitive, CalleeRemovingTooManyWordsFailsTheStackTest) {
 }
 
 TEST_F(CallPrimitive, AWordMoreThanAStdcallFunctionTakesFailsTheStackTest) {
+  if (sizeof(ArgWord) != 4) GTEST_SKIP() << "x64: the caller removes the words, whatever the callee takes";
   // A stdcall function removes only what it declares: the extra word stays behind.
   EXPECT_FALSE(CallExport(arith, "NoArgs", {1}).stackBalanced);
   ExpectNextCallWorks();
@@ -253,7 +254,7 @@ const FaultCase kFaults[] = {
 
 TEST_F(CallPrimitive, EveryFaultComesBackWithItsCodeAndTheFrameIsGone) {
   for (const FaultCase& c : kFaults) {
-    DWORD frameBefore = CurrentExceptionFrame();
+    void* frameBefore = CurrentExceptionFrame();
     EXPECT_EQ(FaultCodeOf(faults, c.name, c.words), c.code) << c.name;
     EXPECT_EQ(CurrentExceptionFrame(), frameBefore) << c.name;
     ExpectNextCallWorks();
@@ -272,7 +273,7 @@ TEST_F(CallPrimitive, ManyFaultsInARowLeaveTheProcessWorking) {
 
 TEST_F(CallPrimitive, FaultUnwindsTheCalleesOwnFrames) {
   ArgWord unwindsBefore = CallExport(faults, "OwnFrameUnwinds", {}).result;
-  DWORD frameBefore = CurrentExceptionFrame();
+  void* frameBefore = CurrentExceptionFrame();
   EXPECT_EQ(FaultCodeOf(faults, "FaultsInsideOwnFrame", {}), EXCEPTION_ACCESS_VIOLATION);
   EXPECT_EQ(CurrentExceptionFrame(), frameBefore);
   EXPECT_EQ(CallExport(faults, "OwnFrameUnwinds", {}).result, unwindsBefore + 1);
@@ -290,7 +291,7 @@ TEST_F(CallPrimitive, ExceptionsTheCalleeHandlesItselfStayInsideIt) {
 
 TEST_F(CallPrimitive, BreakBeforeCallWithoutDebuggerFaultsBeforeTheFunctionRuns) {
   ArgWord callsBefore = CallExport(arith, "CallCount", {}).result;
-  DWORD frameBefore = CurrentExceptionFrame();
+  void* frameBefore = CurrentExceptionFrame();
   EXPECT_EQ(FaultCodeOf(arith, "CountCall", {}, true), static_cast<std::uint32_t>(EXCEPTION_BREAKPOINT));
   EXPECT_EQ(CurrentExceptionFrame(), frameBefore);
   EXPECT_EQ(CallExport(arith, "CallCount", {}).result, callsBefore);

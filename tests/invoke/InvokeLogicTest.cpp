@@ -179,7 +179,8 @@ TEST_F(InvokeLogic, PushesTheArgumentWordsAsGivenArg0First) {
   call.AddArgument("in, -1, NUMBER");
   call.Invoke();
   ASSERT_EQ(fake.calls.size(), 1u);
-  EXPECT_THAT(fake.calls[0].words, ElementsAre(7u, 0x10u, 0u, 0xFFFFFFFFu));
+  // -1 is every bit of the word: 32 in Zelk.dll, 64 in Zelk64.dll.
+  EXPECT_THAT(fake.calls[0].words, ElementsAre(7u, 0x10u, 0u, ~ArgWord{0}));
   EXPECT_EQ(fake.calls[0].words, call.ArgumentWords());
 }
 

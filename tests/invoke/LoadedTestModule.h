@@ -26,5 +26,6 @@ class LoadedTestModule {
   ModuleHandle handle_;
 };
 
-// The head of the thread's structured exception frame list.
-inline DWORD CurrentExceptionFrame() { return __readfsdword(0); }
+// The head of the thread's structured exception frame list (fs:[0] on 32-bit x86). x64
+// finds handlers through unwind data and keeps no such list: there the value never changes.
+inline void* CurrentExceptionFrame() { return reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList; }

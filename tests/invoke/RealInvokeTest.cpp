@@ -264,7 +264,7 @@ TEST_F(RealInvoke, FaultsLeaveAsCalleeFaultAndTheNextInvocationWorks) {
     one.modulePath = FixturePath("zelk_faults.dll");
     one.functionName = c.function;
     for (const char* entry : c.arguments) one.AddArgument(entry);
-    DWORD frameBefore = CurrentExceptionFrame();
+    void* frameBefore = CurrentExceptionFrame();
     try {
       one.Invoke();
       ADD_FAILURE() << c.function << " did not fault";

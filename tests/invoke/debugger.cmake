@@ -5,10 +5,11 @@ zelk_add_gtest(debugger_tests
     ${CMAKE_CURRENT_LIST_DIR}/DebuggerOfferTest.cpp)
 set_tests_properties(debugger_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
 
-# ... and on the real system: the debug-request key and the just-in-time debugger in the
+# ... and on the real system (32-bit only: the test debugger reads 32-bit thread contexts): the debug-request key and the just-in-time debugger in the
 # registry, a debugger window of another program, message boxes as real windows. These
 # change the prefix's registry and need a display, so they run in a Wine prefix of their
 # own on a virtual display (run-box-tests.sh), never beside the other tests.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 add_executable(zelk_debugger_window WIN32 ${CMAKE_CURRENT_LIST_DIR}/debugger/DebuggerWindowHelper.cpp)
 add_executable(zelk_test_debugger ${CMAKE_CURRENT_LIST_DIR}/debugger/TestDebugger.cpp)
 set_target_properties(zelk_debugger_window zelk_test_debugger PROPERTIES
@@ -26,4 +27,5 @@ if(XVFB_RUN)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run-box-tests.sh ${CMAKE_BINARY_DIR}/wine-run.sh
                    ${CMAKE_BINARY_DIR}/wineprefix-debugger $<TARGET_FILE:debugger_platform_tests>)
   set_tests_properties(debugger_platform_tests PROPERTIES TIMEOUT 600)
+endif()
 endif()

@@ -11,6 +11,7 @@
 
 #include "ActionRunner.h"
 #include "front/ActionExport.h"
+#include "support/ByWordWidth.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"
 
@@ -337,17 +338,18 @@ const std::string& CellEntry(int i) {
 }
 
 // A hundred argument entries make a hundred words, in order; one more or one less than the
-// function takes leaves the stack unbalanced.
+// function takes leaves the stack unbalanced. On x64 the caller removes the words: a word
+// too few reads the zero slack, a word too many is not read.
 TEST(HostileFiles, AHundredArguments) {
   ActionRunner runner;
   const std::string weighted = "Func=Weighted100\r\nReturn=[WEIGHTED], NUMBER\r\n";
   ExpectOutcomes(runner,
                  {
                      {"100 numbers", BinarySection("Robust", weighted + Arguments(100, NumberEntry)), 0, ""},
-                     {"99 numbers", BinarySection("Robust", weighted + Arguments(99, NumberEntry)), 1603,
-                      CorruptedStack("Weighted100")},
-                     {"101 numbers", BinarySection("Robust", weighted + Arguments(101, NumberEntry)), 1603,
-                      CorruptedStack("Weighted100")},
+                     {"99 numbers", BinarySection("Robust", weighted + Arguments(99, NumberEntry)),
+                      ByWordWidth(1603u, 0u), ByWordWidth(CorruptedStack("Weighted100"), std::string())},
+                     {"101 numbers", BinarySection("Robust", weighted + Arguments(101, NumberEntry)),
+                      ByWordWidth(1603u, 0u), ByWordWidth(CorruptedStack("Weighted100"), std::string())},
                      {"100 cells written back",
                       BinarySection("Robust", "Func=Squares100\r\n" + Arguments(100, CellEntry)), 0, ""},
                  });

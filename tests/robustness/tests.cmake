@@ -30,7 +30,7 @@ function(zelk_add_robustness_package name product_code)
   endforeach()
   add_custom_command(
     OUTPUT ${ZELK_FIXTURE_DIR}/${name}.msi
-    COMMAND ${WIXL} -o ${name}.msi ${name}.wxs
+    COMMAND ${WIXL} ${ZELK_WIXL_ARGS} -o ${name}.msi ${name}.wxs
     WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
     DEPENDS ${wxs} ${files}
     COMMENT "Building package ${name}.msi")

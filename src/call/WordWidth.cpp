@@ -1,0 +1,33 @@
+#include "call/WordWidth.h"
+
+namespace {
+
+std::uint64_t LowBits(std::uint64_t value, unsigned bits) {
+  return bits >= 64 ? value : value & ((std::uint64_t{1} << bits) - 1);
+}
+
+std::int64_t Signed32(std::uint64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+}  // namespace
+
+std::uint64_t NumberWord(std::int64_t number, unsigned bits) {
+  return LowBits(static_cast<std::uint64_t>(number), bits);
+}
+
+std::uint64_t CellFromNumber(std::int64_t number, unsigned bits) {
+  if (bits <= 32 || (number >= INT32_MIN && number <= static_cast<std::int64_t>(UINT32_MAX)))
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(number));
+  return static_cast<std::uint64_t>(number);
+}
+
+std::int64_t NumberFromCell(std::uint64_t cell, unsigned bits) {
+  if (bits <= 32 || (cell >> 32) == 0) return Signed32(cell);
+  return static_cast<std::int64_t>(cell);
+}
+
+std::int64_t CountedResult(std::uint64_t word, bool addressResult, unsigned bits) {
+  if (bits <= 32 || !addressResult) return Signed32(word);
+  return static_cast<std::int64_t>(word);
+}
