@@ -20,17 +20,26 @@ ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 900 --no
 echo "== Long run: handles, heap and temporary files over 10,000 actions"
 grep -hE 'temp files|growth from the first' build/windows/Testing/Temporary/LastTest.log || true
 
+echo "== x64 build (Zelk64.dll) and its tests (Wine, 64-bit prefix)"
+ZELK_ARCH=x64 ZELK_CMAKE_ARGS="-UZELK_TEST_DIRS ${ZELK_CMAKE_ARGS:-}" bash scripts/build-windows.sh
+ctest --test-dir build/windows64 -j "$jobs" -LE long --output-on-failure --timeout 900 --no-tests=error
+
 echo "== Native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/native
 ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900 --no-tests=error
 
-# Reaching here, every CTest entry of both trees passed (a failure stops the script above).
+# Reaching here, every CTest entry of the three trees passed (a failure stops the script above).
 entries() { ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'; }
+# The x64 run leaves out the long run (label "long").
+entries64() { ctest --test-dir build/windows64 -N -LE long | sed -n 's/^Total Tests: //p'; }
 cases="$(grep -hE '^\[  PASSED  \] [0-9]+ tests?\.' build/windows/Testing/Temporary/LastTest.log \
+  build/windows64/Testing/Temporary/LastTest.log \
   build/native/Testing/Temporary/LastTest.log | awk '{ n += $4 } END { print n + 0 }')"
-echo "== Summary: $(entries build/windows) Windows and $(entries build/native) native CTest entries, $cases GoogleTest cases"
+echo "== Summary: $(entries build/windows) Windows, $(entries64) x64 and $(entries build/native) native CTest entries, $cases GoogleTest cases"
 left_out="$(cat build/windows/test-folders-left-out.txt 2>/dev/null || echo '(unknown: no record)')"
 echo "Windows test folders left out: ${left_out:-none}"
-echo "tests: $(( $(entries build/windows) + $(entries build/native) )) passed, 0 failed"
+left_out64="$(cat build/windows64/test-folders-left-out.txt 2>/dev/null || echo '(unknown: no record)')"
+echo "x64 test folders left out: ${left_out64:-none}"
+echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) )) passed, 0 failed"

@@ -67,6 +67,16 @@ GuardedCall:
         movq    %rax, GUARDED_X64_FRAME_RESULT(%rbp)
         movl    %r9d, 32(%rbp)
 
+        // Clear the whole result, then note what goes out: eight bytes a word.
+        movq    %rax, %r10
+        movl    $GUARDED_X64_RESULT_SIZE / 8, %ecx
+0:      movq    $0, (%r10)
+        addq    $8, %r10
+        decl    %ecx
+        jnz     0b
+        leal    0(,%r8,8), %ecx
+        movl    %ecx, GUARDED_X64_RESULT_BYTES_PUSHED(%rax)
+
         // Slack.
         xorl    %eax, %eax
         movl    $8, %ecx
@@ -145,8 +155,14 @@ GuardedCall:
         cmpq    %r15, %rcx
         je      7f
         movq    %rbp, %rcx
-        // Balanced when rsp and every non-volatile register are as they went.
-7:      xorl    %edx, %edx
+        // How far rsp moved up from where it was at the call (0 for a callee that keeps
+        // the convention); balanced when rsp and every non-volatile register are as they
+        // went.
+7:      movq    %rsp, %rdx
+        subq    24(%rcx), %rdx
+        movq    GUARDED_X64_FRAME_RESULT(%rcx), %r10
+        movl    %edx, GUARDED_X64_RESULT_BYTES_REMOVED(%r10)
+        xorl    %edx, %edx
         cmpq    24(%rcx), %rsp
         jne     8f
         cmpq    %rcx, %rbp
@@ -169,17 +185,17 @@ GuardedCall:
 8:      movq    %rcx, %rbp
         jmp     9f
 
-        // Recovery point: entered from RtlUnwindEx with rax = S.
+        // Recovery point: entered from RtlUnwindEx with rax = S. The handler has filled in
+        // the fault; the rest of the result stays cleared.
 GuardedCallRecover:
         cld
         movq    %rax, %rbp
-        xorl    %eax, %eax
-        xorl    %edx, %edx
+        jmp     10f
 
 9:      movq    GUARDED_X64_FRAME_RESULT(%rbp), %rcx
         movq    %rax, GUARDED_X64_RESULT_WORD(%rcx)
         movl    %edx, GUARDED_X64_RESULT_BALANCED(%rcx)
-        leaq    40(%rbp), %rsp
+10:     leaq    40(%rbp), %rsp
         popq    %r15
         popq    %r14
         popq    %r13

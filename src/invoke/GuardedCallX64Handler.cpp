@@ -5,14 +5,18 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "invoke/GuardedCall.h"
 #include "invoke/GuardedCallX64Frame.h"
 
 static_assert(sizeof(void*) == 8, "the call primitive is x64 code");
 static_assert(offsetof(GuardedCallResult, result) == GUARDED_X64_RESULT_WORD &&
-                  offsetof(GuardedCallResult, balanced) == GUARDED_X64_RESULT_BALANCED,
-              "the machine code writes the result at these offsets");
+                  offsetof(GuardedCallResult, balanced) == GUARDED_X64_RESULT_BALANCED &&
+                  offsetof(GuardedCallResult, bytesPushed) == GUARDED_X64_RESULT_BYTES_PUSHED &&
+                  offsetof(GuardedCallResult, bytesRemoved) == GUARDED_X64_RESULT_BYTES_REMOVED &&
+                  sizeof(GuardedCallResult) == GUARDED_X64_RESULT_SIZE,
+              "the machine code writes the result at these offsets and clears this size");
 
 extern "C" void GuardedCallRecover();
 
@@ -24,6 +28,10 @@ extern "C" EXCEPTION_DISPOSITION GuardedCallHandler(EXCEPTION_RECORD* record, vo
       *reinterpret_cast<GuardedCallResult**>(static_cast<char*>(frame) + GUARDED_X64_FRAME_RESULT);
   result->faulted = 1;
   result->faultCode = record->ExceptionCode;
+  result->faultAddress = reinterpret_cast<std::uintptr_t>(record->ExceptionAddress);
+  result->faultParameterCount = record->NumberParameters;
+  for (DWORD i = 0; i < 2 && i < record->NumberParameters; ++i)
+    result->faultParameters[i] = record->ExceptionInformation[i];
   // The frame goes to the recovery point as rax.
   RtlUnwindEx(frame, reinterpret_cast<void*>(&GuardedCallRecover), record, frame, context,
               dispatcher->HistoryTable);

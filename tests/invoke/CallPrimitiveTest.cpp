@@ -115,29 +115,37 @@ TEST_F(CallPrimitive, AWordMoreThanAStdcallFunctionTakesFailsTheStackTest) {
 }
 
 TEST_F(CallPrimitive, ReportsTheBytesPushedAndTheBytesTheCalleeRemoved) {
+  // What the callee did to the stack, as each build sees it. On x64 the caller removes the
+  // words: a well-behaved callee moves rsp by nothing, whatever it takes, and the x64
+  // zelk_stack.dll breaks the call in the x64 way (LeavesTwo changes rbx, TakesThree
+  // returns with ret 16).
+  struct Stack {
+    std::int32_t removed;
+    bool balanced;
+  };
   struct Case {
     const LoadedTestModule& module;
     const char* name;
     std::vector<ArgWord> words;
-    std::uint32_t pushed;
-    std::int32_t removed;
-    bool balanced;
+    Stack in32;
+    Stack in64;
   };
   const Case cases[] = {
-      {arith, "NoArgs", {}, 0, 0, true},
-      {arith, "Digits3", {1, 2, 3}, 12, 12, true},
-      {arith, "Digits6", {1, 2, 3, 4, 5, 6}, 24, 24, true},
-      {stack, "CdeclNoArgs", {}, 0, 0, true},
-      {stack, "LeavesTwo", {20, 22}, 8, 0, false},    // cdecl: the caller's to remove
-      {stack, "TakesThree", {20, 22}, 8, 12, false},  // one word too many
-      {arith, "NoArgs", {1}, 4, 0, false},
-      {arith, "Digits1", {1, 2, 3}, 12, 4, false},
+      {arith, "NoArgs", {}, {0, true}, {0, true}},
+      {arith, "Digits3", {1, 2, 3}, {12, true}, {0, true}},
+      {arith, "Digits6", {1, 2, 3, 4, 5, 6}, {24, true}, {0, true}},
+      {stack, "CdeclNoArgs", {}, {0, true}, {0, true}},
+      {stack, "LeavesTwo", {20, 22}, {0, false}, {0, false}},     // cdecl: the caller's to remove
+      {stack, "TakesThree", {20, 22}, {12, false}, {16, false}},  // more than it was given
+      {arith, "NoArgs", {1}, {0, false}, {0, true}},
+      {arith, "Digits1", {1, 2, 3}, {4, false}, {0, true}},
   };
   for (const Case& c : cases) {
     CallOutcome outcome = CallExport(c.module, c.name, c.words);
-    EXPECT_EQ(outcome.bytesPushed, c.pushed) << c.name << " given " << c.words.size();
-    EXPECT_EQ(outcome.bytesRemoved, c.removed) << c.name << " given " << c.words.size();
-    EXPECT_EQ(outcome.stackBalanced, c.balanced) << c.name << " given " << c.words.size();
+    const Stack& expected = sizeof(ArgWord) == 4 ? c.in32 : c.in64;
+    EXPECT_EQ(outcome.bytesPushed, sizeof(ArgWord) * c.words.size()) << c.name << " given " << c.words.size();
+    EXPECT_EQ(outcome.bytesRemoved, expected.removed) << c.name << " given " << c.words.size();
+    EXPECT_EQ(outcome.stackBalanced, expected.balanced) << c.name << " given " << c.words.size();
     EXPECT_FALSE(outcome.faulted) << c.name;
   }
   ExpectNextCallWorks();
@@ -211,7 +219,7 @@ TEST_F(CallPrimitive, AFaultReportsWhereItHappenedAndWhatWasTouched) {
   for (const Case& c : cases) {
     CallOutcome outcome = CallExport(faults, c.name, c.words);
     ASSERT_TRUE(outcome.faulted) << c.name;
-    EXPECT_EQ(outcome.bytesPushed, 4 * c.words.size()) << c.name;
+    EXPECT_EQ(outcome.bytesPushed, sizeof(ArgWord) * c.words.size()) << c.name;
     EXPECT_EQ(outcome.bytesRemoved, 0) << c.name;
     EXPECT_TRUE(InsideImage(faults, outcome.fault.address)) << c.name << std::hex << " at " << outcome.fault.address;
     EXPECT_EQ(outcome.fault.hasAccess, c.hasAccess) << c.name;

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "invoke/CalleeFault.h"
 #include "invoke/InvokePlatform.h"
 #include "invoke/LoadedTestModule.h"
 
@@ -93,12 +92,10 @@ TEST_F(CallPrimitiveX64, ACalleeThatChangesRspOrANonVolatileRegisterFailsTheStac
 
 TEST_F(CallPrimitiveX64, AFaultAfterTheCalleeChangedRegistersLeavesOursIntact) {
   for (int round = 0; round < 20; ++round) {
-    try {
-      CallExport(stack, "FaultsWithRegistersChanged", {});
-      ADD_FAILURE() << "did not fault";
-    } catch (const CalleeFault& fault) {
-      EXPECT_EQ(fault.code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
-    }
+    CallOutcome outcome = CallExport(stack, "FaultsWithRegistersChanged", {});
+    ASSERT_TRUE(outcome.faulted) << "round " << round;
+    EXPECT_EQ(outcome.fault.code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_EQ(outcome.fault.accessTarget, 0x10u);
   }
   ExpectNextCallWorks();
 }
