@@ -65,13 +65,21 @@ TEST_F(CallKeysPackage, ConventionsDecideWhoRemovesTheWords) {
   for (const auto& call : run_->Journal()) calls.push_back(call.function + "(" + call.received + ")");
   EXPECT_THAT(calls, testing::IsSupersetOf({"CdeclDescribe(\"plain C\" 99 20 22)", "AddNumbers(40 2)",
                                             "LeavesArguments(1 2)", "AddNumbers(1 2)"}));
-  // The wrong word: the function ran (above), nothing was written back, the stack message was logged.
-  EXPECT_EQ(properties["WRONGSTDCALL"], "");
-  EXPECT_EQ(properties["WRONGCDECL"], "");
   const std::string log = run_->Log();
   EXPECT_THAT(log, HasSubstr("DLL5: function CdeclDescribe, cdecl"));
   EXPECT_THAT(log, HasSubstr("DLL5: result 0"));
   EXPECT_THAT(log, HasSubstr("DLL6: result 0"));
+  if (sizeof(void*) == 8) {
+    // x64 has one convention: the wrong word calls the function all the same.
+    EXPECT_EQ(properties["WRONGSTDCALL"], "1");
+    EXPECT_EQ(properties["WRONGCDECL"], "3");
+    EXPECT_THAT(LoggedFailures(log), ElementsAre(Pair("DLL4", "Unrecogonizable token 'never' in DLL_.ini file."),
+                                                 Pair("DLL9", "Unrecogonizable token 'pascal' in DLL_.ini file.")));
+    return;
+  }
+  // The wrong word: the function ran (above), nothing was written back, the stack message was logged.
+  EXPECT_EQ(properties["WRONGSTDCALL"], "");
+  EXPECT_EQ(properties["WRONGCDECL"], "");
   EXPECT_THAT(LoggedFailures(log),
               ElementsAre(Pair("DLL4", "Unrecogonizable token 'never' in DLL_.ini file."),
                           Pair("DLL7", "The DLL call 'LeavesArguments'" + stack),

@@ -8,6 +8,7 @@
 
 #include "front/Dispatcher.h"
 #include "front/ModuleState.h"
+#include "support/ByWordWidth.h"
 #include "support/ForwardingInstaller.h"
 #include "support/RecordingWindowing.h"
 #include "support/StagedFileFixture.h"
@@ -196,15 +197,18 @@ TEST_F(CallKeys, ConventionWords) {
       {"stdcall for a cdecl function of three parameters",
        Cdecl("Convention=stdcall\r\nFunc=CdeclDigits3\r\nReturn=[C11], NUMBER\r\nArg0=in, 1, NUMBER\r\n"
              "Arg1=in, 2, NUMBER\r\nArg2=in, 3, NUMBER\r\n"),
-       kFailed, {{"C11", ""}},
-       "The DLL call 'CdeclDigits3' caused a corrupted stack, make sure you have correct number of parameters and "
-       "the function uses standard calling convention."},
+       // x64 has one convention: the word changes nothing there.
+       ByWordWidth(kFailed, 0u), {{"C11", ByWordWidth<const char*>("", "291")}},
+       ByWordWidth<const char*>("The DLL call 'CdeclDigits3' caused a corrupted stack, make sure you have correct "
+                                "number of parameters and the function uses standard calling convention.",
+                                nullptr)},
       {"cdecl for a stdcall function",
        Cdecl("Convention=cdecl\r\nFunc=StdcallDigits3\r\nReturn=[C12], NUMBER\r\nArg0=in, 1, NUMBER\r\n"
              "Arg1=in, 2, NUMBER\r\nArg2=in, 3, NUMBER\r\n"),
-       kFailed, {{"C12", ""}},
-       "The DLL call 'StdcallDigits3' caused a corrupted stack, make sure you have correct number of parameters "
-       "and the function uses standard calling convention."},
+       ByWordWidth(kFailed, 0u), {{"C12", ByWordWidth<const char*>("", "291")}},
+       ByWordWidth<const char*>("The DLL call 'StdcallDigits3' caused a corrupted stack, make sure you have correct "
+                                "number of parameters and the function uses standard calling convention.",
+                                nullptr)},
       {"cdecl for a stdcall function without parameters: nothing to remove either way",
        Arith("Convention=cdecl\r\nFunc=NoArgs\r\nReturn=[C13], NUMBER\r\n"), 0, {{"C13", "24589"}}, nullptr},
       {"letter case counts", Arith("Convention=Cdecl\r\nFunc=NoArgs\r\nReturn=[C4], NUMBER\r\n"), kFailed,

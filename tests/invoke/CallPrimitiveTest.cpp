@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "invoke/LoadedTestModule.h"
+#include "support/ByWordWidth.h"
 #include "invoke/InvokePlatform.h"
 
 namespace {
@@ -165,6 +166,10 @@ TEST_F(CallPrimitive, TheConventionDecidesWhoRemovesTheWords) {
     ArgWord result;
     std::int32_t removed;
     bool balanced;
+    // x64 has one convention, whatever the word: only the x64 zelk_stack.dll's breakers
+    // (LeavesTwo changes rbx, TakesThree returns with ret 16) fail there.
+    std::int32_t removed64 = 0;
+    bool balanced64 = true;
   };
   const Case cases[] = {
       {plainC, "CdeclDigits3", kCdecl, {1, 2, 3}, 0x123, 0, true},
@@ -178,18 +183,18 @@ TEST_F(CallPrimitive, TheConventionDecidesWhoRemovesTheWords) {
       {plainC, "CdeclDigits3", kStdcall, {1, 2, 3}, 0x123, 0, false},
       {plainC, "StdcallDigits3", kCdecl, {1, 2, 3}, 0x123, 12, false},
       {arith, "Digits1", kCdecl, {7}, 0x7, 4, false},
-      {stack, "LeavesTwo", kCdecl, {20, 22}, 42, 0, true},
-      {stack, "LeavesTwo", kStdcall, {20, 22}, 42, 0, false},
+      {stack, "LeavesTwo", kCdecl, {20, 22}, 42, 0, true, 0, false},
+      {stack, "LeavesTwo", kStdcall, {20, 22}, 42, 0, false, 0, false},
       // One word too few for a stdcall function that removes three: more than pushed.
-      {stack, "TakesThree", kCdecl, {20, 22}, 42, 12, false},
+      {stack, "TakesThree", kCdecl, {20, 22}, 42, 12, false, 16, false},
   };
   for (const Case& c : cases) {
     const char* word = ConventionWord(c.convention);
     CallOutcome outcome = CallExport(c.module, c.name, c.words, false, c.convention);
     EXPECT_EQ(outcome.result, c.result) << c.name << " as " << word;
-    EXPECT_EQ(outcome.bytesPushed, 4 * c.words.size()) << c.name << " as " << word;
-    EXPECT_EQ(outcome.bytesRemoved, c.removed) << c.name << " as " << word;
-    EXPECT_EQ(outcome.stackBalanced, c.balanced) << c.name << " as " << word;
+    EXPECT_EQ(outcome.bytesPushed, sizeof(ArgWord) * c.words.size()) << c.name << " as " << word;
+    EXPECT_EQ(outcome.bytesRemoved, ByWordWidth(c.removed, c.removed64)) << c.name << " as " << word;
+    EXPECT_EQ(outcome.stackBalanced, ByWordWidth(c.balanced, c.balanced64)) << c.name << " as " << word;
     EXPECT_FALSE(outcome.faulted) << c.name;
     ExpectNextCallWorks();
   }

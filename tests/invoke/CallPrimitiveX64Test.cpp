@@ -17,7 +17,7 @@ static_assert(sizeof(ArgWord) == 8, "x64 only");
 CallOutcome CallExport(const LoadedTestModule& module, const char* name, std::vector<ArgWord> words) {
   EntryAddress entry = module.Export(name);
   EXPECT_NE(entry, nullptr) << name;
-  return InvokePlatform::Platform().Call(entry, words.data(), words.size(), false);
+  return InvokePlatform::Platform().Call(entry, words.data(), words.size(), CallConvention::kStdcall, false);
 }
 
 class CallPrimitiveX64 : public testing::Test {

@@ -56,6 +56,9 @@ class RecordingPlatform final : public InvokePlatform {
 
 bool IsLoaded(const char* fileName) { return GetModuleHandleA(fileName) != nullptr; }
 
+// x64 has one calling convention, whatever the Convention word says.
+constexpr bool kOneConvention = sizeof(void*) == 8;
+
 class RealInvoke : public testing::Test {
  protected:
   // A descriptor for an export of a fixture module, with the given argument entries.
@@ -132,14 +135,16 @@ TEST_F(RealInvoke, TheDescribedConventionIsTheOneTheStackIsCheckedAgainst) {
     one.functionName = c.function;
     one.SetConvention(c.word);
     for (const char* entry : c.arguments) one.AddArgument(entry);
-    if (c.balanced) {
+    // x64 has one convention: there every word calls the function the same way.
+    if (c.balanced || kOneConvention) {
       EXPECT_EQ(one.Invoke(), 0) << c.function << " as '" << c.word << "'";
     } else {
       CZelkException failure = RaisedFailure([&] { one.Invoke(); });
       EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK) << c.function << " as '" << c.word << "'";
       EXPECT_STREQ(failure.text.c_str(), c.function);
     }
-    EXPECT_EQ(one.ResultWord(), c.result) << c.function << " as '" << c.word << "'";
+    EXPECT_EQ(one.ResultWord(), c.balanced || !kOneConvention ? c.result : 0x123u)
+        << c.function << " as '" << c.word << "'";
     EXPECT_EQ(recording.releases.size(), 1u) << c.function;
     EXPECT_FALSE(IsLoaded("zelk_cdecl.dll")) << c.function;
   }
