@@ -138,10 +138,17 @@ void CFunctionCall::SetSuccessRule(const char* word) {
   if (!SuccessRuleOf(word, successRule_)) throw CZelkException(FAIL_UNKNOWN_TOKEN, word);
 }
 
+bool CFunctionCall::AddressResult() const {
+  return returnToProperty_ && (returnType_ == TYPE_POINTER || returnType_ == TYPE_STRING ||
+                               returnType_ == TYPE_WSTRING);
+}
+
 std::int64_t CFunctionCall::CountedResult() const {
-  bool addressResult = returnToProperty_ && (returnType_ == TYPE_POINTER || returnType_ == TYPE_STRING ||
-                                             returnType_ == TYPE_WSTRING);
-  return ::CountedResult(resultWord_, addressResult, kTargetWordBits);
+  return ::CountedResult(resultWord_, AddressResult(), kTargetWordBits);
+}
+
+std::string CFunctionCall::CountedResultText() const {
+  return ::CountedResultText(resultWord_, AddressResult(), kTargetWordBits);
 }
 
 void CFunctionCall::WriteBack() {
@@ -175,10 +182,8 @@ std::string CFunctionCall::FailedResultReason() const {
   if (successRule_ == SuccessRule::kNonzero) return "the function returned zero";
   // The word is an error code (Success=zero) or an HRESULT: say what the system calls it.
   std::uint32_t code = static_cast<std::uint32_t>(resultWord_);
-  char number[32];
-  std::snprintf(number, sizeof number, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(code)),
-                static_cast<unsigned>(code));
-  std::string shown = ActionLog::Shown(ReturnPropertyForLog(), number);
+  const std::string number = CountedResultText();
+  std::string shown = ActionLog::Shown(ReturnPropertyForLog(), number.c_str());
   std::string reason = std::string("Success=") + SuccessWord(successRule_) + ", but the function returned " + shown;
   // A code bound for a hidden property stays out of the log, and so does the text that names it.
   if (shown != number) return reason;

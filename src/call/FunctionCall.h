@@ -63,9 +63,13 @@ class CFunctionCall {
   // The part of the result word that counts for the Return type (WordWidth.h): what the
   // verdict reads and a NUMBER or POINTER Return writes.
   std::int64_t CountedResult() const;
+  // The counted result in decimal and hex, for the log.
+  std::string CountedResultText() const;
   const std::string& DebuggerSettingsPath() const { return debuggerSettingsPath_; }
 
  private:
+  // The Return type makes the result an address (POINTER, STRING, WSTRING): every bit counts.
+  bool AddressResult() const;
   std::vector<std::unique_ptr<CArgument>> arguments_;
   std::vector<ArgWord> argumentWords_;
   // The property each word was read from ("" for a literal): the log masks a hidden one's.

@@ -1,5 +1,8 @@
 #include "call/WordWidth.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 namespace {
 
 std::uint64_t LowBits(std::uint64_t value, unsigned bits) {
@@ -30,4 +33,19 @@ std::int64_t NumberFromCell(std::uint64_t cell, unsigned bits) {
 std::int64_t CountedResult(std::uint64_t word, bool addressResult, unsigned bits) {
   if (bits <= 32 || !addressResult) return Signed32(word);
   return static_cast<std::int64_t>(word);
+}
+
+std::string CountedResultText(std::uint64_t word, bool addressResult, unsigned bits) {
+  char text[96];
+  std::int64_t counted = CountedResult(word, addressResult, bits);
+  if (bits > 32 && addressResult) {
+    std::snprintf(text, sizeof text, "%" PRId64 " (0x%016" PRIX64 ")", counted, static_cast<std::uint64_t>(counted));
+    return text;
+  }
+  int length = std::snprintf(text, sizeof text, "%" PRId64 " (0x%08" PRIX32 ")", counted,
+                             static_cast<std::uint32_t>(word));
+  std::uint32_t upper = bits > 32 ? static_cast<std::uint32_t>(word >> 32) : 0;
+  if (upper != 0)
+    std::snprintf(text + length, sizeof text - length, ", upper half 0x%08" PRIX32 " not counted", upper);
+  return text;
 }

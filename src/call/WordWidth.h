@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "call/ArgWord.h"
 
@@ -26,3 +27,6 @@ std::int64_t NumberFromCell(std::uint64_t cell, unsigned bits);
 // its low 32 bits count, read as signed, since a function that returns a 32-bit BOOL, int
 // or DWORD leaves the upper half of rax undefined.
 std::int64_t CountedResult(std::uint64_t word, bool addressResult, unsigned bits);
+// The counted result as the log shows it: decimal and hex, with as many hex digits as the
+// bits that count; a 32-bit result whose upper half was not zero names the half it ignored.
+std::string CountedResultText(std::uint64_t word, bool addressResult, unsigned bits);

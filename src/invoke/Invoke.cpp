@@ -77,7 +77,7 @@ int CFunctionCall::Invoke() {
   resultWord_ = outcome.result;
   // The word goes to the Return property: a hidden one keeps it out of the log.
   ActionLog::Write("%s returned %s", functionName.c_str(),
-                   ActionLog::Shown(ReturnPropertyForLog(), WordForLog(resultWord_, false).c_str()).c_str());
+                   ActionLog::Shown(ReturnPropertyForLog(), CountedResultText().c_str()).c_str());
   // Only the bits of the result that its Return type gives it count (CountedResult).
   return ResultFailsAction(successRule_, static_cast<ArgWord>(CountedResult())) ? 1 : 0;
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/ByWordWidth.h"
 #include "PackageRun.h"
 
 using testing::AllOf;
@@ -46,8 +45,7 @@ TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
   EXPECT_THAT(success, Contains("DLL0: function UpperCase"));
   EXPECT_THAT(success, Contains("DLL0: Arg0: in STRING ********** from [PIN]"));
   EXPECT_THAT(success, Contains("DLL0: Arg1: out STRING ********** from [PIN]"));
-  EXPECT_THAT(success, Contains(ByWordWidth<std::string>("DLL0: UpperCase returned 1 (0x00000001)",
-                                                         "DLL0: UpperCase returned 1 (0x0000000000000001)")));
+  EXPECT_THAT(success, Contains("DLL0: UpperCase returned 1 (0x00000001)"));
   EXPECT_THAT(success, Contains("DLL0: property PIN = **********"));
   EXPECT_THAT(success, Contains("DLL0: result 0"));
 

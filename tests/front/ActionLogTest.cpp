@@ -56,8 +56,8 @@ TEST_F(ActionLogLines, SuccessfulActionTellsItsStory) {
                                                        "DLL1: Arg0: in NUMBER 6 (0x0000000000000006) from [SIX]")));
   EXPECT_THAT(lines, Contains(ByWordWidth<std::string>("DLL1: Arg1: in NUMBER 16 (0x00000010) from 0x10",
                                                        "DLL1: Arg1: in NUMBER 16 (0x0000000000000010) from 0x10")));
-  EXPECT_THAT(lines, Contains(ByWordWidth<std::string>("DLL1: Sum2 returned 22 (0x00000016)",
-                                                       "DLL1: Sum2 returned 22 (0x0000000000000016)")));
+  // A NUMBER result is a 32-bit value at either width.
+  EXPECT_THAT(lines, Contains("DLL1: Sum2 returned 22 (0x00000016)"));
   EXPECT_THAT(lines, Contains("DLL1: property R = \"22\""));
   EXPECT_THAT(lines, Contains("DLL1: result 0"));
 }

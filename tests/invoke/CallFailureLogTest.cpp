@@ -11,6 +11,7 @@
 #include "front/ActionLog.h"
 #include "front/ZelkException.h"
 #include "invoke/CalleeFault.h"
+#include "support/ByWordWidth.h"
 #include "support/FakeInvokePlatform.h"
 #include "support/ForwardingInstaller.h"
 #include "support/TestSession.h"
@@ -48,6 +49,14 @@ CallOutcome Unbalanced(std::uint32_t pushed, std::int32_t removed) {
   outcome.bytesPushed = pushed;
   outcome.bytesRemoved = removed;
   return outcome;
+}
+
+// The stack line of Run: the 32-bit figures, or on x64 (where the caller removes the words
+// and the figures say nothing) what the x64 check found.
+std::string StackLine(const char* figures32) {
+  return "DLL1: unbalanced stack: " +
+         ByWordWidth<std::string>(figures32, "Run did not leave the stack pointer and the registers it must keep "
+                                             "as the convention asks");
 }
 
 struct FailureCase {
@@ -112,11 +121,11 @@ TEST_F(CallFailureLog, SaysWhyTheCallFailed) {
        {"12345678"}},
       {"stdcall described, nothing removed",
        [](FakeInvokePlatform& p, CFunctionCall&) { p.outcome = Unbalanced(8, 0); },
-       {"DLL1: unbalanced stack: Run removed 0 of 8 bytes: a cdecl function? (Convention=cdecl calls one)"},
+       {StackLine("Run removed 0 of 8 bytes: a cdecl function? (Convention=cdecl calls one)")},
        {}},
       {"stdcall described, a word more removed",
        [](FakeInvokePlatform& p, CFunctionCall&) { p.outcome = Unbalanced(8, 12); },
-       {"DLL1: unbalanced stack: Run removed 12 of 8: it takes 3 arguments, 2 were described"},
+       {StackLine("Run removed 12 of 8: it takes 3 arguments, 2 were described")},
        {}},
       // A function described as cdecl is never suspected of being one.
       {"cdecl described, words removed",
@@ -124,8 +133,8 @@ TEST_F(CallFailureLog, SaysWhyTheCallFailed) {
          call.SetConvention("cdecl");
          p.outcome = Unbalanced(8, 8);
        },
-       {"DLL1: unbalanced stack: Run removed 8, expected 0 (Convention=cdecl, 8 bytes pushed): a stdcall function "
-        "of 2 arguments?"},
+       {StackLine("Run removed 8, expected 0 (Convention=cdecl, 8 bytes pushed): a stdcall function of 2 "
+                  "arguments?")},
        {"a cdecl function?"}},
       {"missing export with near names",
        [](FakeInvokePlatform& p, CFunctionCall&) {
