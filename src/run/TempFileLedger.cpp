@@ -1,7 +1,11 @@
 #include "run/TempFileLedger.h"
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "invoke/FaultGuard.h"
 
@@ -21,6 +25,45 @@ void ReleaseModuleOf(const std::string& path) {
     if (!module) return;
     auto release = [module] { FreeLibrary(module); };
     if (!RunFaultGuarded(release)) return;
+  }
+}
+
+const char* FileNameOf(const char* path) {
+  const char* slash = std::strrchr(path, '\\');
+  return slash ? slash + 1 : path;
+}
+
+// A view at base that the loader counts among the process's modules.
+bool IsLoadedModule(void* base) {
+  HMODULE module = nullptr;
+  return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCSTR>(base), &module) &&
+         module;
+}
+
+// The system names a mapped file by its device path ("\Device\HarddiskVolume2\...", or
+// "\??\C:\..." under Wine): the file name is what both forms share with path.
+bool MapsFileNamed(void* base, const char* fileName) {
+  char mapped[MAX_PATH + 1] = "";
+  DWORD length = GetMappedFileNameA(GetCurrentProcess(), base, mapped, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  mapped[length] = '\0';
+  return SamePath(FileNameOf(mapped), fileName);
+}
+
+// Wine keeps the image of a module whose imports it could not find mapped until the process
+// ends, though the loader lists no such module; the file cannot be deleted meanwhile. Such
+// a view of the file, one that no loaded module owns, is unmapped.
+void UnmapOrphanedImageViews(const std::string& path) {
+  const char* fileName = FileNameOf(path.c_str());
+  MEMORY_BASIC_INFORMATION region;
+  for (std::uintptr_t at = 0; VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof region) == sizeof region;) {
+    if (region.Type == MEM_IMAGE && region.BaseAddress == region.AllocationBase && !IsLoadedModule(region.BaseAddress) &&
+        MapsFileNamed(region.BaseAddress, fileName))
+      UnmapViewOfFile(region.BaseAddress);
+    const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+    if (next <= at) break;
+    at = next;
   }
 }
 
@@ -68,6 +111,8 @@ std::vector<std::string> TempFileLedger::Sweep() {
   for (const std::string& path : created_) {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
     ReleaseModuleOf(path);
+    if (real_.RemoveFile(path.c_str())) continue;
+    UnmapOrphanedImageViews(path);
     if (!real_.RemoveFile(path.c_str())) kept.push_back(path);
   }
   created_.clear();

@@ -15,7 +15,8 @@ class TempFileLedger final : public FileSystemApi {
   TempFileLedger();
 
   // Removes every recorded file that is still there, first releasing a module that the
-  // process still has loaded from it. Answers the files that could not be removed.
+  // process still has loaded from it (or a view of it that the loader left mapped).
+  // Answers the files that could not be removed.
   std::vector<std::string> Sweep();
 
   DWORD GetTempFolder(DWORD size, char* buffer) override { return real_.GetTempFolder(size, buffer); }

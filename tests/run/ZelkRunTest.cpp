@@ -234,7 +234,8 @@ TEST(ZelkRun, TheLogSaysWhyAModuleCannotBeLoaded) {
     const char* action;
     std::vector<std::string> parts;  // one log line holds them all, in this order
     // Wine keeps the image of a module whose imports it could not find mapped until the
-    // process ends: the copy cannot be deleted, and the log says so.
+    // process ends: the action cannot delete its copy, and says so; zelk-run removes it at
+    // the end all the same.
     bool copyStaysMapped = false;
   };
   const std::string importMissing =
@@ -270,13 +271,12 @@ TEST(ZelkRun, TheLogSaysWhyAModuleCannotBeLoaded) {
       EXPECT_THAT(run.output, Contains(std::string(c.action) + ": " + FileNotFoundMessage(path))) << c.action;
     }
     EXPECT_THAT(run.output, Contains(std::string(c.action) + ": result 1603")) << c.action;
-    if (!c.copyStaysMapped) {
-      EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.action;
-      continue;
+    EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.action;
+    EXPECT_THAT(run.errors, Not(HasSubstr("could not remove"))) << c.action;
+    if (c.copyStaysMapped) {
+      EXPECT_THAT(run.output, Contains(StartsWith(std::string(c.action) + ": could not delete temporary copy ")))
+          << c.action;
     }
-    EXPECT_THAT(run.leftInTemp, ElementsAre(StartsWith("_vn"))) << c.action;
-    EXPECT_THAT(run.output, Contains(StartsWith(std::string(c.action) + ": could not delete temporary copy ")))
-        << c.action;
   }
 }
 
