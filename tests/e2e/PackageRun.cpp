@@ -96,6 +96,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The installer program: msiexec.exe as the system's search finds it, or the one that
+// ZELK_E2E_INSTALLER names (the 64-bit installer of a 64-bit prefix, for a 32-bit test program).
+std::string InstallerProgram() {
+  char program[MAX_PATH + 1] = "";
+  DWORD length = GetEnvironmentVariableA("ZELK_E2E_INSTALLER", program, sizeof program);
+  if (length == 0) return "msiexec.exe";
+  if (length >= sizeof program) throw std::runtime_error("ZELK_E2E_INSTALLER is too long");
+  return std::string("\"") + program + "\"";
+}
+
 }  // namespace
 
 PackageRun::PackageRun(const std::string& package) : packagePath_(FixturePath(package)) {
@@ -125,7 +135,7 @@ PackageRun::~PackageRun() {
 }
 
 void PackageRun::StartInstaller(const std::string& arguments) {
-  std::string command = "msiexec.exe " + arguments;
+  std::string command = InstallerProgram() + " " + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};

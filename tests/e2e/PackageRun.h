@@ -6,12 +6,13 @@
 #include <utility>
 #include <vector>
 
-// One installation of a fixture package by the installer program itself (msiexec /i /qn),
-// run as a child process in this test's Wine prefix. The child gets a work folder of its
-// own: its temporary folder (so that what the installation leaves behind can be listed
-// exactly, while other tests run beside it), the probe's files, the module's journal and
-// the installer's log. The product is uninstalled again when the run goes, and before it
-// starts if an earlier run left it installed.
+// One installation of a fixture package by the installer program itself (msiexec /i /qn;
+// ZELK_E2E_INSTALLER may name another msiexec.exe), run as a child process in this test's
+// Wine prefix. The child gets a work folder of its own: its temporary folder (so that what
+// the installation leaves behind can be listed exactly, while other tests run beside it),
+// the probe's files, the module's journal and the installer's log. The product is
+// uninstalled again when the run goes, and before it starts if an earlier run left it
+// installed.
 class PackageRun {
  public:
   // package: a fixture file name, e.g. "e2e_arguments.msi".

@@ -1,23 +1,6 @@
 # zelk-run on the example package and on a package whose calls fail in every way the log
 # explains.
 
-# The example package of examples/, built as scripts/demo.sh builds it, in a folder of its own.
-set(example_dir ${ZELK_FIXTURE_DIR}/example)
-file(MAKE_DIRECTORY ${example_dir})
-add_library(run_example_greeter SHARED ${CMAKE_SOURCE_DIR}/examples/module/Greeter.cpp)
-set_target_properties(run_example_greeter PROPERTIES PREFIX "" OUTPUT_NAME greeter
-                      RUNTIME_OUTPUT_DIRECTORY ${example_dir})
-target_link_options(run_example_greeter PRIVATE -Wl,--kill-at)
-add_custom_command(
-  OUTPUT ${example_dir}/example.msi
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Zelk> ${CMAKE_SOURCE_DIR}/examples/Dll_.ini
-          ${CMAKE_SOURCE_DIR}/examples/example.wxs ${example_dir}
-  COMMAND ${WIXL} -o example.msi example.wxs
-  WORKING_DIRECTORY ${example_dir}
-  DEPENDS Zelk run_example_greeter ${CMAKE_SOURCE_DIR}/examples/Dll_.ini ${CMAKE_SOURCE_DIR}/examples/example.wxs
-  COMMENT "Building the example package")
-add_custom_target(run_example_package ALL DEPENDS ${example_dir}/example.msi)
-
 # A module whose functions fail: stdcall names given by its .def file, some decorated.
 add_library(zelk_failing SHARED ${CMAKE_CURRENT_LIST_DIR}/module/Failing.c
             ${CMAKE_CURRENT_LIST_DIR}/module/Failing.def)
@@ -65,7 +48,7 @@ zelk_add_gtest(run_tests
     ${CMAKE_CURRENT_LIST_DIR}/ScriptSessionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZelkRunTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolRun.cpp
-  DEPENDS zelk-run run_example_package run_failing_package package_front
+  DEPENDS zelk-run example_package run_failing_package package_front
           e2e_package_call_keys_codepage e2e_package_log_story)
 target_link_libraries(run_tests PRIVATE zelk_run_core)
 target_compile_definitions(run_tests PRIVATE "ZELK_RUN_EXE=\"Z:${CMAKE_BINARY_DIR}/zelk-run.exe\""
