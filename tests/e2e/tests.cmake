@@ -168,3 +168,11 @@ add_custom_command(OUTPUT ${ZELK_FIXTURE_DIR}/e2e_utf16_large.msi APPEND DEPENDS
 zelk_add_e2e_gtest(e2e_description_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LargeDescriptionTest.cpp
   DEPENDS e2e_package_utf16_large)
+
+# The 32-bit build's installations once more in a 64-bit prefix, by its 64-bit installer.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  include(${CMAKE_SOURCE_DIR}/tests/support/Win64Run.cmake)
+  foreach(program e2e_tests e2e_fault_tests e2e_call_keys_tests)
+    zelk_add_win64_run(${program} LABELS e2e)
+  endforeach()
+endif()
