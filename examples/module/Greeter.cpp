@@ -1,7 +1,8 @@
-// An ordinary 32-bit DLL that knows nothing of Windows Installer: three stdcall functions of
-// 32-bit words, called from a package through Zelk.dll (see ../Dll_.ini).
+// An ordinary DLL that knows nothing of Windows Installer: three stdcall functions of 32-bit
+// ints, called from a package through Zelk.dll (see ../Dll_.ini); its 64-bit build, in the
+// x64 package, through Zelk64.dll (x64 has one convention: __stdcall changes nothing there).
 //
-// Build (as scripts/demo.sh does):
+// Build (as the build does for scripts/demo.sh; x86_64-w64-mingw32-g++-posix for x64):
 //   i686-w64-mingw32-g++-posix -O2 -shared -static -Wl,--kill-at -o greeter.dll Greeter.cpp
 // --kill-at exports the plain names (AddNumbers, not AddNumbers@8).
 #include <cstdio>
