@@ -5,7 +5,9 @@
 #   - under Wine: the lookups of one action against GetPrivateProfileStringA, one action
 #     against its two floors (a module of its own: read + load + resolve + call + free; a
 #     module loaded already: read + GetModuleHandleA + resolve + call), and start-up on
-#     packages of 11, 101 and 1001 sections.
+#     packages of 11, 101 and 1001 sections;
+#   - under Wine, the x64 build (Zelk64.dll, 64-bit prefix): one action against its two
+#     floors, rows marked "(x64)".
 # Ratios are ours / reference (below 1: ours is cheaper), each measured within one run.
 #   scripts/bench.sh [--double-byte] [--quick] [--breakdown]
 #     --double-byte  native INI rows: the double-byte parse only
@@ -40,6 +42,12 @@ ZELK_BUILD_DIR=build/bench ZELK_CMAKE_ARGS='-DZELK_TEST_DIRS=bench' \
   bash scripts/build-windows.sh --target zelk_bench >/dev/null
 wine_out="$(build/bench/wine-run.sh build/bench/tests/zelk_bench.exe "${wine_args[@]}")"
 
+# The same program built for x64, in a folder of its own: the action rows only, marked.
+ZELK_ARCH=x64 ZELK_BUILD_DIR=build/bench64 ZELK_CMAKE_ARGS='-DZELK_TEST_DIRS=bench' \
+  bash scripts/build-windows.sh --target zelk_bench >/dev/null
+wine64_out="$(build/bench64/wine-run.sh build/bench64/tests/zelk_bench.exe "${wine_args[@]}" action |
+  awk -F'|' -v OFS='|' '$1 == "row" { $2 = $2 " (x64)" } /^# [^ ]/ { sub(/^# /, "# x64: ") } { print }')"
+
 # The native program prints its own tables; their rows become rows of the one table.
 native_rows="$(printf '%s\n' "$native_out" | awk '
   /^Double-byte parse/ { part = "dbcs"; next }
@@ -62,8 +70,8 @@ if [ -z "$native_rows" ]; then
   printf '%s\n' "$native_out"
 fi
 
-printf '%s\n' "$wine_out" | grep '^#' || true
-printf '%s\n%s\n' "$native_rows" "$wine_out" | awk -F'|' '
+printf '%s\n%s\n' "$wine_out" "$wine64_out" | grep '^#' || true
+printf '%s\n%s\n%s\n' "$native_rows" "$wine_out" "$wine64_out" | awk -F'|' '
   BEGIN { printf "%-46s %8s %12s %12s %7s %-4s %s\n", "measurement", "sections", "ours", "reference", "ratio", "unit", "reference / target"
           printf "%-46s %8s %12s %12s %7s %-4s %s\n", "-----------", "--------", "----", "---------", "-----", "----", "------------------" }
   $1 == "row" { printf "%-46s %8s %12s %12s %7s %-4s %s\n", $2, $3, $4, $5, $6, $7, $8 }'
