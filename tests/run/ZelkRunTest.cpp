@@ -240,23 +240,20 @@ TEST(ZelkRun, TheLogSaysWhyAModuleCannotBeLoaded) {
   };
   const std::string importMissing =
       ": the file is there, so a module that it imports (or one that those import) was not found";
-  std::vector<LoadCase> cases = {
+  const LoadCase cases[] = {
       // A Binary module runs from a temporary copy.
       {"DLL9", {"DLL9: cannot load module ", "\\_vn", ".tmp: system error 126" + moduleNotFound + importMissing},
        true},
       {"DLL12",
        {"DLL12: cannot load module ", ".tmp: system error 193" + badFormat +
                                           ": the file is no module (it has no PE headers)"}},
+      {"DLL10",
+       {"DLL10: cannot load module ",
+        ".tmp: system error 193" + badFormat + ": the file is a module for x86-64, and this process runs x86 code"}},
       // The same code as DLL9's, and no file: nothing to add to it.
       {"DLL13",
        {"DLL13: cannot load module C:\\no\\such\\folder\\zelk_nowhere.dll: system error 126" + moduleNotFound}},
   };
-  if (ZELK_HAVE_X86_64_MODULE)
-    cases.push_back({"DLL10",
-                     {"DLL10: cannot load module ",
-                      ".tmp: system error 193" + badFormat + ": the file is a module for x86-64, and this process runs x86 code"}});
-  else
-    std::printf("No x86-64 module was built: the wrong-architecture case (DLL10) is left out\n");
   for (const LoadCase& c : cases) {
     ToolRun run = RunZelkRun(kFailing + " " + c.action);
     EXPECT_EQ(run.exitCode, 1603u) << c.action << "\n" << run.errors;

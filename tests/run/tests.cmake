@@ -7,22 +7,14 @@ add_library(zelk_failing SHARED ${CMAKE_CURRENT_LIST_DIR}/module/Failing.c
 set_target_properties(zelk_failing PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${ZELK_FIXTURE_DIR})
 target_compile_options(zelk_failing PRIVATE -O1 -Wno-infinite-recursion)
 
-# A module built for x86-64, which this 32-bit process cannot load; where the x86-64
-# toolchain is installed.
-find_program(ZELK_X86_64_CC NAMES x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc)
-set(RUN_X86_64_BINARY "")
-set(run_x86_64_module)
-if(ZELK_X86_64_CC)
-  set(run_x86_64_module ${ZELK_FIXTURE_DIR}/zelk_x86_64.dll)
-  add_custom_command(
-    OUTPUT ${run_x86_64_module}
-    COMMAND ${ZELK_X86_64_CC} -shared -O1 -o ${run_x86_64_module} ${CMAKE_CURRENT_LIST_DIR}/module/SixtyFourBit.c
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/module/SixtyFourBit.c
-    COMMENT "Building the x86-64 module zelk_x86_64.dll")
-  set(RUN_X86_64_BINARY "<Binary Id=\"SixtyFourModule\" SourceFile=\"zelk_x86_64.dll\"/>")
-else()
-  message(STATUS "No x86-64 mingw compiler: zelk-run's wrong-architecture case is left out")
-endif()
+# A module built for x86-64, which this 32-bit process cannot load.
+find_program(ZELK_X86_64_CC NAMES x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc REQUIRED)
+set(run_x86_64_module ${ZELK_FIXTURE_DIR}/zelk_x86_64.dll)
+add_custom_command(
+  OUTPUT ${run_x86_64_module}
+  COMMAND ${ZELK_X86_64_CC} -shared -O1 -o ${run_x86_64_module} ${CMAKE_CURRENT_LIST_DIR}/module/SixtyFourBit.c
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/module/SixtyFourBit.c
+  COMMENT "Building the x86-64 module zelk_x86_64.dll")
 
 string(UUID RUN_PRODUCT_CODE NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "product-run_failing"
        TYPE SHA1 UPPER)
@@ -51,7 +43,6 @@ zelk_add_gtest(run_tests
   DEPENDS zelk-run example_package run_failing_package package_front
           e2e_package_call_keys_codepage e2e_package_log_story)
 target_link_libraries(run_tests PRIVATE zelk_run_core)
-target_compile_definitions(run_tests PRIVATE "ZELK_RUN_EXE=\"Z:${CMAKE_BINARY_DIR}/zelk-run.exe\""
-                           ZELK_HAVE_X86_64_MODULE=$<BOOL:${ZELK_X86_64_CC}>)
+target_compile_definitions(run_tests PRIVATE "ZELK_RUN_EXE=\"Z:${CMAKE_BINARY_DIR}/zelk-run.exe\"")
 # A message box of a failing action would wait for ever.
 set_tests_properties(run_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
