@@ -66,15 +66,12 @@ void FindSingleByteHeaders(std::string_view text, OnHeader onHeader) {
       }
     }
     if (!lineStart) continue;
-    // The end of the line: its CR LF, or its LF after the last CR LF.
-    // The text ends in LF, so every search for one finds it.
-    const char* end = open;
-    do {
-      end = FindByteInRange(end + 1, textEnd, '\n');
-    } while (crLfLines && end[-1] != '\r');
-    if (crLfLines) --end;
-    const char* close = FindByteInRange(open + 1, end, ']');
-    if (!close) continue;
+    // The first "]" before the end of the line: its CR LF, or its LF after the last CR LF.
+    // A header's line is short, so a walk byte by byte costs less than searching for the
+    // line's end and then for the bracket; the text ends in LF, so every walk ends.
+    const char* close = open + 1;
+    while (*close != ']' && !(*close == '\n' && (!crLfLines || close[-1] == '\r'))) ++close;
+    if (*close != ']') continue;
     onHeader(start, text.substr(at + 1, static_cast<std::size_t>(close - open) - 1));
   }
 }

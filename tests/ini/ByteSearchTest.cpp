@@ -1,6 +1,7 @@
-// The word-at-a-time byte search against memchr: every length up to three rounds of sixteen
-// bytes, a match at every position (or none), on fillers that sit right beside the byte
-// looked for and on the bytes where a borrow between the bytes of a word could mislead.
+// Both ways of the byte search (sixteen bytes at once where the processor can, four bytes at a
+// time everywhere) against memchr: every length up to three rounds of sixteen bytes, a match
+// at every position (or none), on fillers that sit right beside the byte looked for and on
+// the bytes where a borrow between the bytes of a word could mislead.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +11,14 @@
 
 namespace {
 
-TEST(ByteSearch, FindsWhatMemchrFindsAtEveryPositionAndLength) {
+using ByteSearch = const char* (*)(const char*, const char*, char);
+
+class ByteSearchWays : public testing::TestWithParam<ByteSearch> {};
+
+INSTANTIATE_TEST_SUITE_P(ByteSearch, ByteSearchWays, testing::Values(&FindByteInRange, &FindByteInRangeByWords));
+
+TEST_P(ByteSearchWays, FindsWhatMemchrFindsAtEveryPositionAndLength) {
+  const ByteSearch find = GetParam();
   const unsigned char targets[] = {0x00, '[', '\n', ']', 0x01, 0x7F, 0x80, 0xFF};
   for (unsigned char target : targets) {
     const unsigned char fillers[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF, static_cast<unsigned char>(target + 1),
@@ -25,7 +33,7 @@ TEST(ByteSearch, FindsWhatMemchrFindsAtEveryPositionAndLength) {
           if (position + 3 < length) bytes[position + 3] = static_cast<char>(target);  // a later match too
           const char* begin = bytes.data();
           const void* expected = std::memchr(begin, target, length);
-          ASSERT_EQ(static_cast<const void*>(FindByteInRange(begin, begin + length, static_cast<char>(target))), expected)
+          ASSERT_EQ(static_cast<const void*>(find(begin, begin + length, static_cast<char>(target))), expected)
               << "target " << int{target} << " filler " << int{filler} << " length " << length << " at " << position;
         }
       }
@@ -33,16 +41,17 @@ TEST(ByteSearch, FindsWhatMemchrFindsAtEveryPositionAndLength) {
   }
 }
 
-TEST(ByteSearch, StartsAndEndsWhereItIsTold) {
+TEST_P(ByteSearchWays, StartsAndEndsWhereItIsTold) {
+  const ByteSearch find = GetParam();
   const std::string text = "[a]\r\n[b]\r\nkey=[c]\r\n";
   const char* begin = text.data();
   const char* end = begin + text.size();
-  EXPECT_EQ(FindByteInRange(begin, end, '['), begin);
-  EXPECT_EQ(FindByteInRange(begin + 1, end, '['), begin + 5);
-  EXPECT_EQ(FindByteInRange(begin + 6, end, '['), begin + 14);
-  EXPECT_EQ(FindByteInRange(begin + 15, end, '['), nullptr);
-  EXPECT_EQ(FindByteInRange(begin, begin + 5, 'k'), nullptr);
-  EXPECT_EQ(FindByteInRange(end, end, '\n'), nullptr);
+  EXPECT_EQ(find(begin, end, '['), begin);
+  EXPECT_EQ(find(begin + 1, end, '['), begin + 5);
+  EXPECT_EQ(find(begin + 6, end, '['), begin + 14);
+  EXPECT_EQ(find(begin + 15, end, '['), nullptr);
+  EXPECT_EQ(find(begin, begin + 5, 'k'), nullptr);
+  EXPECT_EQ(find(end, end, '\n'), nullptr);
 }
 
 }  // namespace
