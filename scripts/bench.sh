@@ -7,7 +7,8 @@
 #     module loaded already: read + GetModuleHandleA + resolve + call), and start-up on
 #     packages of 11, 101 and 1001 sections;
 #   - under Wine, the x64 build (Zelk64.dll, 64-bit prefix): one action against its two
-#     floors, rows marked "(x64)".
+#     floors, rows marked "(x64)";
+#   - then the action on a loaded module beside both floors, size by size, for each build.
 # Ratios are ours / reference (below 1: ours is cheaper), each measured within one run.
 #   scripts/bench.sh [--double-byte] [--quick] [--breakdown]
 #     --double-byte  native INI rows: the double-byte parse only
@@ -71,7 +72,26 @@ if [ -z "$native_rows" ]; then
 fi
 
 printf '%s\n%s\n' "$wine_out" "$wine64_out" | grep '^#' || true
+# Timings move with the load of a shared machine: the load while the Wine part ran.
+echo "machine load after the Wine benchmarks (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 printf '%s\n%s\n%s\n' "$native_rows" "$wine_out" "$wine64_out" | awk -F'|' '
   BEGIN { printf "%-46s %8s %12s %12s %7s %-4s %s\n", "measurement", "sections", "ours", "reference", "ratio", "unit", "reference / target"
           printf "%-46s %8s %12s %12s %7s %-4s %s\n", "-----------", "--------", "----", "---------", "-----", "----", "------------------" }
   $1 == "row" { printf "%-46s %8s %12s %12s %7s %-4s %s\n", $2, $3, $4, $5, $6, $7, $8 }'
+
+# One action whose Local module is loaded already (kernel32.dll lstrlenA) beside both floors:
+# the staged file read + LoadLibraryA + GetProcAddress + call + FreeLibrary of a module of its
+# own, and the staged file read + GetModuleHandleA + GetProcAddress + call. The ratio is the
+# action over the second floor, measured in turns with it.
+{ printf '%s\n' "$wine_out" | sed 's/^floors|/floors|32-bit|/'
+  printf '%s\n' "$wine64_out" | sed 's/^floors|/floors|x64|/'; } | awk -F'|' '
+  $1 == "floors" { rows[++n] = $0 }
+  END {
+    if (n == 0) exit
+    printf "\none action (module loaded already) against its floors, us; target: ratio <= 2\n"
+    printf "%-7s %8s %12s %16s %16s %8s\n", "build", "sections", "action", "floor: own", "floor: loaded", "ratio"
+    for (i = 1; i <= n; ++i) {
+      split(rows[i], f, "|")
+      printf "%-7s %8s %12s %16s %16s %8s\n", f[2], f[3], f[4], f[5], f[6], f[7]
+    }
+  }'

@@ -117,4 +117,8 @@ void RunActionBench(int sections, const BenchOptions& options) {
   PrintRow(BenchRow{"one action, module loaded already", sections, loaded.a * 1e6, loaded.b * 1e6, "us",
                     "DispatchAction vs read file + GetModuleHandleA + resolve + call; target <= 2",
                     loaded.ratio});
+  // The action on a loaded module beside both floors, for the summary of the bench script:
+  // "floors|sections|action|floor with a module of its own|floor with the module loaded|ratio".
+  std::printf("floors|%d|%.1f|%.1f|%.1f|%.2f\n", sections, loaded.a * 1e6, own.b * 1e6, loaded.b * 1e6, loaded.ratio);
+  std::fflush(stdout);
 }

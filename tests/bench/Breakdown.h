@@ -18,9 +18,13 @@ class Breakdown {
   }
   void Print(const char* title, double total) const {
     std::printf("# %s: %.2f ms\n", title, total * 1e3);
-    for (const auto& entry : sums_)
+    double timed = 0;
+    for (const auto& entry : sums_) {
       std::printf("#   %-60.60s %6d calls %9.2f ms\n", entry.first.c_str(), entry.second.calls,
                   entry.second.seconds * 1e3);
+      timed += entry.second.seconds;
+    }
+    std::printf("#   %-60.60s %12s %9.2f ms\n", "the module's own code (the rest)", "", (total - timed) * 1e3);
   }
 
   template <class Work>
@@ -63,6 +67,12 @@ class TimedFileSystem final : public ForwardingFileSystem {
   BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
     return breakdown_.Timed("ReadFile", [&] { return ForwardingFileSystem::ReadBytes(file, buffer, count, read); });
   }
+  DWORD GetTempFolder(DWORD size, char* buffer) override {
+    return breakdown_.Timed("GetTempPathA", [&] { return ForwardingFileSystem::GetTempFolder(size, buffer); });
+  }
+  DWORD FileSize(HANDLE file) override {
+    return breakdown_.Timed("GetFileSize", [&] { return ForwardingFileSystem::FileSize(file); });
+  }
 
  private:
   Breakdown& breakdown_;
@@ -76,6 +86,15 @@ class TimedInstaller final : public ForwardingInstaller {
   }
   UINT SetProperty(MSIHANDLE session, const char* name, const char* value) override {
     return breakdown_.Timed("MsiSetProperty", [&] { return ForwardingInstaller::SetProperty(session, name, value); });
+  }
+  BOOL GetMode(MSIHANDLE session, MSIRUNMODE mode) override {
+    return breakdown_.Timed("MsiGetMode", [&] { return ForwardingInstaller::GetMode(session, mode); });
+  }
+  MSIHANDLE CreateRecord(UINT fields) override {
+    return breakdown_.Timed("MsiCreateRecord", [&] { return ForwardingInstaller::CreateRecord(fields); });
+  }
+  UINT RecordSetString(MSIHANDLE record, UINT field, const char* value) override {
+    return breakdown_.Timed("MsiRecordSetString", [&] { return ForwardingInstaller::RecordSetString(record, field, value); });
   }
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
     return breakdown_.Timed("MsiProcessMessage", [&] { return InstallerApi::Platform().ProcessMessage(session, type, record); });
