@@ -8,6 +8,7 @@
 #include "front/StartupSteps.h"
 #include "front/ZelkException.h"
 #include "installer/BinaryTempFile.h"
+#include "installer/LeftBehindCopies.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ constexpr unsigned kMessageExtractFailed = 2000;
 constexpr unsigned kMessageInvalidFileKey = 2012;
 
 UINT Stage(MSIHANDLE session) {
+  // Copies that earlier installations could not delete are free by now, unless their
+  // process still runs.
+  DeleteLeftBehindCopies();
   ValueText stagedName;
   GetStagedFileName(session, stagedName);
   // Kept after start-up: the staged file is the actions' description until clean-up.
@@ -61,6 +65,7 @@ UINT RunCleanup(MSIHANDLE session) {
     WalkSourceEntries(session, stagedPath.c_str(), WalkMode::Cleanup);
     bool removed = FileSystem().RemoveFile(stagedPath.c_str());
     ActionLog::Write("%s %s", removed ? "deleted" : "could not delete", stagedPath.c_str());
+    DeleteLeftBehindCopies();
   } catch (...) {
     // Clean-up reports nothing: whatever it could not remove stays behind.
   }

@@ -10,6 +10,7 @@
 #include "ini/SystemCodePage.h"
 #include "installer/CopyFileName.h"
 #include "installer/InstallerApi.h"
+#include "installer/LeftBehindCopies.h"
 #include "installer/MsiQuery.h"
 
 namespace {
@@ -144,6 +145,14 @@ CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const c
 
 CBinaryTempFile::~CBinaryTempFile() {
   if (!deleteOnDestroy_) return;
-  bool removed = FileSystem().RemoveFile(path_.c_str());
-  ActionLog::Write("%s temporary copy %s", removed ? "deleted" : "could not delete", path_.c_str());
+  if (FileSystem().RemoveFile(path_.c_str())) {
+    ActionLog::Write("deleted temporary copy %s", path_.c_str());
+    return;
+  }
+  // Still in use, as the file of a module that stays loaded after a failed call is: it is
+  // left for clean-up or the next start-up to delete.
+  DWORD error = FileSystem().LastError();
+  bool listed = RememberLeftBehindCopy(path_.c_str());
+  ActionLog::Write("could not delete temporary copy %s (error %u): %s", path_.c_str(), static_cast<unsigned>(error),
+                   listed ? "left for clean-up or the next start-up to delete" : "it stays behind");
 }

@@ -4,6 +4,7 @@ set(INSTALLER_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/SourceEntry.cpp)
 set(INSTALLER_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/BinaryTempFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LeftBehindCopies.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MsiInstallerApi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MsiQuery.cpp

@@ -46,20 +46,18 @@ int CFunctionCall::Invoke() {
     throw CZelkException(FAIL_NO_ENTRY_POINT, functionName.c_str());
   }
 
-  // After a fault (which leaves as CalleeFault) or an unbalanced stack, a module loaded
-  // here is released all the same: a loaded module's file cannot be deleted, and a
-  // temporary copy of it must not outlive the action.
+  // After a fault or an unbalanced stack, a module loaded here stays loaded for the rest
+  // of the process: a thread it started, or a callback it registered, may still run in
+  // its code. Only a call that came back normally lets the module go.
   CallOutcome outcome =
       platform.Call(entry, argumentWords_.data(), argumentWords_.size(), convention_, breakBeforeCall);
-  if (outcome.faulted) {
-    // Before the release: the fault's address is named by the module it lies in.
-    LogCalleeFault(outcome.fault, argumentWords_, argumentProperties_);
-    if (loadedHere) platform.ReleaseModule(module);
-    throw outcome.fault;
-  }
-  if (!outcome.stackBalanced) {
-    LogUnbalancedStack(functionName.c_str(), outcome, convention_);
-    if (loadedHere) platform.ReleaseModule(module);
+  if (outcome.faulted || !outcome.stackBalanced) {
+    if (outcome.faulted)
+      LogCalleeFault(outcome.fault, argumentWords_, argumentProperties_);
+    else
+      LogUnbalancedStack(functionName.c_str(), outcome, convention_);
+    if (loadedHere) ActionLog::Write("module %s stays loaded after the failed call", modulePath.c_str());
+    if (outcome.faulted) throw outcome.fault;
     throw CZelkException(FAIL_CORRUPTED_STACK, functionName.c_str());
   }
 

@@ -24,6 +24,8 @@ namespace {
 
 constexpr DWORD kInstallFailure = 1603;
 
+bool IsUniqueCopy(const std::string& name) { return name.rfind("_vn", 0) == 0; }
+
 std::string StagedFileName(const PackageRun& run) { return "DLL_" + run.ProductCode() + ".ini"; }
 
 TEST(FailingInstallation, FunctionReturningZeroFailsAfterItsResultsAreWrittenBack) {
@@ -94,8 +96,50 @@ TEST(FailingActions, FaultingCalleesFailTheirActionsAndTheNextActionStillWorks) 
   auto calls = run.Journal();
   ASSERT_THAT(calls, SizeIs(8));
   EXPECT_EQ(calls[1].received, "1 0 0") << "TakesThree reads two words it was not given";
-  // The module is released after a fault or an unbalanced stack too, so no copy stays.
-  EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+  // The module of each failed call (DLL0..DLL6) stays loaded for the rest of the process,
+  // so its copy is still in use when clean-up runs: each stays, listed for the next start-up.
+  std::vector<std::string> left = run.TempFiles();
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), IsUniqueCopy), 7) << testing::PrintToString(left);
+  EXPECT_THAT(left, testing::Contains("DLL_LeftBehind.ini"));
+}
+
+// A module whose call failed stays loaded, so that the thread it started runs to its end
+// and the process lives; its Binary copy, still in use, is deleted by the next start-up.
+TEST(FailingActions, ThreadsOfFailedCalleesRunToTheirEndAndTheirCopiesGoAtTheNextStartup) {
+  PackageRun run("e2e_callee_threads.msi");
+  EXPECT_EQ(run.Install(), 0u);
+  const std::string stack = " caused a corrupted stack, make sure you have correct number of parameters and the "
+                            "function uses standard calling convention.";
+  EXPECT_THAT(LoggedFailures(run.Log()),
+              ElementsAre(Pair("DLL0", "The DLL being called encountered a problem. "),
+                          Pair("DLL1", "The DLL call 'StartsThreadThenLeavesArguments'" + stack)));
+  EXPECT_EQ(run.Properties()["AFTERTHREADS"], "1");
+  std::vector<std::string> functions;
+  for (const auto& call : run.Journal()) functions.push_back(call.function);
+  // The threads end while later actions run, in whatever order; both before DLL2's pause ends.
+  ASSERT_THAT(functions, SizeIs(5));
+  EXPECT_EQ(functions.back(), "Pause");
+  EXPECT_THAT(functions, UnorderedElementsAre("StartsThreadThenFaults", "StartsThreadThenLeavesArguments",
+                                              "ThreadRanToItsEnd", "ThreadRanToItsEnd", "Pause"));
+
+  std::vector<std::string> left = run.TempFiles();
+  left.erase(std::remove_if(left.begin(), left.end(), IsDebuggerSettingsCopy), left.end());
+  std::vector<std::string> copies;
+  std::copy_if(left.begin(), left.end(), std::back_inserter(copies), IsUniqueCopy);
+  // The two modules of the failed calls, still loaded when clean-up ran, and their list.
+  EXPECT_THAT(copies, SizeIs(2)) << testing::PrintToString(left);
+  EXPECT_THAT(left, testing::Contains("DLL_LeftBehind.ini"));
+  EXPECT_THAT(run.Log(), testing::HasSubstr("left for clean-up or the next start-up to delete"));
+
+  run.Uninstall();
+  EXPECT_EQ(run.Install("SECONDRUN=1"), 0u);
+  auto listings = run.TempListings();
+  ASSERT_THAT(listings, SizeIs(2));
+  for (const std::string& copy : copies)
+    EXPECT_THAT(listings[1], testing::Not(testing::Contains(copy))) << "after the second start-up";
+  EXPECT_THAT(listings[1], testing::Not(testing::Contains("DLL_LeftBehind.ini")));
+  left = run.TempFiles();
+  EXPECT_TRUE(std::all_of(left.begin(), left.end(), IsDebuggerSettingsCopy)) << testing::PrintToString(left);
 }
 
 TEST(HostileDescription, QuotesAndPathsInEntriesStayItemsAndCopiesStayInTheTemporaryFolder) {

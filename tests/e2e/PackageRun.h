@@ -32,6 +32,10 @@ class PackageRun {
     return Wait();
   }
 
+  // Removes the product, so that the next Install is a first installation again, in the
+  // same temporary folder.
+  void Uninstall() { UninstallIfInstalled(); }
+
   const std::string& ProductCode() const { return productCode_; }
   // The private temporary folder, with its trailing backslash, as the actions see it.
   const std::string& TempFolder() const { return tempFolder_; }

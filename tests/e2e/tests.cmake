@@ -65,6 +65,7 @@ foreach(package
     startup_no_ini
     description_failures
     callee_failures
+    callee_threads
     box_unknown_source
     box_silent
     box_silent_carry

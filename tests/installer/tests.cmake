@@ -6,6 +6,7 @@ zelk_add_gtest(installer_tests
     ${CMAKE_CURRENT_LIST_DIR}/StagedFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MsiQueryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BinaryTempFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LeftBehindCopiesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleSourceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WholePropertyTest.cpp
   DEPENDS package_installer)

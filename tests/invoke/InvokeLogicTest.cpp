@@ -115,19 +115,17 @@ TEST_F(InvokeLogic, MissingExportInAnAlreadyLoadedModuleLeavesItLoaded) {
   EXPECT_THAT(fake.loads, IsEmpty());
 }
 
-// A module loaded for the call is released even then, so that its file (a temporary copy)
-// can go; one that was loaded already stays as it was.
-TEST_F(InvokeLogic, UnbalancedStackFailsWithoutStoringTheResult) {
+// A module loaded for the call stays loaded after a failed call: code of it may still run.
+TEST_F(InvokeLogic, UnbalancedStackFailsWithoutStoringTheResultAndKeepsTheModule) {
   MakeLoadable();
   fake.outcome = {77, false};
   CZelkException failure = InvokeFailure();
   EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK);
   EXPECT_STREQ(failure.text.c_str(), "Run");
-  EXPECT_THAT(fake.releases, ElementsAre(Handle(1)));
+  EXPECT_THAT(fake.releases, IsEmpty());
   EXPECT_EQ(call.ResultWord(), 0u);
   EXPECT_EQ(fake.calls.size(), 1u);
 
-  fake.releases.clear();
   fake.alreadyLoaded["m.dll"] = Handle(1);
   InvokeFailure();
   EXPECT_THAT(fake.releases, IsEmpty());
@@ -150,6 +148,7 @@ TEST_F(InvokeLogic, AFaultLeavesAsCalleeFaultWithItsParticulars) {
     EXPECT_EQ(fault.accessTarget, 0x5A5A0000u);
   }
   EXPECT_EQ(call.ResultWord(), 0u);
+  EXPECT_THAT(fake.releases, IsEmpty());
 }
 
 TEST_F(InvokeLogic, ZeroResultAnswersOneAndAnyOtherAnswersZero) {

@@ -59,6 +59,14 @@ bool IsLoaded(const char* fileName) { return GetModuleHandleA(fileName) != nullp
 // x64 has one calling convention, whatever the Convention word says.
 constexpr bool kOneConvention = sizeof(void*) == 8;
 
+// Lets go of a module that a failed call left loaded, once the test knows that none of its
+// code runs any more, so that the next case loads it afresh.
+void ReleaseKeptModule(const char* fileName) {
+  HMODULE kept = GetModuleHandleA(fileName);
+  if (kept) FreeLibrary(kept);
+  EXPECT_FALSE(IsLoaded(fileName)) << fileName;
+}
+
 class RealInvoke : public testing::Test {
  protected:
   // A descriptor for an export of a fixture module, with the given argument entries.
@@ -209,8 +217,7 @@ TEST_F(RealInvoke, ExportNameIsCaseSensitiveAndTheModuleIsReleased) {
   EXPECT_FALSE(IsLoaded("zelk_arith.dll"));
 }
 
-// A module loaded for the call is released after the failure too, so that a temporary copy
-// of it can be deleted.
+// A module loaded for the call stays loaded after the failure: code of it may still run.
 TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAfterRunningToTheirEnd) {
   struct Case {
     const char* function;
@@ -234,8 +241,9 @@ TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAfterRunningToTheirEnd
       EXPECT_STREQ(failure.text.c_str(), c.function);
     }
     EXPECT_EQ(one.ResultWord(), 0u) << c.function;
-    EXPECT_EQ(recording.releases.size(), 1u) << c.function;
-    EXPECT_FALSE(IsLoaded("zelk_stack.dll")) << c.function;
+    EXPECT_THAT(recording.releases, IsEmpty()) << c.function;
+    EXPECT_TRUE(IsLoaded("zelk_stack.dll")) << c.function;
+    ReleaseKeptModule("zelk_stack.dll");
 
     // Held by the test, the module keeps its state across the call: it ran to its end.
     LoadedTestModule stack("zelk_stack.dll");
@@ -278,8 +286,57 @@ TEST_F(RealInvoke, FaultsLeaveAsCalleeFaultAndTheNextInvocationWorks) {
     }
     EXPECT_EQ(CurrentExceptionFrame(), frameBefore) << c.function;
     EXPECT_EQ(one.ResultWord(), 0u) << c.function;
-    EXPECT_EQ(recording.releases.size(), 1u) << c.function;
-    EXPECT_FALSE(IsLoaded("zelk_faults.dll")) << c.function;
+    EXPECT_THAT(recording.releases, IsEmpty()) << c.function;
+    EXPECT_TRUE(IsLoaded("zelk_faults.dll")) << c.function;
+    ReleaseKeptModule("zelk_faults.dll");
+
+    CFunctionCall next(0);
+    next.modulePath = FixturePath("zelk_arith.dll");
+    next.functionName = "Digits2";
+    next.AddArgument("in, 5, NUMBER");
+    next.AddArgument("in, 6, NUMBER");
+    EXPECT_EQ(next.Invoke(), 0) << "after " << c.function;
+    EXPECT_EQ(next.ResultWord(), 0x56u) << "after " << c.function;
+  }
+}
+
+// Before the module was kept, the thread ran on in unmapped code and the process died.
+TEST_F(RealInvoke, ModuleOfAFailedCallStaysLoadedSoThatItsThreadRunsToItsEnd) {
+  struct Case {
+    const char* function;
+    std::vector<const char*> arguments;
+    bool faults;
+  };
+  const Case cases[] = {
+      {"StartsThreadThenFaults", {}, true},
+      {"StartsThreadThenLeavesArguments", {"in, 1, NUMBER", "in, 2, NUMBER"}, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(IsLoaded("zelk_threads.dll")) << c.function;
+    RecordingPlatform recording;
+    CFunctionCall one(0);
+    one.modulePath = FixturePath("zelk_threads.dll");
+    one.functionName = c.function;
+    for (const char* entry : c.arguments) one.AddArgument(entry);
+    bool faulted = false;
+    try {
+      one.Invoke();
+      ADD_FAILURE() << c.function << " did not fail";
+    } catch (const CalleeFault&) {
+      faulted = true;
+    } catch (const CZelkException& failure) {
+      EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK) << c.function;
+    }
+    EXPECT_EQ(faulted, c.faults) << c.function;
+    EXPECT_THAT(recording.loads, ElementsAre(FixturePath("zelk_threads.dll"))) << c.function;
+    EXPECT_THAT(recording.releases, IsEmpty()) << c.function;
+
+    HMODULE kept = GetModuleHandleA("zelk_threads.dll");
+    ASSERT_NE(kept, nullptr) << c.function;
+    auto threadEnded = reinterpret_cast<DWORD(__stdcall*)(DWORD)>(GetProcAddress(kept, "ThreadEnded"));
+    ASSERT_NE(threadEnded, nullptr);
+    EXPECT_EQ(threadEnded(10000), 1u) << c.function << ": its thread did not run to its end";
+    ReleaseKeptModule("zelk_threads.dll");
 
     CFunctionCall next(0);
     next.modulePath = FixturePath("zelk_arith.dll");

@@ -181,3 +181,40 @@ E2E_EXPORT int __cdecl CdeclDescribe(const char* in, char* out, int* cell, int a
   *cell = static_cast<int>(std::strlen(in));
   return a + b;
 }
+
+// Callees that start a thread running in this module's code and then fail. The thread
+// journals when it has run to its end; were the module released after the failure, it
+// would run on in unmapped code and take the process with it.
+namespace {
+
+DWORD WINAPI RunsInTheModule(void*) {
+  Sleep(200);
+  Journal("ThreadRanToItsEnd", "");
+  return 0;
+}
+
+void StartThread() {
+  HANDLE thread = CreateThread(nullptr, 0, RunsInTheModule, nullptr, 0, nullptr);
+  if (thread) CloseHandle(thread);
+}
+
+}  // namespace
+
+E2E_EXPORT int __stdcall StartsThreadThenFaults() {
+  Journal("StartsThreadThenFaults", "");
+  StartThread();
+  return *static_cast<volatile int*>(nullptr);
+}
+
+E2E_EXPORT int __cdecl StartsThreadThenLeavesArguments(int first, int second) {
+  Journal("StartsThreadThenLeavesArguments", Number(first) + " " + Number(second));
+  StartThread();
+  return 1;
+}
+
+// Waits, so that threads started by earlier actions get their time in the same process.
+E2E_EXPORT int __stdcall Pause(int milliseconds) {
+  Sleep(static_cast<DWORD>(milliseconds));
+  Journal("Pause", Number(milliseconds));
+  return 1;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Temporary copies of modules that could not be deleted when their action ended: a module
+// that stays loaded after a failed call keeps its file in use for as long as the process
+// lives. Their names go into a list file in the temporary folder; clean-up and the next
+// start-up delete whatever of them has become free and keep the rest listed.
+
+// The list file's name in the temporary folder.
+constexpr const char* kLeftBehindListName = "DLL_LeftBehind.ini";
+constexpr const char* kSectionLeftBehind = "LeftBehind";
+
+// Lists the copy at path. Only a unique copy name ("_vn" ... ".tmp") directly inside the
+// temporary folder is listed; answers false (and lists nothing) for any other path or when
+// the list cannot be written.
+bool RememberLeftBehindCopy(const char* path);
+// Deletes every listed copy that can be deleted now and drops it from the list, and the
+// list once it is empty. Listed names of any other form are dropped unused.
+void DeleteLeftBehindCopies();

@@ -1,0 +1,124 @@
+// Temporary copies that could not be deleted when their owner went, and the later chances
+// to delete them; in a temporary folder of the test's own.
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "installer/BinaryTempFile.h"
+#include "installer/FileSystemProbe.h"
+#include "installer/InstallerTestSupport.h"
+#include "installer/LeftBehindCopies.h"
+#include "support/StagedFileFixture.h"
+#include "support/TestFiles.h"
+#include "support/TestSession.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::Eq;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+// Holds a file open without sharing, as the loader holds the file of a loaded module:
+// it cannot be deleted until the handle goes.
+class FileInUse {
+ public:
+  explicit FileInUse(const std::string& path)
+      : file_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~FileInUse() { Release(); }
+  bool Held() const { return file_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (Held()) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+class LeftBehindCopies : public testing::Test {
+ protected:
+  LeftBehindCopies() {
+    fileSystem.playTempFolder = true;
+    fileSystem.tempFolder = folder.Path() + "\\";
+  }
+  std::string InFolder(const std::string& name) const { return folder.File(name); }
+  std::string List() const { return InFolder(kLeftBehindListName); }
+
+  ScratchFolder folder;
+  FileSystemProbe fileSystem;
+};
+
+TEST_F(LeftBehindCopies, ACopyInUseIsListedAndDeletedByTheFirstChanceAfterItIsFree) {
+  TestSession session{kInstallerPackage};
+  std::string path;
+  FileInUse* held = nullptr;
+  {
+    CBinaryTempFile copy(session.Handle(), "BigRow", nullptr, true);
+    path = copy.Path();
+    held = new FileInUse(path);
+    ASSERT_TRUE(held->Held());
+  }
+  std::string name = path.substr(path.rfind('\\') + 1);
+  EXPECT_THAT(name, StartsWith("_vn"));
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_THAT(ReadProfileEntry(List(), kSectionLeftBehind, name.c_str()), Eq(path));
+
+  // Still in use: stays, and stays listed.
+  DeleteLeftBehindCopies();
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_THAT(ReadProfileEntry(List(), kSectionLeftBehind, name.c_str()), Eq(path));
+
+  delete held;
+  DeleteLeftBehindCopies();
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_THAT(ListFiles(folder.Path()), IsEmpty());
+}
+
+TEST_F(LeftBehindCopies, ACopyThatCouldBeDeletedLeavesNoList) {
+  TestSession session{kInstallerPackage};
+  { CBinaryTempFile copy(session.Handle(), "BigRow", nullptr, true); }
+  EXPECT_THAT(ListFiles(folder.Path()), IsEmpty());
+}
+
+// The list lies in a folder that others can write: whatever it names, only plain file names
+// inside the temporary folder are ever deleted.
+TEST_F(LeftBehindCopies, ListedNamesReachNothingOutsideTheTemporaryFolder) {
+  ScratchFolder outside;
+  WriteFileBytes(outside.File("victim.txt"), "keep");
+  std::string outsideName = outside.Path().substr(outside.Path().rfind('\\') + 1);
+  WriteFileBytes(InFolder("_vn1f.tmp"), "go");
+  // Files of others in the same folder, under names that are not copy names.
+  const char* othersFiles[] = {"other.tmp", "_vn12345.tmp", "_vn.tmp", "_vnzz.tmp", "_vn12.tmpx", "_vn12.dll"};
+  for (const char* name : othersFiles) WriteFileBytes(InFolder(name), "keep");
+  const char* hostileNames[] = {"..\\victim.txt", "sub\\victim.txt", "C:victim.txt", "NUL", "..", ". ."};
+  std::string text = "[LeftBehind]\r\n_vn1f.tmp=x\r\n_vnabc.tmp=x\r\n";
+  for (const char* name : othersFiles) text += std::string(name) + "=x\r\n";
+  for (const char* name : hostileNames) text += std::string(name) + "=x\r\n";
+  text += "..\\" + outsideName + "\\victim.txt=x\r\n";
+  text += outside.File("victim.txt") + "=x\r\n";
+  WriteFileBytes(List(), text);
+
+  DeleteLeftBehindCopies();
+  EXPECT_TRUE(FileExists(outside.File("victim.txt")));
+  EXPECT_FALSE(FileExists(InFolder("_vn1f.tmp")));
+  for (const char* name : othersFiles) EXPECT_TRUE(FileExists(InFolder(name))) << name;
+  EXPECT_FALSE(FileExists(List())) << "every entry dropped, then the list";
+}
+
+TEST_F(LeftBehindCopies, OnlyFilesDirectlyInTheTemporaryFolderAreListed) {
+  ScratchFolder outside;
+  const std::string refused[] = {outside.File("_vn12.tmp"), InFolder("sub\\_vn12.tmp"), "_vn12.tmp", InFolder(""),
+                                 InFolder("a.tmp")};
+  for (const std::string& path : refused) EXPECT_FALSE(RememberLeftBehindCopy(path.c_str())) << path;
+  EXPECT_FALSE(FileExists(List()));
+  EXPECT_TRUE(RememberLeftBehindCopy(InFolder("_vn12.tmp").c_str()));
+  EXPECT_THAT(ReadProfileEntry(List(), kSectionLeftBehind, "_vn12.tmp"), Eq(InFolder("_vn12.tmp")));
+}
+
+TEST_F(LeftBehindCopies, NoListIsNothingToDo) {
+  DeleteLeftBehindCopies();
+  EXPECT_THAT(ListFiles(folder.Path()), IsEmpty());
+}
+
+}  // namespace
