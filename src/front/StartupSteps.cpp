@@ -15,6 +15,7 @@
 #include "ini/SystemCodePage.h"
 #include "installer/BinaryTempFile.h"
 #include "installer/InstallerApi.h"
+#include "installer/LeftBehindCopies.h"
 #include "installer/MsiQuery.h"
 #include "installer/PathComponents.h"
 #include "installer/SourceEntry.h"
@@ -81,9 +82,15 @@ void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<cons
                          entry.value.c_str());
         continue;
       }
-      bool removed = FileSystem().RemoveFile(entry.value.c_str());
-      ActionLog::Write("%s: %s %s", section, removed ? "deleted" : "could not delete",
-                       entry.value.c_str());
+      if (FileSystem().RemoveFile(entry.value.c_str())) {
+        ActionLog::Write("%s: deleted %s", section, entry.value.c_str());
+        continue;
+      }
+      // Still in use, as the module of an in-script call that failed is: the next start-up
+      // deletes it.
+      bool listed = RememberLeftBehindCopy(entry.value.c_str());
+      ActionLog::Write("%s: could not delete %s%s", section, entry.value.c_str(),
+                       listed ? ", left for the next start-up to delete" : "");
       continue;
     }
     if (entry.kind == "Installed" || entry.kind == "Local") continue;

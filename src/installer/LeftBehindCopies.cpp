@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -17,18 +16,11 @@ namespace {
 
 constexpr std::int32_t kNameListSize = 64 * 1024;
 
-// Only names of the form the copies are made under (the system's unique names with the
-// "_vn" prefix: "_vn", one to four hex digits, ".tmp") are listed or deleted. The list lies
-// in a folder that others can write, and clean-up may run as the system account in a
-// temporary folder shared with users: whatever a planted list names, nothing but such a
-// name directly inside the temporary folder is ever deleted.
-bool IsCopyName(const char* name) {
+// The list keeps bare file names, so that whatever stands in it can only ever name a file
+// inside the temporary folder: no more than clean-up's walk of the staged file reaches.
+bool IsPlainFileName(const char* name) {
   ValueText checked;
-  if (!CopyFileNameOf(name, checked) || !(checked == name)) return false;
-  if (std::strncmp(name, "_vn", 3) != 0) return false;
-  std::size_t digits = 0;
-  for (const char* c = name + 3; std::isxdigit(static_cast<unsigned char>(*c)); ++c) ++digits;
-  return digits >= 1 && digits <= 4 && _stricmp(name + 3 + digits, ".tmp") == 0;
+  return CopyFileNameOf(name, checked) && checked == name;
 }
 
 bool ListPath(ValueText& path) { return MakeTempPath(kLeftBehindListName, path); }
@@ -40,7 +32,7 @@ bool RememberLeftBehindCopy(const char* path) {
   const char* name = slash ? slash + 1 : path;
   ValueText inTempFolder;
   ValueText list;
-  if (!IsCopyName(name) || !MakeTempPath(name, inTempFolder) || _stricmp(inTempFolder.c_str(), path) != 0 ||
+  if (!IsPlainFileName(name) || !MakeTempPath(name, inTempFolder) || _stricmp(inTempFolder.c_str(), path) != 0 ||
       !ListPath(list))
     return false;
   return FileSystem().WriteProfileEntry(kSectionLeftBehind, name, path, list.c_str()) != FALSE;
@@ -60,7 +52,7 @@ void DeleteLeftBehindCopies() {
   bool anyLeft = false;
   for (const char* name = names.data(); *name; name += std::strlen(name) + 1) {
     ValueText path;
-    if (IsCopyName(name) && MakeTempPath(name, path)) {
+    if (IsPlainFileName(name) && MakeTempPath(name, path)) {
       bool gone = FileSystem().RemoveFile(path.c_str()) != FALSE;
       DWORD error = gone ? 0 : FileSystem().LastError();
       if (!gone && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {

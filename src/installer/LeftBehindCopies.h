@@ -9,10 +9,9 @@
 constexpr const char* kLeftBehindListName = "DLL_LeftBehind.ini";
 constexpr const char* kSectionLeftBehind = "LeftBehind";
 
-// Lists the copy at path. Only a unique copy name ("_vn" ... ".tmp") directly inside the
-// temporary folder is listed; answers false (and lists nothing) for any other path or when
-// the list cannot be written.
+// Lists the copy at path. Only a file directly inside the temporary folder is listed;
+// answers false (and lists nothing) for any other path or when the list cannot be written.
 bool RememberLeftBehindCopy(const char* path);
 // Deletes every listed copy that can be deleted now and drops it from the list, and the
-// list once it is empty. Listed names of any other form are dropped unused.
+// list once it is empty. Listed names that are not plain file names are dropped unused.
 void DeleteLeftBehindCopies();

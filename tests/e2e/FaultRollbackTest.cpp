@@ -61,8 +61,12 @@ TEST(FaultRollback, AFaultInAnActionOfTheInstallationScriptRollsTheInstallationB
     // The installer went on after the failed action and undid the installation.
     EXPECT_THAT(MsiQueryProductStateA(run.ProductCode().c_str()), Eq(INSTALLSTATE_UNKNOWN)) << how;
     EXPECT_FALSE(FileExists(run.InstalledModulePath())) << how;
-    // The rollback's clean-up removed the copies made ahead and the staged file.
-    EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy))) << how << "\n" << log;
+    // The rollback's clean-up removed the staged file and the copies made ahead, but for the
+    // one whose call faulted: its module stays loaded, so its copy stays, listed for the next
+    // start-up.
+    EXPECT_THAT(run.TempFiles(), testing::UnorderedElementsAre(Truly(IsDebuggerSettingsCopy), "DLL_LeftBehind.ini",
+                                                               "fault" + std::to_string(n) + ".dll"))
+        << how << "\n" << log;
   }
 }
 
@@ -78,11 +82,13 @@ TEST(FaultRollback, AFaultInAnImmediateActionEndsTheInstallationBeforeAnythingIs
     EXPECT_THAT(calls[0].function, Eq(kFaultingFunctions[n])) << how;
     EXPECT_THAT(MsiQueryProductStateA(run.ProductCode().c_str()), Eq(INSTALLSTATE_UNKNOWN)) << how;
     EXPECT_FALSE(FileExists(run.InstalledModulePath())) << how;
-    // The immediate action's own Binary copy went with it. Clean-up never ran: the staged
-    // file and the copies made ahead for the script actions stay, as after any installation
-    // that fails before its script.
-    std::vector<testing::Matcher<const std::string&>> left = {Eq("DLL_" + run.ProductCode() + ".ini"),
-                                                              Truly(IsDebuggerSettingsCopy)};
+    // The immediate action's own Binary copy stays with its module, which the fault keeps
+    // loaded, listed for the next start-up. Clean-up never ran: the staged file and the
+    // copies made ahead for the script actions stay, as after any installation that fails
+    // before its script.
+    std::vector<testing::Matcher<const std::string&>> left = {
+        Eq("DLL_" + run.ProductCode() + ".ini"), Truly(IsDebuggerSettingsCopy), Eq("DLL_LeftBehind.ini"),
+        testing::StartsWith("_vn")};
     for (int copy = 0; copy < kFaultCases; ++copy) left.push_back(Eq("fault" + std::to_string(copy) + ".dll"));
     EXPECT_THAT(run.TempFiles(), testing::UnorderedElementsAreArray(left)) << how;
   }

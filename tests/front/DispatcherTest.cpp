@@ -6,6 +6,7 @@
 #include "front/Dispatcher.h"
 #include "front/HandoverRecord.h"
 #include "front/ModuleState.h"
+#include "installer/LeftBehindCopies.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/FakeInvokePlatform.h"
 #include "support/ForwardingInstaller.h"
@@ -218,13 +219,20 @@ TEST_F(Dispatcher, BinaryModuleIsCopiedForTheActionAndRemovedAfterIt) {
                            "Arg1=in, [SIX], NUMBER\r\n"),
               Eq(0u));
   EXPECT_THAT(session.Property("R8"), Eq("13"));
-  // On a failure the copy is gone before the message appears, too.
+  // A copy whose module faulted stays loaded with it, so the copy stays, listed for later.
   EXPECT_THAT(Run(binary + "Func=WriteNull\r\n"), Eq(1603u));
   EXPECT_THAT(Run("[DLL1]\r\nSource=Binary, NoSuchRow\r\n"), Eq(1603u));
   EXPECT_THAT(BoxTexts(), ElementsAre("The DLL being called encountered a problem. ",
                                       "Failed to extract file 'NoSuchRow' from the binary table."));
   ASSERT_THAT(files.made.size(), Eq(3u));
-  for (const std::string& copy : files.made) EXPECT_FALSE(FileExists(copy)) << copy;
+  EXPECT_FALSE(FileExists(files.made[0]));
+  EXPECT_FALSE(FileExists(files.made[2]));
+  HMODULE kept = GetModuleHandleA(files.made[1].c_str());
+  ASSERT_NE(kept, nullptr) << "the faulted module was released";
+  EXPECT_TRUE(FileExists(files.made[1]));
+  FreeLibrary(kept);
+  DeleteLeftBehindCopies();
+  EXPECT_FALSE(FileExists(files.made[1]));
 }
 
 // Another process may put files beside a temporary copy: the modules it needs are not

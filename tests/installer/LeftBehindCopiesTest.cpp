@@ -87,13 +87,9 @@ TEST_F(LeftBehindCopies, ListedNamesReachNothingOutsideTheTemporaryFolder) {
   ScratchFolder outside;
   WriteFileBytes(outside.File("victim.txt"), "keep");
   std::string outsideName = outside.Path().substr(outside.Path().rfind('\\') + 1);
-  WriteFileBytes(InFolder("_vn1f.tmp"), "go");
-  // Files of others in the same folder, under names that are not copy names.
-  const char* othersFiles[] = {"other.tmp", "_vn12345.tmp", "_vn.tmp", "_vnzz.tmp", "_vn12.tmpx", "_vn12.dll"};
-  for (const char* name : othersFiles) WriteFileBytes(InFolder(name), "keep");
+  WriteFileBytes(InFolder("free.tmp"), "go");
   const char* hostileNames[] = {"..\\victim.txt", "sub\\victim.txt", "C:victim.txt", "NUL", "..", ". ."};
-  std::string text = "[LeftBehind]\r\n_vn1f.tmp=x\r\n_vnabc.tmp=x\r\n";
-  for (const char* name : othersFiles) text += std::string(name) + "=x\r\n";
+  std::string text = "[LeftBehind]\r\nfree.tmp=x\r\nmissing.tmp=x\r\n";
   for (const char* name : hostileNames) text += std::string(name) + "=x\r\n";
   text += "..\\" + outsideName + "\\victim.txt=x\r\n";
   text += outside.File("victim.txt") + "=x\r\n";
@@ -101,15 +97,13 @@ TEST_F(LeftBehindCopies, ListedNamesReachNothingOutsideTheTemporaryFolder) {
 
   DeleteLeftBehindCopies();
   EXPECT_TRUE(FileExists(outside.File("victim.txt")));
-  EXPECT_FALSE(FileExists(InFolder("_vn1f.tmp")));
-  for (const char* name : othersFiles) EXPECT_TRUE(FileExists(InFolder(name))) << name;
-  EXPECT_FALSE(FileExists(List())) << "every entry dropped, then the list";
+  EXPECT_FALSE(FileExists(InFolder("free.tmp")));
+  EXPECT_THAT(ListFiles(folder.Path()), IsEmpty());  // every entry dropped, then the list
 }
 
 TEST_F(LeftBehindCopies, OnlyFilesDirectlyInTheTemporaryFolderAreListed) {
   ScratchFolder outside;
-  const std::string refused[] = {outside.File("_vn12.tmp"), InFolder("sub\\_vn12.tmp"), "_vn12.tmp", InFolder(""),
-                                 InFolder("a.tmp")};
+  const std::string refused[] = {outside.File("a.tmp"), InFolder("sub\\a.tmp"), "a.tmp", InFolder("")};
   for (const std::string& path : refused) EXPECT_FALSE(RememberLeftBehindCopy(path.c_str())) << path;
   EXPECT_FALSE(FileExists(List()));
   EXPECT_TRUE(RememberLeftBehindCopy(InFolder("_vn12.tmp").c_str()));

@@ -8,6 +8,7 @@
 
 #include "front/Dispatcher.h"
 #include "front/ModuleState.h"
+#include "installer/LeftBehindCopies.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"
 
@@ -69,6 +70,14 @@ std::vector<std::string> ActionRunner::ModulesLoadedFromTemp() {
     if (Lower(path).rfind(temp, 0) == 0) found.push_back(path);
   }
   return found;
+}
+
+void ActionRunner::ReleaseKeptModules(const std::vector<const char*>& fixtureNames) {
+  for (const std::string& path : ModulesLoadedFromTemp())
+    while (HMODULE kept = GetModuleHandleA(path.c_str())) FreeLibrary(kept);
+  for (const char* name : fixtureNames)
+    while (HMODULE kept = GetModuleHandleA(name)) FreeLibrary(kept);
+  DeleteLeftBehindCopies();
 }
 
 std::string ModulePath(const char* fileName) { return FixturePath(fileName); }

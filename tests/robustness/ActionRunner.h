@@ -26,6 +26,10 @@ class ActionRunner {
   std::vector<std::string> TempFilesBesideStaged() const;
   // Full paths of the modules of this process that were loaded from the temporary folder.
   static std::vector<std::string> ModulesLoadedFromTemp();
+  // Lets go of the modules that failed calls kept loaded from the temporary folder, and of
+  // the named fixture modules, once the test knows none of their code runs any more; then
+  // deletes the copies left behind, as the next start-up does.
+  static void ReleaseKeptModules(const std::vector<const char*>& fixtureNames = {});
 
   TestSession session;
   RecordingWindowing windowing;

@@ -1,6 +1,7 @@
 // Called functions that fault or leave the stack unbalanced: each ends its action with its
-// message and 1603, the process goes on, the next action works, and a module copied out of
-// the Binary table for the action is gone with it.
+// message and 1603, the process goes on and the next action works. A module that the call
+// loaded stays loaded (code of it may still run), and a copy of it out of the Binary table
+// stays with it, listed for the next start-up.
 #include <gmock/gmock.h>
 
 #include "ActionRunner.h"
@@ -13,6 +14,10 @@ namespace {
 using testing::ElementsAre;
 using testing::Eq;
 using testing::IsEmpty;
+using testing::Ne;
+using testing::SizeIs;
+using testing::StartsWith;
+using testing::UnorderedElementsAre;
 
 struct FaultCase {
   const char* name;
@@ -63,18 +68,27 @@ TEST(FaultTable, EveryFaultFailsItsActionAndTheNextActionWorks) {
       std::string staged = binary ? BinarySection(c.row, c.body) : LocalSection(ModulePath(c.file), c.body);
       EXPECT_THAT(runner.Run(staged), Eq(1603u)) << how;
       EXPECT_THAT(runner.TakeBoxTexts(), ElementsAre(c.message)) << how;
-      // The copy went with the action, and so did the module loaded from it.
-      EXPECT_THAT(runner.TempFilesBesideStaged(), IsEmpty()) << how;
-      EXPECT_THAT(ActionRunner::ModulesLoadedFromTemp(), IsEmpty()) << how;
-      EXPECT_THAT(GetModuleHandleA(c.file), Eq(nullptr)) << how << ": the module stays loaded";
+      // The module stays loaded after the failed call (code of it may still run); a Binary
+      // copy, still in use, stays behind, listed for the next start-up.
+      if (binary) {
+        EXPECT_THAT(ActionRunner::ModulesLoadedFromTemp(), SizeIs(1)) << how;
+        EXPECT_THAT(runner.TempFilesBesideStaged(), UnorderedElementsAre(StartsWith("_vn"), "DLL_LeftBehind.ini"))
+            << how;
+      } else {
+        EXPECT_THAT(ActionRunner::ModulesLoadedFromTemp(), IsEmpty()) << how;
+        EXPECT_THAT(GetModuleHandleA(c.file), Ne(nullptr)) << how << ": the module was released";
+        EXPECT_THAT(runner.TempFilesBesideStaged(), IsEmpty()) << how;
+      }
 
       runner.session.SetProperty("NEXTLENGTH", "");
       EXPECT_THAT(runner.Run(kNextAction), Eq(0u)) << how;
       EXPECT_THAT(runner.session.Property("NEXTLENGTH"), Eq("5")) << how;
       EXPECT_THAT(runner.TakeBoxTexts(), IsEmpty()) << how;
+
+      ActionRunner::ReleaseKeptModules({c.file});
+      EXPECT_THAT(runner.TempFilesBesideStaged(), IsEmpty()) << how;
     }
   }
-  EXPECT_THAT(runner.TempFilesBesideStaged(), IsEmpty());
 }
 
 // A fault ends the action before anything is written back: the properties keep what they
@@ -89,6 +103,7 @@ TEST(FaultTable, NothingIsWrittenBackAfterAFaultOrAnUnbalancedStack) {
   EXPECT_THAT(runner.TakeBoxTexts(), ElementsAre(kCalleeProblem, CorruptedStack("TakesThree")));
   EXPECT_THAT(runner.session.Property("KEEPTEXT"), Eq("before"));
   EXPECT_THAT(runner.session.Property("KEEPRESULT"), Eq("before"));
+  ActionRunner::ReleaseKeptModules();
 }
 
 // A function that unbalances the stack has run to its end: its effects remain. Kept loaded
@@ -127,6 +142,8 @@ TEST(FaultTable, FaultsThroughTheExportsOfEitherEnd) {
   EXPECT_THAT(RunActionExport(1000, runner.Session()), Eq(1603u));
   EXPECT_THAT(RunActionExport(500, runner.Session()), Eq(0u));
   EXPECT_THAT(runner.TakeBoxTexts(), ElementsAre(kCalleeProblem, kCalleeProblem));
+  EXPECT_THAT(ActionRunner::ModulesLoadedFromTemp(), SizeIs(2));
+  ActionRunner::ReleaseKeptModules();
   EXPECT_THAT(runner.TempFilesBesideStaged(), IsEmpty());
 }
 

@@ -37,6 +37,8 @@ void ExpectOutcomes(ActionRunner& runner, const std::vector<OutcomeCase>& cases)
       EXPECT_THAT(boxes, IsEmpty()) << c.name;
     else
       EXPECT_THAT(boxes, ElementsAre(c.message)) << c.name;
+    // A module whose call failed stays loaded, its copy with it, until the test lets go.
+    ActionRunner::ReleaseKeptModules();
     EXPECT_THAT(runner.TempFilesBesideStaged(), IsEmpty()) << c.name;
   }
 }

@@ -116,7 +116,9 @@ std::string CycleOfTen() {
                             n);
   staged += BinarySection("Text", "Func=TextLength\r\nReturn=[LITERAL], NUMBER\r\nArg0=in, \"a literal of 30 "
                                   "characters....\", STRING\r\n", 7);
-  staged += BinarySection("Robust", "Func=WriteViolation\r\nArg0=in, \"never read\", STRING\r\n", 8);
+  // A module whose call faulted stays loaded: from a fixed file, the later faults find it
+  // loaded and add nothing (every Binary action would pin a copy of its own).
+  staged += LocalSection(ModulePath("zelk_robust.dll"), "Func=WriteViolation\r\nArg0=in, \"never read\", STRING\r\n", 8);
   staged += BinarySection("Text", "Func=NoSuchFunction\r\nArg0=in, [LONGTEXT], STRING\r\n", 9);
   return staged;
 }
@@ -177,6 +179,7 @@ TEST(LongRun, TenThousandActionsHoldNoMoreThanTheFirstThousand) {
   EXPECT_THAT(last.heapBusyBytes, Le(first.heapBusyBytes + (16u << 10)));
   EXPECT_THAT(last.tempFiles, Eq(first.tempFiles));
   EXPECT_THAT(runner.TempFilesBesideStaged(), testing::IsEmpty());
+  ActionRunner::ReleaseKeptModules({"zelk_robust.dll"});
 }
 
 }  // namespace
