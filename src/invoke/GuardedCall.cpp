@@ -13,20 +13,24 @@
 //   ebp+0   caller's ebp
 //   ebp-4   ebx, ebp-8 esi, ebp-12 edi
 //   ebp-16  frame's ebp       \  the fault frame: an exception registration record
-//   ebp-20  handler            | (next, handler) with the frame pointer to recover with
-//   ebp-24  next              /  <- fs:[0] during the call; esp on recovery
-//   ebp-40  slack, four zero words
+//   ebp-20  handler            | (next, handler) and the frame pointer, all three
+//   ebp-24  next              /  checked after the call  <- fs:[0] during the call
+//   ebp-280 slack, 64 zero words
 //                                 <- recorded stack position; the words go below it
 //
 // The slack keeps the frame out of reach of a callee that expects more parameters than it
 // was given: it reads zeros there, and whatever it writes into its parameters lands there
-// rather than on the frame.
+// rather than on the frame. Its link (next) is kept in the result as well, and the frame is
+// unregistered from that copy, so that a callee that writes further still cannot leave
+// fs:[0] pointing at its garbage; a frame found written over after the call is reported
+// (frameDamaged) and makes the call unbalanced.
 //
 // On a fault the handler writes the exception's particulars into the result, has RtlUnwind
 // run and remove the frames registered above ours (the callee's own, and the dispatcher's),
-// then continues at the recovery point with esp and ebp of the frame; ebx, esi and edi come
-// back from the saves above. Returning ExceptionContinueExecution after RtlUnwind is not an
-// option: the dispatcher's own frame is gone by then.
+// then continues at the recovery point with esp at the frame and ebp worked out from the
+// frame's address; ebx, esi and edi come back from the saves above. Returning
+// ExceptionContinueExecution after RtlUnwind is not an option: the dispatcher's own frame is
+// gone by then.
 
 #include "invoke/GuardedCall.h"
 
@@ -40,7 +44,9 @@ static_assert(offsetof(GuardedCallResult, result) == 0 && offsetof(GuardedCallRe
                   offsetof(GuardedCallResult, bytesRemoved) == 20 &&
                   offsetof(GuardedCallResult, faultAddress) == 24 &&
                   offsetof(GuardedCallResult, faultParameterCount) == 28 &&
-                  offsetof(GuardedCallResult, faultParameters) == 32 && sizeof(GuardedCallResult) == 40,
+                  offsetof(GuardedCallResult, faultParameters) == 32 &&
+                  offsetof(GuardedCallResult, frameDamaged) == 40 &&
+                  offsetof(GuardedCallResult, frameLink) == 44 && sizeof(GuardedCallResult) == 48,
               "the machine code below writes the result at these offsets");
 
 extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const ArgWord*, std::size_t, int,
@@ -54,21 +60,25 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       // Clear the whole result, then note what is pushed.
       "  movl  24(%ebp), %edi\n"
       "  xorl  %eax, %eax\n"
-      "  movl  $10, %ecx\n"
+      "  movl  $12, %ecx\n"
       "  rep stosl\n"
       "  movl  24(%ebp), %edi\n"
       "  movl  16(%ebp), %eax\n"
       "  shll  $2, %eax\n"
       "  movl  %eax, 16(%edi)\n"          // bytesPushed
-      // Register the fault frame.
+      // Register the fault frame, its link kept in the result too; then the slack.
       "  pushl %ebp\n"                    // frame's ebp
       "  pushl $.Lguarded_call_handler\n"
-      "  pushl %fs:0\n"                   // next
+      "  movl  %fs:0, %eax\n"
+      "  pushl %eax\n"                    // next
+      "  movl  %eax, 44(%edi)\n"          // frameLink
       "  movl  %esp, %fs:0\n"
-      "  pushl $0\n"
-      "  pushl $0\n"
-      "  pushl $0\n"
-      "  pushl $0\n"
+      "  xorl  %eax, %eax\n"
+      "  movl  $64, %ecx\n"
+      "0:\n"
+      "  pushl %eax\n"
+      "  decl  %ecx\n"
+      "  jnz   0b\n"
       // Push the words last to first.
       "  movl  12(%ebp), %esi\n"
       "  movl  16(%ebp), %ecx\n"
@@ -94,7 +104,7 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       // less the bytes pushed). Balanced when that is what was pushed.
       "  movl  24(%ebp), %ecx\n"
       "  movl  %eax, 0(%ecx)\n"           // result
-      "  leal  -40(%ebp), %edx\n"
+      "  leal  -280(%ebp), %edx\n"
       "  subl  16(%ecx), %edx\n"
       "  negl  %edx\n"
       "  addl  %esp, %edx\n"
@@ -102,6 +112,18 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  xorl  %eax, %eax\n"
       "  cmpl  16(%ecx), %edx\n"
       "  sete  %al\n"
+      // A frame written over by the callee makes the call unbalanced as well.
+      "  movl  -24(%ebp), %edx\n"
+      "  cmpl  44(%ecx), %edx\n"
+      "  jne   8f\n"
+      "  cmpl  $.Lguarded_call_handler, -20(%ebp)\n"
+      "  jne   8f\n"
+      "  cmpl  %ebp, -16(%ebp)\n"
+      "  je    9f\n"
+      "8:\n"
+      "  movl  $1, 40(%ecx)\n"           // frameDamaged
+      "  xorl  %eax, %eax\n"
+      "9:\n"
       "  movl  %eax, 4(%ecx)\n"           // balanced
       "  leal  -24(%ebp), %esp\n"
       "  jmp   5f\n"
@@ -110,8 +132,10 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       ".Lguarded_call_recover:\n"
       "  cld\n"
       "5:\n"
-      // Unregister the fault frame on both paths; esp points at it.
-      "  movl  (%esp), %ecx\n"
+      // Unregister the fault frame on both paths, from the copy of its link: the record on
+      // the stack may have been written over.
+      "  movl  24(%ebp), %ecx\n"
+      "  movl  44(%ecx), %ecx\n"
       "  movl  %ecx, %fs:0\n"
       "  leal  -12(%ebp), %esp\n"
       "  popl  %edi\n"
@@ -125,8 +149,7 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  testl $6, 4(%eax)\n"             // unwinding or exit-unwinding: nothing to do
       "  jnz   6f\n"
       "  movl  8(%esp), %edx\n"
-      "  movl  8(%edx), %ecx\n"           // the frame's ebp,
-      "  movl  24(%ecx), %ecx\n"          // its result
+      "  movl  48(%edx), %ecx\n"          // the frame's result (ebp+24, the frame at ebp-24)
       "  movl  $1, 8(%ecx)\n"             // faulted
       "  movl  (%eax), %edx\n"
       "  movl  %edx, 12(%ecx)\n"          // faultCode
@@ -150,7 +173,7 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  pushl %edx\n"                    // target frame: ours stays, all above it go
       "  call  *__imp__RtlUnwind@16\n"
       "  movl  8(%esp), %edx\n"
-      "  movl  8(%edx), %ebp\n"
+      "  leal  24(%edx), %ebp\n"
       "  movl  %edx, %esp\n"
       "  jmp   .Lguarded_call_recover\n"
       "6:\n"

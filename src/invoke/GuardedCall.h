@@ -14,6 +14,8 @@
 // A stdcall callee removes its own parameters (bytesRemoved ==
 // bytesPushed), a cdecl one leaves them (0), one that takes more words than it was given
 // removes more. Where the caller always removes the arguments (x64), bytesRemoved is 0.
+// On 32-bit x86 the call is not balanced either when the callee wrote over the guard's own
+// fault frame, which a callee taking many more words than it was given does.
 struct GuardedCallResult {
   ArgWord result;               // the callee's integer return register
   std::uint32_t balanced;       // non-zero when the callee left the stack (and on x64 the
@@ -28,6 +30,11 @@ struct GuardedCallResult {
   std::uintptr_t faultParameters[2];   // ExceptionInformation[0] and [1] (0 where absent);
                                        // for an access violation the access kind (0 read,
                                        // 1 write, 8 execute) and the address it touched
+  std::uint32_t frameDamaged;   // 32-bit x86: non-zero when the callee wrote over the
+                                // guard's fault frame (balanced is then zero too); 0 elsewhere
+  std::uintptr_t frameLink;     // 32-bit x86: the link of the guard's fault frame (the
+                                // frame registered before it), kept here, outside the
+                                // stack the callee writes into; 0 elsewhere
 };
 
 // Pushes count words so that words[0] is the first parameter (on the stack last to first,

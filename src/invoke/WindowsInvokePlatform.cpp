@@ -1,5 +1,7 @@
 #include <windows.h>
+#include <malloc.h>
 
+#include "front/ActionLog.h"
 #include "invoke/GuardedCall.h"
 #include "invoke/InvokePlatform.h"
 #include "invoke/ModuleFacts.h"
@@ -56,7 +58,8 @@ constexpr bool kCalleeMayRemoveWords = sizeof(void*) == 4;
 // is the whole of it.
 bool StackAsConventionDemands(const GuardedCallResult& guarded, CallConvention convention) {
   if (guarded.faulted) return false;
-  if (convention == CallConvention::kCdecl && kCalleeMayRemoveWords) return guarded.bytesRemoved == 0;
+  if (convention == CallConvention::kCdecl && kCalleeMayRemoveWords)
+    return guarded.bytesRemoved == 0 && !guarded.frameDamaged;
   return guarded.balanced != 0;
 }
 
@@ -118,6 +121,13 @@ class WindowsInvokePlatform final : public InvokePlatform {
                    bool breakBeforeCall) override {
     GuardedCallResult outcome{};
     GuardedCall(entry, words, count, breakBeforeCall ? 1 : 0, &outcome);
+    // An overflow used up the thread's stack guard page; without it the next overflow on
+    // this thread raises nothing and ends the process. Put it back now that the stack is
+    // unwound.
+    if (outcome.faulted && outcome.faultCode == static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW)) {
+      int restored = _resetstkoflw();
+      if (!restored) ActionLog::Write("the stack guard page could not be restored after the overflow");
+    }
     return OutcomeOf(outcome, convention);
   }
 

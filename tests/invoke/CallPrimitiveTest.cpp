@@ -311,6 +311,106 @@ TEST_F(CallPrimitive, BreakBeforeCallWithoutDebuggerFaultsBeforeTheFunctionRuns)
   EXPECT_EQ(CallExport(arith, "CountCall", {}).result, callsBefore + 1);
 }
 
+// A frame of the test's own for as long as it lives, whose handler continues after the
+// exception it is given. An exception raised under it reaches it only through fs:[0], as an
+// exception handled anywhere in the process must.
+class OwnHandlerFrame {
+ public:
+  OwnHandlerFrame() {
+    record_.handler = reinterpret_cast<void*>(&ContinueOwnCode);
+    record_.next = CurrentExceptionFrame();
+    __asm__ __volatile__("" ::: "memory");
+    __writefsdword(0, reinterpret_cast<DWORD>(&record_));
+  }
+  ~OwnHandlerFrame() {
+    __writefsdword(0, record_.next);
+    __asm__ __volatile__("" ::: "memory");
+  }
+  OwnHandlerFrame(const OwnHandlerFrame&) = delete;
+  OwnHandlerFrame& operator=(const OwnHandlerFrame&) = delete;
+
+  // Raises the frame's code; answers how often the handler has seen it.
+  int RaiseAndCount() {
+    handled = 0;
+    RaiseException(kCode, 0, 0, nullptr);
+    return handled;
+  }
+
+ private:
+  static constexpr DWORD kCode = 0xE0000202;
+  static int handled;
+  static EXCEPTION_DISPOSITION __cdecl ContinueOwnCode(EXCEPTION_RECORD* record, void*, CONTEXT*, void*) {
+    if (record->ExceptionCode != kCode || (record->ExceptionFlags & EXCEPTION_NONCONTINUABLE))
+      return ExceptionContinueSearch;
+    ++handled;
+    return ExceptionContinueExecution;
+  }
+  struct {
+    DWORD next;
+    void* handler;
+  } volatile record_;
+};
+int OwnHandlerFrame::handled = 0;
+
+// The head of the frame list after a call: where it was before it. Put back when it is not,
+// so that the test fails instead of the process.
+void ExpectFrameListRestored(DWORD before, const std::string& how) {
+  DWORD after = CurrentExceptionFrame();
+  EXPECT_EQ(after, before) << how;
+  if (after != before) __writefsdword(0, before);
+}
+
+// A callee given fewer words than it takes writes its missing parameters above the pushed
+// words, where the guard keeps its slack and, beyond it, its fault frame.
+TEST_F(CallPrimitive, ACalleeWritingParametersItWasNotGivenLeavesTheExceptionChainWorking) {
+  OwnHandlerFrame own;
+  DWORD frameBefore = CurrentExceptionFrame();
+  CallOutcome outcome = CallExport(stack, "WritesEight", {});
+  EXPECT_EQ(outcome.result, 8u);
+  EXPECT_FALSE(outcome.faulted);
+  EXPECT_FALSE(outcome.stackBalanced);
+  EXPECT_EQ(outcome.bytesRemoved, 32);
+  ExpectFrameListRestored(frameBefore, "WritesEight given none");
+  EXPECT_EQ(own.RaiseAndCount(), 1);
+  ExpectNextCallWorks();
+}
+
+// Up to the slack's 64 words a callee writes nothing of the guard's; the 65th, 66th and 67th
+// words above the pushed ones are the frame's link, handler and frame pointer. Written
+// over, they make the call unbalanced, and the frame is unregistered from its kept link.
+TEST_F(CallPrimitive, WritesAboveTheWordsStayInTheSlackOrMakeTheCallUnbalanced) {
+  struct Case {
+    ArgWord words;
+    bool balanced;
+  };
+  const Case cases[] = {{0, true}, {8, true}, {64, true}, {65, false}, {66, false}, {67, false}};
+  OwnHandlerFrame own;
+  for (const Case& c : cases) {
+    std::string how = "WritesAbove(" + std::to_string(c.words) + ")";
+    DWORD frameBefore = CurrentExceptionFrame();
+    CallOutcome outcome = CallExport(stack, "WritesAbove", {c.words});
+    EXPECT_EQ(outcome.result, c.words) << how;
+    EXPECT_FALSE(outcome.faulted) << how;
+    EXPECT_EQ(outcome.bytesRemoved, 4) << how;
+    EXPECT_EQ(outcome.stackBalanced, c.balanced) << how;
+    ExpectFrameListRestored(frameBefore, how);
+    EXPECT_EQ(own.RaiseAndCount(), 1) << how;
+    ExpectNextCallWorks();
+  }
+}
+
+// An overflow uses up the stack's guard page; without it restored, the next overflow on the
+// same thread is no exception at all.
+TEST_F(CallPrimitive, OverflowsInARowEachComeBackAsAFault) {
+  for (int round = 0; round < 3; ++round) {
+    DWORD frameBefore = CurrentExceptionFrame();
+    EXPECT_EQ(FaultCodeOf(faults, "OverflowsTheStack", {}), static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW))
+        << "round " << round;
+    ExpectFrameListRestored(frameBefore, "overflow");
+    ExpectNextCallWorks();
+  }
+}
+
 TEST_F(CallPrimitive, LoaderFindsExportsByExactName) {
   EXPECT_NE(arith.Export("NoArgs"), nullptr);
   EXPECT_EQ(arith.Export("noargs"), nullptr);

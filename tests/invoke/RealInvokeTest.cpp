@@ -258,6 +258,28 @@ TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAfterRunningToTheirEnd
   }
 }
 
+// Writing its parameters over the guard's fault frame (beyond the slack) or taking more
+// words than it was given: the same corrupted stack, and the frame list as it was.
+TEST_F(RealInvoke, CalleesWritingAboveTheirWordsFailWithCorruptedStack) {
+  struct Case {
+    const char* function;
+    std::vector<const char*> arguments;
+  };
+  const Case cases[] = {{"WritesAbove", {"in, 65, NUMBER"}}, {"WritesAbove", {"in, 67, NUMBER"}}, {"WritesEight", {}}};
+  for (const Case& c : cases) {
+    CFunctionCall one(0);
+    one.modulePath = FixturePath("zelk_stack.dll");
+    one.functionName = c.function;
+    for (const char* entry : c.arguments) one.AddArgument(entry);
+    DWORD frameBefore = CurrentExceptionFrame();
+    CZelkException failure = RaisedFailure([&] { one.Invoke(); });
+    EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK) << c.function;
+    EXPECT_STREQ(failure.text.c_str(), c.function);
+    EXPECT_EQ(CurrentExceptionFrame(), frameBefore) << c.function;
+    ReleaseKeptModule("zelk_stack.dll");
+  }
+}
+
 TEST_F(RealInvoke, FaultsLeaveAsCalleeFaultAndTheNextInvocationWorks) {
   struct Case {
     const char* function;
@@ -333,7 +355,8 @@ TEST_F(RealInvoke, ModuleOfAFailedCallStaysLoadedSoThatItsThreadRunsToItsEnd) {
 
     HMODULE kept = GetModuleHandleA("zelk_threads.dll");
     ASSERT_NE(kept, nullptr) << c.function;
-    auto threadEnded = reinterpret_cast<DWORD(__stdcall*)(DWORD)>(GetProcAddress(kept, "ThreadEnded"));
+    auto threadEnded =
+        reinterpret_cast<DWORD(__stdcall*)(DWORD)>(reinterpret_cast<void*>(GetProcAddress(kept, "ThreadEnded")));
     ASSERT_NE(threadEnded, nullptr);
     EXPECT_EQ(threadEnded(10000), 1u) << c.function << ": its thread did not run to its end";
     ReleaseKeptModule("zelk_threads.dll");

@@ -13,6 +13,8 @@
 //   FaultsInsideOwnFrame()     registers a frame of its own that does not handle the fault,
 //                              then reads address 0x10
 //   OwnFrameUnwinds()          how often that frame was called to unwind
+//   OverflowsTheStack()        recurses with 256 bytes of locals per level until the stack
+//                              overflows
 #include <windows.h>
 #include <intrin.h>
 
@@ -68,6 +70,15 @@ class OwnFrame {
   volatile RegistrationRecord record_;
 };
 
+volatile std::uint32_t neverReached = 0xFFFFFFFFu;
+
+std::uint32_t Recurse(std::uint32_t depth) {
+  volatile char block[256];
+  block[0] = static_cast<char>(depth);
+  if (depth == neverReached) return 0;
+  return Recurse(depth + 1) + block[0];
+}
+
 }  // namespace
 
 EXPORT ReadViolation() { return Unmapped(); }
@@ -109,3 +120,5 @@ EXPORT FaultsInsideOwnFrame() {
 }
 
 EXPORT OwnFrameUnwinds() { return static_cast<std::uint32_t>(ownFrameUnwinds); }
+
+EXPORT OverflowsTheStack() { return Recurse(0); }
