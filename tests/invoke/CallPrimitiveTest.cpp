@@ -385,17 +385,21 @@ TEST_F(CallPrimitive, WritesAboveTheWordsStayInTheSlackOrMakeTheCallUnbalanced) 
   };
   const Case cases[] = {{0, true}, {8, true}, {64, true}, {65, false}, {66, false}, {67, false}};
   OwnHandlerFrame own;
-  for (const Case& c : cases) {
-    std::string how = "WritesAbove(" + std::to_string(c.words) + ")";
-    DWORD frameBefore = CurrentExceptionFrame();
-    CallOutcome outcome = CallExport(stack, "WritesAbove", {c.words});
-    EXPECT_EQ(outcome.result, c.words) << how;
-    EXPECT_FALSE(outcome.faulted) << how;
-    EXPECT_EQ(outcome.bytesRemoved, 4) << how;
-    EXPECT_EQ(outcome.stackBalanced, c.balanced) << how;
-    ExpectFrameListRestored(frameBefore, how);
-    EXPECT_EQ(own.RaiseAndCount(), 1) << how;
-    ExpectNextCallWorks();
+  for (CallConvention convention : {CallConvention::kStdcall, CallConvention::kCdecl}) {
+    for (const Case& c : cases) {
+      bool stdcall = convention == CallConvention::kStdcall;
+      const char* function = stdcall ? "WritesAbove" : "WritesAboveCdecl";
+      std::string how = std::string(function) + "(" + std::to_string(c.words) + ")";
+      DWORD frameBefore = CurrentExceptionFrame();
+      CallOutcome outcome = CallExport(stack, function, {c.words}, false, convention);
+      EXPECT_EQ(outcome.result, c.words) << how;
+      EXPECT_FALSE(outcome.faulted) << how;
+      EXPECT_EQ(outcome.bytesRemoved, stdcall ? 4 : 0) << how;
+      EXPECT_EQ(outcome.stackBalanced, c.balanced) << how;
+      ExpectFrameListRestored(frameBefore, how);
+      EXPECT_EQ(own.RaiseAndCount(), 1) << how;
+      ExpectNextCallWorks();
+    }
   }
 }
 

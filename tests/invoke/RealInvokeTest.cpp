@@ -153,8 +153,11 @@ TEST_F(RealInvoke, TheDescribedConventionIsTheOneTheStackIsCheckedAgainst) {
     }
     EXPECT_EQ(one.ResultWord(), c.balanced || !kOneConvention ? c.result : 0x123u)
         << c.function << " as '" << c.word << "'";
-    EXPECT_EQ(recording.releases.size(), 1u) << c.function;
-    EXPECT_FALSE(IsLoaded("zelk_cdecl.dll")) << c.function;
+    // A module whose call failed the stack test stays loaded.
+    const bool failed = !c.balanced && !kOneConvention;
+    EXPECT_EQ(recording.releases.size(), failed ? 0u : 1u) << c.function;
+    EXPECT_EQ(IsLoaded("zelk_cdecl.dll"), failed) << c.function;
+    ReleaseKeptModule("zelk_cdecl.dll");
   }
 }
 

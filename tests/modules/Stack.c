@@ -12,6 +12,7 @@
  *   WritesAbove(n)      stdcall with one parameter: writes 0x05050505 into the n words
  *                       above its parameter, as a callee given n words fewer than it takes
  *                       does with its parameters; returns n
+ *   WritesAboveCdecl(n) the same, cdecl: leaves its parameter on the stack
  */
 #include <stdint.h>
 
@@ -36,6 +37,12 @@ __declspec(dllexport) uint32_t __stdcall WritesEight(volatile uint32_t a, volati
 }
 
 __declspec(dllexport) uint32_t __stdcall WritesAbove(uint32_t n) {
+  volatile uint32_t* above = (volatile uint32_t*)&n + 1;
+  for (uint32_t i = 0; i < n; ++i) above[i] = WRITTEN_OVER;
+  return n;
+}
+
+__declspec(dllexport) uint32_t __cdecl WritesAboveCdecl(uint32_t n) {
   volatile uint32_t* above = (volatile uint32_t*)&n + 1;
   for (uint32_t i = 0; i < n; ++i) above[i] = WRITTEN_OVER;
   return n;
