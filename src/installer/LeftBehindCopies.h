@@ -2,12 +2,11 @@
 
 // Temporary copies of modules that could not be deleted when their action ended: a module
 // that stays loaded after a failed call keeps its file in use for as long as the process
-// lives. Their names go into a list file in the temporary folder; clean-up and the next
-// start-up delete whatever of them has become free and keep the rest listed.
+// lives. Their names go into a list file in the temporary folder, one a line; clean-up and
+// the next start-up delete whatever of them has become free and keep the rest listed.
 
 // The list file's name in the temporary folder.
-constexpr const char* kLeftBehindListName = "DLL_LeftBehind.ini";
-constexpr const char* kSectionLeftBehind = "LeftBehind";
+constexpr const char* kLeftBehindListName = "DLL_LeftBehind.txt";
 
 // Lists the copy at path. Only a file directly inside the temporary folder is listed;
 // answers false (and lists nothing) for any other path or when the list cannot be written.

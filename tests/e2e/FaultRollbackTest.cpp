@@ -64,7 +64,7 @@ TEST(FaultRollback, AFaultInAnActionOfTheInstallationScriptRollsTheInstallationB
     // The rollback's clean-up removed the staged file and the copies made ahead, but for the
     // one whose call faulted: its module stays loaded, so its copy stays, listed for the next
     // start-up.
-    EXPECT_THAT(run.TempFiles(), testing::UnorderedElementsAre(Truly(IsDebuggerSettingsCopy), "DLL_LeftBehind.ini",
+    EXPECT_THAT(run.TempFiles(), testing::UnorderedElementsAre(Truly(IsDebuggerSettingsCopy), "DLL_LeftBehind.txt",
                                                                "fault" + std::to_string(n) + ".dll"))
         << how << "\n" << log;
   }
@@ -87,7 +87,7 @@ TEST(FaultRollback, AFaultInAnImmediateActionEndsTheInstallationBeforeAnythingIs
     // copies made ahead for the script actions stay, as after any installation that fails
     // before its script.
     std::vector<testing::Matcher<const std::string&>> left = {
-        Eq("DLL_" + run.ProductCode() + ".ini"), Truly(IsDebuggerSettingsCopy), Eq("DLL_LeftBehind.ini"),
+        Eq("DLL_" + run.ProductCode() + ".ini"), Truly(IsDebuggerSettingsCopy), Eq("DLL_LeftBehind.txt"),
         testing::StartsWith("_vn")};
     for (int copy = 0; copy < kFaultCases; ++copy) left.push_back(Eq("fault" + std::to_string(copy) + ".dll"));
     EXPECT_THAT(run.TempFiles(), testing::UnorderedElementsAreArray(left)) << how;

@@ -100,7 +100,7 @@ TEST(FailingActions, FaultingCalleesFailTheirActionsAndTheNextActionStillWorks) 
   // so its copy is still in use when clean-up runs: each stays, listed for the next start-up.
   std::vector<std::string> left = run.TempFiles();
   EXPECT_EQ(std::count_if(left.begin(), left.end(), IsUniqueCopy), 7) << testing::PrintToString(left);
-  EXPECT_THAT(left, testing::Contains("DLL_LeftBehind.ini"));
+  EXPECT_THAT(left, testing::Contains("DLL_LeftBehind.txt"));
 }
 
 // A module whose call failed stays loaded, so that the thread it started runs to its end
@@ -128,7 +128,7 @@ TEST(FailingActions, ThreadsOfFailedCalleesRunToTheirEndAndTheirCopiesGoAtTheNex
   std::copy_if(left.begin(), left.end(), std::back_inserter(copies), IsUniqueCopy);
   // The two modules of the failed calls, still loaded when clean-up ran, and their list.
   EXPECT_THAT(copies, SizeIs(2)) << testing::PrintToString(left);
-  EXPECT_THAT(left, testing::Contains("DLL_LeftBehind.ini"));
+  EXPECT_THAT(left, testing::Contains("DLL_LeftBehind.txt"));
   EXPECT_THAT(run.Log(), testing::HasSubstr("left for clean-up or the next start-up to delete"));
 
   run.Uninstall();
@@ -137,7 +137,7 @@ TEST(FailingActions, ThreadsOfFailedCalleesRunToTheirEndAndTheirCopiesGoAtTheNex
   ASSERT_THAT(listings, SizeIs(2));
   for (const std::string& copy : copies)
     EXPECT_THAT(listings[1], testing::Not(testing::Contains(copy))) << "after the second start-up";
-  EXPECT_THAT(listings[1], testing::Not(testing::Contains("DLL_LeftBehind.ini")));
+  EXPECT_THAT(listings[1], testing::Not(testing::Contains("DLL_LeftBehind.txt")));
   left = run.TempFiles();
   EXPECT_TRUE(std::all_of(left.begin(), left.end(), IsDebuggerSettingsCopy)) << testing::PrintToString(left);
 }

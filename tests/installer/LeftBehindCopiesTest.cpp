@@ -62,12 +62,12 @@ TEST_F(LeftBehindCopies, ACopyInUseIsListedAndDeletedByTheFirstChanceAfterItIsFr
   std::string name = path.substr(path.rfind('\\') + 1);
   EXPECT_THAT(name, StartsWith("_vn"));
   EXPECT_TRUE(FileExists(path));
-  EXPECT_THAT(ReadProfileEntry(List(), kSectionLeftBehind, name.c_str()), Eq(path));
+  EXPECT_THAT(ReadFileBytes(List()), Eq(name + "\r\n"));
 
   // Still in use: stays, and stays listed.
   DeleteLeftBehindCopies();
   EXPECT_TRUE(FileExists(path));
-  EXPECT_THAT(ReadProfileEntry(List(), kSectionLeftBehind, name.c_str()), Eq(path));
+  EXPECT_THAT(ReadFileBytes(List()), Eq(name + "\r\n"));
 
   delete held;
   DeleteLeftBehindCopies();
@@ -89,10 +89,10 @@ TEST_F(LeftBehindCopies, ListedNamesReachNothingOutsideTheTemporaryFolder) {
   std::string outsideName = outside.Path().substr(outside.Path().rfind('\\') + 1);
   WriteFileBytes(InFolder("free.tmp"), "go");
   const char* hostileNames[] = {"..\\victim.txt", "sub\\victim.txt", "C:victim.txt", "NUL", "..", ". ."};
-  std::string text = "[LeftBehind]\r\nfree.tmp=x\r\nmissing.tmp=x\r\n";
-  for (const char* name : hostileNames) text += std::string(name) + "=x\r\n";
-  text += "..\\" + outsideName + "\\victim.txt=x\r\n";
-  text += outside.File("victim.txt") + "=x\r\n";
+  std::string text = "free.tmp\r\nmissing.tmp\n";
+  for (const char* name : hostileNames) text += std::string(name) + "\r\n";
+  text += "..\\" + outsideName + "\\victim.txt\r\n";
+  text += outside.File("victim.txt");
   WriteFileBytes(List(), text);
 
   DeleteLeftBehindCopies();
@@ -107,7 +107,11 @@ TEST_F(LeftBehindCopies, OnlyFilesDirectlyInTheTemporaryFolderAreListed) {
   for (const std::string& path : refused) EXPECT_FALSE(RememberLeftBehindCopy(path.c_str())) << path;
   EXPECT_FALSE(FileExists(List()));
   EXPECT_TRUE(RememberLeftBehindCopy(InFolder("_vn12.tmp").c_str()));
-  EXPECT_THAT(ReadProfileEntry(List(), kSectionLeftBehind, "_vn12.tmp"), Eq(InFolder("_vn12.tmp")));
+  EXPECT_THAT(ReadFileBytes(List()), Eq("_vn12.tmp\r\n"));
+  // Listed once however often it is left behind; the next name goes on a line of its own.
+  EXPECT_TRUE(RememberLeftBehindCopy(InFolder("_VN12.tmp").c_str()));
+  EXPECT_TRUE(RememberLeftBehindCopy(InFolder("fault0.dll").c_str()));
+  EXPECT_THAT(ReadFileBytes(List()), Eq("_vn12.tmp\r\nfault0.dll\r\n"));
 }
 
 TEST_F(LeftBehindCopies, NoListIsNothingToDo) {

@@ -72,7 +72,7 @@ TEST(FaultTable, EveryFaultFailsItsActionAndTheNextActionWorks) {
       // copy, still in use, stays behind, listed for the next start-up.
       if (binary) {
         EXPECT_THAT(ActionRunner::ModulesLoadedFromTemp(), SizeIs(1)) << how;
-        EXPECT_THAT(runner.TempFilesBesideStaged(), UnorderedElementsAre(StartsWith("_vn"), "DLL_LeftBehind.ini"))
+        EXPECT_THAT(runner.TempFilesBesideStaged(), UnorderedElementsAre(StartsWith("_vn"), "DLL_LeftBehind.txt"))
             << how;
       } else {
         EXPECT_THAT(ActionRunner::ModulesLoadedFromTemp(), IsEmpty()) << how;
