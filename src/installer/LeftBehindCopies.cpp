@@ -11,7 +11,9 @@
 #include "front/FileSystemApi.h"
 #include "front/FixedText.h"
 #include "front/StagedFile.h"
+#include "ini/SystemCodePage.h"
 #include "installer/CopyFileName.h"
+#include "installer/PathComponents.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr DWORD kListSizeLimit = 64 * 1024;
 // inside the temporary folder: no more than clean-up's walk of the staged file reaches.
 bool IsPlainFileName(const std::string& name) {
   ValueText checked;
-  return CopyFileNameOf(name.c_str(), checked) && checked == name.c_str();
+  return CopyFileNameOf(SystemCodePage(), name.c_str(), checked) && checked == name.c_str();
 }
 
 bool ListPath(ValueText& path) { return MakeTempPath(kLeftBehindListName, path); }
@@ -67,8 +69,7 @@ bool WriteNames(const char* list, const std::vector<std::string>& names) {
 }  // namespace
 
 bool RememberLeftBehindCopy(const char* path) {
-  const char* slash = std::strrchr(path, '\\');
-  std::string name = slash ? slash + 1 : path;
+  std::string name = LastPathComponent(SystemCodePage(), path);
   ValueText inTempFolder;
   ValueText list;
   if (!IsPlainFileName(name) || !MakeTempPath(name.c_str(), inTempFolder) ||
