@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "call/FunctionCall.h"
 #include "call/ResultVerdict.h"
@@ -16,6 +17,21 @@ namespace {
 const char* FileNameOf(const char* path) {
   const char* slash = std::strrchr(path, '\\');
   return slash ? slash + 1 : path;
+}
+
+// Whether a returned text that filled a buffer of capacity (length characters, the last
+// place kept for the zero) goes on beyond it: the next character tells, read as guarded as
+// the text was.
+bool TextWasCut(InvokePlatform& platform, ArgWord address, std::size_t length, std::size_t capacity) {
+  if (length + 1 < capacity) return false;
+  char next[2];
+  return platform.CopyText(address + length, next, sizeof next) && next[0] != '\0';
+}
+
+bool WideTextWasCut(InvokePlatform& platform, ArgWord address, std::size_t length, std::size_t capacity) {
+  if (length + 1 < capacity) return false;
+  wchar_t next[2];
+  return platform.CopyWideText(address + length * sizeof(wchar_t), next, 2) && next[0] != L'\0';
 }
 
 }  // namespace
@@ -65,17 +81,25 @@ int CFunctionCall::Invoke() {
   resultTextValid_ = false;
   resultText_.Clear();
   resultWideText_.Clear();
-  if (returnToProperty_ && returnType_ == TYPE_STRING && outcome.result != 0)
+  bool textCut = false;
+  if (returnToProperty_ && returnType_ == TYPE_STRING && outcome.result != 0) {
     resultTextValid_ = platform.CopyText(outcome.result, resultText_.data(), resultText_.Capacity());
-  if (returnToProperty_ && returnType_ == TYPE_WSTRING && outcome.result != 0)
+    textCut = resultTextValid_ &&
+              TextWasCut(platform, outcome.result, std::strlen(resultText_.c_str()), resultText_.Capacity());
+  }
+  if (returnToProperty_ && returnType_ == TYPE_WSTRING && outcome.result != 0) {
     resultTextValid_ =
         platform.CopyWideText(outcome.result, resultWideText_.data(), resultWideText_.Capacity());
+    textCut = resultTextValid_ && WideTextWasCut(platform, outcome.result, std::wcslen(resultWideText_.c_str()),
+                                                 resultWideText_.Capacity());
+  }
 
   if (loadedHere) platform.ReleaseModule(module);
   resultWord_ = outcome.result;
   // The word goes to the Return property: a hidden one keeps it out of the log.
-  ActionLog::Write("%s returned %s", functionName.c_str(),
-                   ActionLog::Shown(ReturnPropertyForLog(), CountedResultText().c_str()).c_str());
+  ActionLog::Write("%s returned %s%s", functionName.c_str(),
+                   ActionLog::Shown(ReturnPropertyForLog(), CountedResultText().c_str()).c_str(),
+                   textCut ? "; the text it points to is longer than 1023 characters and is cut to them" : "");
   // Only the bits of the result that its Return type gives it count (CountedResult).
   return ResultFailsAction(successRule_, static_cast<ArgWord>(CountedResult())) ? 1 : 0;
 }

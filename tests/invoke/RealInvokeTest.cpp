@@ -2,14 +2,17 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "call/FunctionCall.h"
+#include "front/ActionLog.h"
 #include "front/ZelkException.h"
 #include "invoke/CalleeFault.h"
 #include "invoke/InvokePlatform.h"
 #include "invoke/LoadedTestModule.h"
+#include "support/ForwardingInstaller.h"
 #include "support/RaisedFailure.h"
 #include "support/TestSession.h"
 
@@ -459,6 +462,45 @@ TEST_F(RealInvokeWithSession, StringResultInsideTheModuleOutlivesItsRelease) {
   ASSERT_FALSE(IsLoaded("zelk_text.dll"));
   call.WriteBack();
   EXPECT_EQ(session.Property("RESULTTEXT"), "text inside zelk_text");
+}
+
+// A returned text longer than the 1023 characters a property gets is cut to them, and the
+// result's log line says so; one that fits says nothing of the kind.
+TEST_F(RealInvokeWithSession, ALongerTextResultIsCutAndTheLogLineSaysSo) {
+  struct Case {
+    const char* function;
+    const char* type;
+    int length;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"RepeatedText", "STRING", 0, false},       {"RepeatedText", "STRING", 1022, false},
+      {"RepeatedText", "STRING", 1023, false},    {"RepeatedText", "STRING", 1024, true},
+      {"RepeatedText", "STRING", 5000, true},     {"RepeatedWideText", "WSTRING", 1023, false},
+      {"RepeatedWideText", "WSTRING", 1024, true},
+  };
+  ForwardingInstaller installer;
+  for (const Case& c : cases) {
+    std::string how = std::string(c.function) + "(" + std::to_string(c.length) + ")";
+    CFunctionCall call(session.Handle());
+    call.modulePath = FixturePath("zelk_text.dll");
+    call.functionName = c.function;
+    call.SetReturn((std::string("[RESULTTEXT], ") + c.type).c_str());
+    call.AddArgument(("in, " + std::to_string(c.length) + ", NUMBER").c_str());
+    installer.infoMessages.clear();
+    {
+      ActionLog log(session.Handle(), "DLL1");
+      EXPECT_EQ(call.Invoke(), 0) << how;
+    }
+    call.WriteBack();
+    EXPECT_EQ(session.Property("RESULTTEXT"), std::string(std::min(c.length, 1023), 'r')) << how;
+    std::vector<std::string> returned;
+    for (const std::string& line : installer.infoMessages)
+      if (line.find(" returned ") != std::string::npos) returned.push_back(line);
+    ASSERT_THAT(returned, testing::SizeIs(1)) << how;
+    EXPECT_EQ(returned[0].find("longer than 1023 characters and is cut") != std::string::npos, c.cut)
+        << how << ": " << returned[0];
+  }
 }
 
 TEST_F(RealInvokeWithSession, UnreadableStringResultFailsAsACalleeFaultAtWriteBack) {

@@ -12,6 +12,9 @@
  *                                          this module's image
  *   UnreadableText()                    -> address of a page that cannot be read
  *   NullText()                          -> 0
+ *   RepeatedText(length)                -> address of a text of length letters 'r' (at most
+ *                                          8191), kept in this module
+ *   RepeatedWideText(length)            -> the same in UTF-16 units
  */
 #include <windows.h>
 #include <stdint.h>
@@ -51,3 +54,21 @@ EXPORT UnreadableText(void) {
 }
 
 EXPORT NullText(void) { return 0; }
+
+enum { kRepeatedTextSize = 8192 };
+static char repeatedText[kRepeatedTextSize];
+static wchar_t repeatedWideText[kRepeatedTextSize];
+
+EXPORT RepeatedText(uint32_t length) {
+  if (length >= kRepeatedTextSize) length = kRepeatedTextSize - 1;
+  memset(repeatedText, 'r', length);
+  repeatedText[length] = '\0';
+  return (uint32_t)(uintptr_t)repeatedText;
+}
+
+EXPORT RepeatedWideText(uint32_t length) {
+  if (length >= kRepeatedTextSize) length = kRepeatedTextSize - 1;
+  for (uint32_t i = 0; i < length; ++i) repeatedWideText[i] = L'r';
+  repeatedWideText[length] = L'\0';
+  return (uint32_t)(uintptr_t)repeatedWideText;
+}
