@@ -142,6 +142,38 @@ TEST(FailingActions, ThreadsOfFailedCalleesRunToTheirEndAndTheirCopiesGoAtTheNex
   EXPECT_TRUE(std::all_of(left.begin(), left.end(), IsDebuggerSettingsCopy)) << testing::PrintToString(left);
 }
 
+// Callees that write over the words above their arguments or overflow the stack twice: each
+// fails its own action, and the actions after them in the same process raise and handle
+// exceptions of their own as before. A text longer than a property takes is cut, and the
+// log says so.
+TEST(FailingActions, CalleesThatDamageTheirStackLeaveTheProcessWorking) {
+  PackageRun run("e2e_callee_stack.msi");
+  EXPECT_EQ(run.Install(), 0u);
+  const std::string stack = " caused a corrupted stack, make sure you have correct number of parameters and the "
+                            "function uses standard calling convention.";
+  const std::string problem = "The DLL being called encountered a problem. ";
+  EXPECT_THAT(LoggedFailures(run.Log()), ElementsAre(Pair("DLL0", "The DLL call 'WritesEight'" + stack),
+                                                     Pair("DLL2", problem), Pair("DLL3", problem)));
+  auto properties = run.Properties();
+  EXPECT_EQ(properties["HANDLED"], "1");
+  EXPECT_EQ(properties["HANDLEDAFTEROVERFLOWS"], "1");
+  EXPECT_EQ(properties["LONGTEXT"], std::string(1023, 'r'));
+  std::string log = run.Log();
+  std::size_t returned = log.find("RepeatedText returned");
+  ASSERT_NE(returned, std::string::npos) << log;
+  EXPECT_THAT(log.substr(returned, log.find('\n', returned) - returned),
+              testing::HasSubstr("longer than 1023 characters and is cut to them"));
+
+  auto calls = run.Journal();
+  std::vector<std::string> functions;
+  for (const auto& call : calls) functions.push_back(call.function);
+  EXPECT_THAT(functions, ElementsAre("WritesEight", "RaisesAndHandles", "OverflowsTheStack", "OverflowsTheStack",
+                                     "RaisesAndHandles", "RepeatedText"));
+  // One process ran them all: it lived through each failure.
+  auto processOf = [](const PackageRun::Call& call) { return call.received.substr(0, call.received.find(" thread")); };
+  for (const auto& call : calls) EXPECT_EQ(processOf(call), processOf(calls[0])) << call.function << " " << call.received;
+}
+
 TEST(HostileDescription, QuotesAndPathsInEntriesStayItemsAndCopiesStayInTheTemporaryFolder) {
   PackageRun run("e2e_hostile.msi");
   EXPECT_EQ(run.Install(), 0u);

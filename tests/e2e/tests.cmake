@@ -66,6 +66,7 @@ foreach(package
     description_failures
     callee_failures
     callee_threads
+    callee_stack
     box_unknown_source
     box_silent
     box_silent_carry

@@ -5,6 +5,7 @@
 // so that a test sees what was called, from which copy of the module, with which values,
 // also for actions that run from the installation script and cannot write properties.
 #include <windows.h>
+#include <intrin.h>
 #include <msi.h>
 #include <msiquery.h>
 
@@ -217,4 +218,79 @@ E2E_EXPORT int __stdcall Pause(int milliseconds) {
   Sleep(static_cast<DWORD>(milliseconds));
   Journal("Pause", Number(milliseconds));
   return 1;
+}
+
+// Callees that leave damage behind on their thread: the next action must not notice it.
+// Each journals its process and thread, so that a test sees whether the actions after it
+// ran in the same process.
+namespace {
+
+std::string ProcessAndThread() {
+  return "process " + Number(GetCurrentProcessId()) + " thread " + Number(GetCurrentThreadId());
+}
+
+// An exception frame of the callee's own at the head of the thread's frame list, whose
+// handler continues after the exception it knows; reached only through fs:[0].
+constexpr DWORD kHandledCode = 0xE0ABC002;
+volatile LONG handledExceptions = 0;
+
+EXCEPTION_DISPOSITION __cdecl ContinueAfterOwnException(EXCEPTION_RECORD* record, void*, CONTEXT*, void*) {
+  if (record->ExceptionCode != kHandledCode || (record->ExceptionFlags & EXCEPTION_NONCONTINUABLE))
+    return ExceptionContinueSearch;
+  InterlockedIncrement(&handledExceptions);
+  return ExceptionContinueExecution;
+}
+
+volatile unsigned neverReached = 0xFFFFFFFFu;
+
+unsigned Recurse(unsigned depth) {
+  volatile char block[256];
+  block[0] = static_cast<char>(depth);
+  if (depth == neverReached) return 0;
+  return Recurse(depth + 1) + block[0];
+}
+
+char repeatedText[8192];
+
+}  // namespace
+
+// stdcall with eight parameters: writes 0x05050505 into each (called with none, into the
+// eight words above its return address).
+E2E_EXPORT int __stdcall WritesEight(volatile int a, volatile int b, volatile int c, volatile int d, volatile int e,
+                                     volatile int f, volatile int g, volatile int h) {
+  Journal("WritesEight", ProcessAndThread());
+  volatile int* parameters[] = {&a, &b, &c, &d, &e, &f, &g, &h};
+  for (volatile int* parameter : parameters) *parameter = 0x05050505;
+  return 8;
+}
+
+// Raises an exception under a frame of its own and handles it; returns how many it handled
+// (1), or never returns when the thread's frame list is damaged.
+E2E_EXPORT int __stdcall RaisesAndHandles() {
+  struct {
+    DWORD next;
+    void* handler;
+  } volatile record = {__readfsdword(0), reinterpret_cast<void*>(&ContinueAfterOwnException)};
+  handledExceptions = 0;
+  __writefsdword(0, reinterpret_cast<DWORD>(&record));
+  RaiseException(kHandledCode, 0, 0, nullptr);
+  __writefsdword(0, record.next);
+  Journal("RaisesAndHandles", ProcessAndThread() + " handled " + Number(handledExceptions));
+  return handledExceptions;
+}
+
+// Recurses with 256 bytes of locals per level until the stack overflows.
+E2E_EXPORT int __stdcall OverflowsTheStack() {
+  Journal("OverflowsTheStack", ProcessAndThread());
+  return static_cast<int>(Recurse(0));
+}
+
+// A text of length letters 'r' (at most 8191), kept in this module.
+E2E_EXPORT const char* __stdcall RepeatedText(int length) {
+  Journal("RepeatedText", ProcessAndThread());
+  if (length < 0) length = 0;
+  if (length >= static_cast<int>(sizeof repeatedText)) length = sizeof repeatedText - 1;
+  std::memset(repeatedText, 'r', static_cast<std::size_t>(length));
+  repeatedText[length] = '\0';
+  return repeatedText;
 }
