@@ -417,7 +417,9 @@ TEST_F(RealInvoke, WritingPastATextArgumentFaultsAtItsEnd) {
       EXPECT_EQ(fault.accessKind, 1u) << how << ": a write";
       EXPECT_EQ(fault.accessTarget, bufferEnd) << how;
     }
-    EXPECT_FALSE(IsLoaded(c.module)) << how;
+    // A module whose call faulted stays loaded.
+    EXPECT_TRUE(IsLoaded(c.module)) << how;
+    ReleaseKeptModule(c.module);
   }
 }
 
