@@ -99,7 +99,8 @@ TEST(FailingActions, FaultingCalleesFailTheirActionsAndTheNextActionStillWorks) 
   // The module of each failed call (DLL0..DLL6) stays loaded for the rest of the process,
   // so its copy is still in use when clean-up runs: each stays, listed for the next start-up.
   std::vector<std::string> left = run.TempFiles();
-  EXPECT_EQ(std::count_if(left.begin(), left.end(), IsUniqueCopy), 7) << testing::PrintToString(left);
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), IsUniqueCopy), static_cast<long>(CalleeFailures().size()))
+      << testing::PrintToString(left);
   EXPECT_THAT(left, testing::Contains("DLL_LeftBehind.txt"));
 }
 
@@ -110,9 +111,13 @@ TEST(FailingActions, ThreadsOfFailedCalleesRunToTheirEndAndTheirCopiesGoAtTheNex
   EXPECT_EQ(run.Install(), 0u);
   const std::string stack = " caused a corrupted stack, make sure you have correct number of parameters and the "
                             "function uses standard calling convention.";
-  EXPECT_THAT(LoggedFailures(run.Log()),
-              ElementsAre(Pair("DLL0", "The DLL being called encountered a problem. "),
-                          Pair("DLL1", "The DLL call 'StartsThreadThenLeavesArguments'" + stack)));
+  // x64 has one convention: there the cdecl callee of DLL1 returns as it should.
+  const bool oneConvention = sizeof(void*) == 8;
+  std::vector<std::pair<std::string, std::string>> failures = {
+      {"DLL0", "The DLL being called encountered a problem. "},
+      {"DLL1", "The DLL call 'StartsThreadThenLeavesArguments'" + stack}};
+  if (oneConvention) failures.pop_back();
+  EXPECT_THAT(LoggedFailures(run.Log()), ElementsAreArray(failures));
   EXPECT_EQ(run.Properties()["AFTERTHREADS"], "1");
   std::vector<std::string> functions;
   for (const auto& call : run.Journal()) functions.push_back(call.function);
@@ -126,8 +131,8 @@ TEST(FailingActions, ThreadsOfFailedCalleesRunToTheirEndAndTheirCopiesGoAtTheNex
   left.erase(std::remove_if(left.begin(), left.end(), IsDebuggerSettingsCopy), left.end());
   std::vector<std::string> copies;
   std::copy_if(left.begin(), left.end(), std::back_inserter(copies), IsUniqueCopy);
-  // The two modules of the failed calls, still loaded when clean-up ran, and their list.
-  EXPECT_THAT(copies, SizeIs(2)) << testing::PrintToString(left);
+  // The modules of the failed calls, still loaded when clean-up ran, and their list.
+  EXPECT_THAT(copies, SizeIs(failures.size())) << testing::PrintToString(left);
   EXPECT_THAT(left, testing::Contains("DLL_LeftBehind.txt"));
   EXPECT_THAT(run.Log(), testing::HasSubstr("left for clean-up or the next start-up to delete"));
 
@@ -147,6 +152,7 @@ TEST(FailingActions, ThreadsOfFailedCalleesRunToTheirEndAndTheirCopiesGoAtTheNex
 // exceptions of their own as before. A text longer than a property takes is cut, and the
 // log says so.
 TEST(FailingActions, CalleesThatDamageTheirStackLeaveTheProcessWorking) {
+  if (sizeof(void*) == 8) GTEST_SKIP() << "x64: the caller removes the words, and no frame list lies above them";
   PackageRun run("e2e_callee_stack.msi");
   EXPECT_EQ(run.Install(), 0u);
   const std::string stack = " caused a corrupted stack, make sure you have correct number of parameters and the "

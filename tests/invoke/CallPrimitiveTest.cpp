@@ -311,6 +311,14 @@ TEST_F(CallPrimitive, BreakBeforeCallWithoutDebuggerFaultsBeforeTheFunctionRuns)
   EXPECT_EQ(CallExport(arith, "CountCall", {}).result, callsBefore + 1);
 }
 
+// Sets the head of the thread's structured exception frame list.
+void SetExceptionFrame(void* frame) {
+  reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList = static_cast<EXCEPTION_REGISTRATION_RECORD*>(frame);
+}
+
+// The 32-bit frame list at fs:[0] and the guard's own frame on it; x64 has neither.
+bool HasFrameList() { return sizeof(void*) == 4; }
+
 // A frame of the test's own for as long as it lives, whose handler continues after the
 // exception it is given. An exception raised under it reaches it only through fs:[0], as an
 // exception handled anywhere in the process must.
@@ -320,10 +328,10 @@ class OwnHandlerFrame {
     record_.handler = reinterpret_cast<void*>(&ContinueOwnCode);
     record_.next = CurrentExceptionFrame();
     __asm__ __volatile__("" ::: "memory");
-    __writefsdword(0, reinterpret_cast<DWORD>(&record_));
+    SetExceptionFrame(const_cast<void*>(static_cast<volatile void*>(&record_)));
   }
   ~OwnHandlerFrame() {
-    __writefsdword(0, record_.next);
+    SetExceptionFrame(record_.next);
     __asm__ __volatile__("" ::: "memory");
   }
   OwnHandlerFrame(const OwnHandlerFrame&) = delete;
@@ -346,7 +354,7 @@ class OwnHandlerFrame {
     return ExceptionContinueExecution;
   }
   struct {
-    DWORD next;
+    void* next;
     void* handler;
   } volatile record_;
 };
@@ -354,17 +362,18 @@ int OwnHandlerFrame::handled = 0;
 
 // The head of the frame list after a call: where it was before it. Put back when it is not,
 // so that the test fails instead of the process.
-void ExpectFrameListRestored(DWORD before, const std::string& how) {
-  DWORD after = CurrentExceptionFrame();
+void ExpectFrameListRestored(void* before, const std::string& how) {
+  void* after = CurrentExceptionFrame();
   EXPECT_EQ(after, before) << how;
-  if (after != before) __writefsdword(0, before);
+  if (after != before) SetExceptionFrame(before);
 }
 
 // A callee given fewer words than it takes writes its missing parameters above the pushed
 // words, where the guard keeps its slack and, beyond it, its fault frame.
 TEST_F(CallPrimitive, ACalleeWritingParametersItWasNotGivenLeavesTheExceptionChainWorking) {
+  if (!HasFrameList()) GTEST_SKIP() << "x64: the caller removes the words, and no frame list lies above them";
   OwnHandlerFrame own;
-  DWORD frameBefore = CurrentExceptionFrame();
+  void* frameBefore = CurrentExceptionFrame();
   CallOutcome outcome = CallExport(stack, "WritesEight", {});
   EXPECT_EQ(outcome.result, 8u);
   EXPECT_FALSE(outcome.faulted);
@@ -383,6 +392,7 @@ TEST_F(CallPrimitive, WritesAboveTheWordsStayInTheSlackOrMakeTheCallUnbalanced) 
     ArgWord words;
     bool balanced;
   };
+  if (!HasFrameList()) GTEST_SKIP() << "x64: the caller removes the words, and no frame list lies above them";
   const Case cases[] = {{0, true}, {8, true}, {64, true}, {65, false}, {66, false}, {67, false}};
   OwnHandlerFrame own;
   for (CallConvention convention : {CallConvention::kStdcall, CallConvention::kCdecl}) {
@@ -390,7 +400,7 @@ TEST_F(CallPrimitive, WritesAboveTheWordsStayInTheSlackOrMakeTheCallUnbalanced) 
       bool stdcall = convention == CallConvention::kStdcall;
       const char* function = stdcall ? "WritesAbove" : "WritesAboveCdecl";
       std::string how = std::string(function) + "(" + std::to_string(c.words) + ")";
-      DWORD frameBefore = CurrentExceptionFrame();
+      void* frameBefore = CurrentExceptionFrame();
       CallOutcome outcome = CallExport(stack, function, {c.words}, false, convention);
       EXPECT_EQ(outcome.result, c.words) << how;
       EXPECT_FALSE(outcome.faulted) << how;
@@ -407,7 +417,7 @@ TEST_F(CallPrimitive, WritesAboveTheWordsStayInTheSlackOrMakeTheCallUnbalanced) 
 // same thread is no exception at all.
 TEST_F(CallPrimitive, OverflowsInARowEachComeBackAsAFault) {
   for (int round = 0; round < 3; ++round) {
-    DWORD frameBefore = CurrentExceptionFrame();
+    void* frameBefore = CurrentExceptionFrame();
     EXPECT_EQ(FaultCodeOf(faults, "OverflowsTheStack", {}), static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW))
         << "round " << round;
     ExpectFrameListRestored(frameBefore, "overflow");

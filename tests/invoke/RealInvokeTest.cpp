@@ -271,13 +271,14 @@ TEST_F(RealInvoke, CalleesWritingAboveTheirWordsFailWithCorruptedStack) {
     const char* function;
     std::vector<const char*> arguments;
   };
+  if (kOneConvention) GTEST_SKIP() << "x64: the caller removes the words, and no frame list lies above them";
   const Case cases[] = {{"WritesAbove", {"in, 65, NUMBER"}}, {"WritesAbove", {"in, 67, NUMBER"}}, {"WritesEight", {}}};
   for (const Case& c : cases) {
     CFunctionCall one(0);
     one.modulePath = FixturePath("zelk_stack.dll");
     one.functionName = c.function;
     for (const char* entry : c.arguments) one.AddArgument(entry);
-    DWORD frameBefore = CurrentExceptionFrame();
+    void* frameBefore = CurrentExceptionFrame();
     CZelkException failure = RaisedFailure([&] { one.Invoke(); });
     EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK) << c.function;
     EXPECT_STREQ(failure.text.c_str(), c.function);
@@ -340,6 +341,8 @@ TEST_F(RealInvoke, ModuleOfAFailedCallStaysLoadedSoThatItsThreadRunsToItsEnd) {
       {"StartsThreadThenLeavesArguments", {"in, 1, NUMBER", "in, 2, NUMBER"}, false},
   };
   for (const Case& c : cases) {
+    // x64 has one convention: a cdecl callee leaves the stack as it should.
+    if (kOneConvention && !c.faults) continue;
     ASSERT_FALSE(IsLoaded("zelk_threads.dll")) << c.function;
     RecordingPlatform recording;
     CFunctionCall one(0);

@@ -8,6 +8,8 @@
 //   FaultsInsideOwnFrame()           reads address 0x10 in a function whose handler does not
 //                                    handle the fault but counts being unwound
 //   OwnFrameUnwinds()                how often that handler was called to unwind
+//   OverflowsTheStack()              recurses with 256 bytes of locals per level until the
+//                                    stack overflows
 #include <windows.h>
 
 #include <cstdint>
@@ -24,6 +26,15 @@ constexpr DWORD kOwnCode = 0xE0000101;
 
 long handledOwn;
 long ownFrameUnwinds;
+
+volatile std::uint32_t neverReached = 0xFFFFFFFFu;
+
+std::uint32_t Recurse(std::uint32_t depth) {
+  volatile char block[256];
+  block[0] = static_cast<char>(depth);
+  if (depth == neverReached) return 0;
+  return Recurse(depth + 1) + block[0];
+}
 
 }  // namespace
 
@@ -80,3 +91,5 @@ EXPORT __attribute__((noinline)) FaultsInsideOwnFrame() {
 }
 
 EXPORT OwnFrameUnwinds() { return static_cast<std::uint32_t>(ownFrameUnwinds); }
+
+EXPORT OverflowsTheStack() { return Recurse(0); }

@@ -5,7 +5,6 @@
 // so that a test sees what was called, from which copy of the module, with which values,
 // also for actions that run from the installation script and cannot write properties.
 #include <windows.h>
-#include <intrin.h>
 #include <msi.h>
 #include <msiquery.h>
 
@@ -194,8 +193,19 @@ DWORD WINAPI RunsInTheModule(void*) {
   return 0;
 }
 
-void StartThread() {
-  HANDLE thread = CreateThread(nullptr, 0, RunsInTheModule, nullptr, 0, nullptr);
+// The same thread, holding a reference on this module until it ends, as a callee that
+// returns normally must give a thread that outlives its call.
+DWORD WINAPI RunsInThePinnedModule(void* module) {
+  RunsInTheModule(nullptr);
+  FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+}
+
+void StartThread(bool pinModule) {
+  HMODULE pinned = nullptr;
+  if (pinModule)
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&RunsInTheModule), &pinned);
+  HANDLE thread = pinned ? CreateThread(nullptr, 0, RunsInThePinnedModule, pinned, 0, nullptr)
+                         : CreateThread(nullptr, 0, RunsInTheModule, nullptr, 0, nullptr);
   if (thread) CloseHandle(thread);
 }
 
@@ -203,13 +213,16 @@ void StartThread() {
 
 E2E_EXPORT int __stdcall StartsThreadThenFaults() {
   Journal("StartsThreadThenFaults", "");
-  StartThread();
+  StartThread(false);
   return *static_cast<volatile int*>(nullptr);
 }
 
 E2E_EXPORT int __cdecl StartsThreadThenLeavesArguments(int first, int second) {
   Journal("StartsThreadThenLeavesArguments", Number(first) + " " + Number(second));
-  StartThread();
+  // x64 has one convention, and there this call returns normally: its thread keeps the
+  // module itself. On 32-bit x86 the call fails, and the reference that keeps the copy in
+  // use while clean-up runs is the one the failed call left.
+  StartThread(sizeof(void*) == 8);
   return 1;
 }
 
@@ -264,17 +277,19 @@ E2E_EXPORT int __stdcall WritesEight(volatile int a, volatile int b, volatile in
   return 8;
 }
 
-// Raises an exception under a frame of its own and handles it; returns how many it handled
-// (1), or never returns when the thread's frame list is damaged.
+// 32-bit: raises an exception under a frame of its own at fs:[0] and handles it; returns how
+// many it handled (1), or never returns when the thread's frame list is damaged.
 E2E_EXPORT int __stdcall RaisesAndHandles() {
+  NT_TIB* tib = reinterpret_cast<NT_TIB*>(NtCurrentTeb());
+  EXCEPTION_REGISTRATION_RECORD* const before = tib->ExceptionList;
   struct {
-    DWORD next;
+    void* next;
     void* handler;
-  } volatile record = {__readfsdword(0), reinterpret_cast<void*>(&ContinueAfterOwnException)};
+  } volatile record = {before, reinterpret_cast<void*>(&ContinueAfterOwnException)};
   handledExceptions = 0;
-  __writefsdword(0, reinterpret_cast<DWORD>(&record));
+  tib->ExceptionList = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(const_cast<void**>(&record.next));
   RaiseException(kHandledCode, 0, 0, nullptr);
-  __writefsdword(0, record.next);
+  tib->ExceptionList = before;
   Journal("RaisesAndHandles", ProcessAndThread() + " handled " + Number(handledExceptions));
   return handledExceptions;
 }
