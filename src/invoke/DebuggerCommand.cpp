@@ -1,6 +1,5 @@
 #include "invoke/DebuggerCommand.h"
 
-#include <cstdio>
 #include <cstring>
 
 void CutDebuggerCommand(ValueText& command) {
@@ -28,6 +27,23 @@ std::size_t IntegerPlaceholderLength(const char* text) {
   return IsIntegerConversion(text[n]) ? n + 1 : 0;
 }
 
+// The id as the conversion writes it: decimal, or hexadecimal in the letter's case. Flags
+// and width are not honoured: the command comes from the registry, and a width of millions
+// would only pad the line past its end.
+void AppendProcessId(ValueText& line, std::uint32_t processId, char conversion) {
+  const bool hex = conversion == 'x' || conversion == 'X';
+  const char* digits = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  const std::uint32_t base = hex ? 16 : 10;
+  char text[16];  // 32 bits: at most 10 digits and the zero
+  std::size_t at = sizeof text - 1;
+  text[at] = '\0';
+  do {
+    text[--at] = digits[processId % base];
+    processId /= base;
+  } while (processId != 0);
+  line.Append(text + at);
+}
+
 }  // namespace
 
 ValueText ExpandDebuggerCommand(const char* command, std::uint32_t processId) {
@@ -45,18 +61,7 @@ ValueText ExpandDebuggerCommand(const char* command, std::uint32_t processId) {
       ++at;
       continue;
     }
-    // The placeholder's own flags and width, applied to the id as an unsigned number.
-    char format[16];
-    char conversion = at[placeholder - 1];
-    std::size_t options = placeholder - 1;  // '%' and flags/width/size letter
-    if (at[options - 1] == 'l' || at[options - 1] == 'h') --options;
-    if (options > sizeof format - 3) options = 1;  // a width this long is no width we honour
-    std::memcpy(format, at, options);
-    format[options] = (conversion == 'd' || conversion == 'i') ? 'u' : conversion;
-    format[options + 1] = '\0';
-    char number[kValueSize];
-    std::snprintf(number, sizeof number, format, static_cast<unsigned>(processId));
-    line.Append(number);
+    AppendProcessId(line, processId, at[placeholder - 1]);
     at += placeholder;
   }
   return line;

@@ -10,7 +10,8 @@
 void CutDebuggerCommand(ValueText& command);
 
 // The command line for the process: every integer placeholder of the command (%ld, %lu, %d,
-// %u, %i, %x, with flags and width) becomes the process id, "%%" a single '%'; any other
+// %u, %i, %x, %X) becomes the process id as an unsigned number, decimal or hexadecimal;
+// flags and width are read past but not honoured. "%%" becomes a single '%'; any other
 // placeholder is kept as it stands, so that no text is ever read for it. The line is cut at
 // its buffer's 259 characters.
 ValueText ExpandDebuggerCommand(const char* command, std::uint32_t processId);

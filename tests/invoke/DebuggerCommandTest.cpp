@@ -47,7 +47,7 @@ TEST(DebuggerCommand, ExpansionPutsTheProcessIdIntoIntegerPlaceholders) {
       {"dbg %ld", 4294967295u, "dbg 4294967295"},  // an unsigned id, never negative
       {"dbg %d %u %i %lu", 7, "dbg 7 7 7 7"},
       {"dbg %x %lX", 255, "dbg ff FF"},
-      {"dbg %5ld|%-4d|%05u", 42, "dbg    42|42  |00042"},
+      {"dbg %#x %#lX", 255, "dbg ff FF"},
       {"dbg 100%% %ld", 9, "dbg 100% 9"},
       {"dbg", 9, "dbg"},
       {"dbg %s %p %c %n", 9, "dbg %s %p %c %n"},  // nothing is read for other placeholders
@@ -64,11 +64,27 @@ TEST(DebuggerCommand, ExpansionNeverGrowsBeyond259Characters) {
   ValueText line = ExpandDebuggerCommand(command.c_str(), 1234567890);
   EXPECT_EQ(line.Length(), 259u);
   EXPECT_EQ(std::string(line.c_str()), command.substr(0, 255) + " 123");
+}
 
-  // A width far beyond the buffer is cut too.
-  EXPECT_EQ(ExpandDebuggerCommand("%200ld%200ld", 1).Length(), 259u);
-  EXPECT_EQ(std::string(ExpandDebuggerCommand("%99999999999999999999d", 5).c_str()), "5")
-      << "a width too long to be one is dropped";
+// The command is read from the registry: a width there pads nothing, however large, and so
+// neither costs time nor fills the line.
+TEST(DebuggerCommand, ExpansionHonoursNoFlagsAndNoWidth) {
+  struct Case {
+    std::string command;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"dbg %5ld|%-4d|%05u|%+i|% d", "dbg 42|42|42|42|42"},
+      {"dbg -p %1000000ld", "dbg -p 42"},
+      {"dbg -p %2147483647ld", "dbg -p 42"},
+      {"dbg -p %4294967296lu", "dbg -p 42"},
+      {"%99999999999999999999d", "42"},
+      {"%-0+ #-0+ #16x", "2a"},
+      {"%" + std::string(250, '9') + "ld", "42"},
+      {"%200ld%200ld", "4242"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(std::string(ExpandDebuggerCommand(c.command.c_str(), 42).c_str()), c.line) << c.command.substr(0, 40);
 }
 
 }  // namespace
