@@ -37,8 +37,8 @@ class DebuggerPlatform {
   virtual void ReleaseSystemModule(SystemModule module) = 0;
 
   virtual DWORD CurrentProcessId() = 0;
-  // Starts the command line and, when it started, waits until the new process is idle for
-  // input. False when it could not be started.
+  // Starts the command line, handing down no handle, and, when it started, waits until the
+  // new process is idle for input. False when it could not be started.
   virtual bool StartAndWaitIdle(const char* commandLine) = 0;
   virtual void Sleep(DWORD milliseconds) = 0;
 

@@ -98,7 +98,9 @@ class WindowsDebuggerPlatform final : public DebuggerPlatform {
     startup.cb = sizeof startup;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+    // The command comes from the registry and its line carries the process id only: the
+    // debugger opens the process itself and gets none of the installer's handles.
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
                         nullptr, &startup, &started))
       return false;
     // The debugger lives on by itself; only our handles to it go.

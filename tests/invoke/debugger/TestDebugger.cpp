@@ -10,6 +10,10 @@
 //   resumed eip=<hex>
 //   detached <0|1>
 //
+// When ZELK_DEBUGGER_HANDLE_PROBE holds a handle value of the starting process (the write
+// end of a pipe), it first writes "inherited" to that handle, which reaches the pipe only if
+// the handle was handed down, and reports "handle probe written" or "handle probe refused".
+//
 // It ends by itself after a minute without such a breakpoint.
 #include <windows.h>
 
@@ -65,8 +69,18 @@ int main(int argc, char** argv) {
   DWORD processId = 0;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "-p") == 0) processId = std::strtoul(argv[i + 1], nullptr, 10);
+  // Before any handle of its own is opened, so that the value cannot be one of them.
+  bool probed = false;
+  bool probeWritten = false;
+  if (const char* probe = std::getenv("ZELK_DEBUGGER_HANDLE_PROBE")) {
+    auto handle = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(std::strtoul(probe, nullptr, 10)));
+    DWORD written = 0;
+    probed = true;
+    probeWritten = WriteFile(handle, "inherited", 9, &written, nullptr) && written == 9;
+  }
   const char* reportPath = std::getenv("ZELK_DEBUGGER_REPORT");
   if (reportPath) report = std::fopen(reportPath, "a");
+  if (probed) Report("handle probe %s", probeWritten ? "written" : "refused");
   if (!processId) {
     Report("no process id");
     return 2;
