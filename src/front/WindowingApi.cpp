@@ -17,8 +17,13 @@ class User32Windowing final : public WindowingApi {
     return LoadStringA(ModuleInstance(), id, buffer, size);
   }
   BOOL BringToForeground(HWND window) override { return SetForegroundWindow(window); }
-  LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    return SendMessageA(window, message, wParam, lParam);
+  bool SendMessageWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                         LRESULT& answer) override {
+    DWORD_PTR result = 0;
+    bool answered =
+        SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
+    answer = answered ? static_cast<LRESULT>(result) : 0;
+    return answered;
   }
 };
 

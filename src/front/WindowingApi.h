@@ -17,7 +17,10 @@ class WindowingApi {
   // The string resource id of the module into buffer (cut to size - 1); answers its length.
   virtual int LoadResourceText(UINT id, char* buffer, int size) = 0;
   virtual BOOL BringToForeground(HWND window) = 0;
-  virtual LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // Sends the message and waits for its answer at most timeoutMs, and not at all while the
+  // window's thread is hung. False when no answer came; answer is then 0.
+  virtual bool SendMessageWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                                 LRESULT& answer) = 0;
 
   static WindowingApi& Platform();
 };

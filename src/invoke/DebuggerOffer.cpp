@@ -17,6 +17,9 @@ constexpr const char* kSettingsWindowKey = "DbgWnd";
 // Asks the debugger window whether this call is to be debugged.
 constexpr UINT kShallDebugMessage = WM_USER + 5001;
 static_assert(kShallDebugMessage == 6025, "the debugger window's message number");
+// The window belongs to another program: one that does not answer within this time (or
+// whose thread is hung) declines, and the installation goes on.
+constexpr UINT kDebuggerWindowWaitMs = 5000;
 
 }  // namespace
 
@@ -32,7 +35,9 @@ bool CFunctionCall::AskDebuggerWindow() {
   if (debuggerSettingsPath_.empty()) return false;
   HWND window = nullptr;
   if (!ReadDebuggerWindow(window)) return false;
-  return Windowing().SendWindowMessage(window, kShallDebugMessage, 0, 0) != 0;
+  LRESULT answer = 0;
+  return Windowing().SendMessageWithin(window, kShallDebugMessage, 0, 0, kDebuggerWindowWaitMs, answer) &&
+         answer != 0;
 }
 
 bool CFunctionCall::ReadDebuggerWindow(HWND& window) {

@@ -34,7 +34,10 @@ class ScriptedWindowing final : public WindowingApi {
     return 0;
   }
   BOOL BringToForeground(HWND) override { return FALSE; }
-  LRESULT SendWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+  bool SendMessageWithin(HWND, UINT, WPARAM, LPARAM, UINT, LRESULT& answer) override {
+    answer = 0;
+    return false;
+  }
 
   std::map<std::string, HWND> topWindows;
   std::map<std::pair<HWND, std::string>, HWND> children;

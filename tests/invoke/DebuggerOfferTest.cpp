@@ -134,6 +134,21 @@ TEST_F(DebuggerOffer, TheSettingsFileIsReadAnewOnEveryCall) {
   EXPECT_THAT(windowing.sent, ElementsAre("78 6025 0 0", "77 6025 0 0"));
 }
 
+// The debugger window is another program's: one that gives no answer in time declines, and
+// the installation waits for it a few seconds at most.
+TEST_F(DebuggerOffer, AWindowThatGivesNoAnswerInTimeDeclines) {
+  WriteSettings("[Debugger Global]\r\nDbgWnd=77\r\n");
+  windowing.messageAnswers = {{Window(77), 1}};
+  windowing.silentWindows = {Window(77)};
+  windowing.answers = {IDYES};
+  EXPECT_FALSE(Offer());
+  EXPECT_THAT(windowing.sent, ElementsAre("77 6025 0 0"));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+  ASSERT_EQ(windowing.timeouts.size(), 1u);
+  EXPECT_GT(windowing.timeouts[0], 0u);
+  EXPECT_LE(windowing.timeouts[0], 10000u);
+}
+
 TEST_F(DebuggerOffer, ReadDebuggerWindowGivesTheHandleWithoutAskingIt) {
   WriteSettings("[Debugger Global]\r\nDbgWnd=4660\r\n");
   HWND window = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,10 @@ class StartedProgram {
   StartedProgram& operator=(const StartedProgram&) = delete;
 
   bool Ended(DWORD waitMs) const { return WaitForSingleObject(info_.hProcess, waitMs) == WAIT_OBJECT_0; }
+  void Kill() const {
+    TerminateProcess(info_.hProcess, 1);
+    Ended(10000);
+  }
 
  private:
   PROCESS_INFORMATION info_{};
@@ -83,11 +88,12 @@ class StartedProgram {
 // The test's debugger window: a window of another program that answers message 6025.
 class DebuggerWindowProgram {
  public:
-  explicit DebuggerWindowProgram(int answer)
+  // A window that answers after delayMs, in which its thread handles nothing.
+  explicit DebuggerWindowProgram(int answer, DWORD delayMs = 0)
       : handleFile_(scratch_.File("window.txt")),
         log_(scratch_.File("messages.txt")),
         program_("\"" + FixturePath("zelk_debugger_window.exe") + "\" " + std::to_string(answer) + " \"" +
-                 handleFile_ + "\" \"" + log_ + "\"") {
+                 handleFile_ + "\" \"" + log_ + "\" " + std::to_string(delayMs)) {
     for (int wait = 0; wait < 1000 && !FileExists(handleFile_); ++wait) Sleep(20);
     if (!FileExists(handleFile_)) throw std::runtime_error("the debugger window did not come up");
     handle_ = std::stol(ReadFileBytes(handleFile_));
@@ -109,6 +115,8 @@ class DebuggerWindowProgram {
     if (IsWindow(window)) PostMessageA(window, WM_CLOSE, 0, 0);
     program_.Ended(10000);
   }
+  // Ends the program at once, whatever its window is doing.
+  void Kill() { program_.Kill(); }
 
  private:
   ScratchFolder scratch_;
@@ -192,6 +200,30 @@ TEST(DebuggerOnPlatform, TheDebuggerWindowsAnswerDecidesThePrompt) {
     EXPECT_EQ(later.Invoke(), 0);
     EXPECT_THAT(windowing.boxes, IsEmpty());
   }
+}
+
+// A debugger window that does not answer holds the installation a few seconds at most and
+// counts as declining.
+TEST(DebuggerOnPlatform, AHungDebuggerWindowDeclinesWithinSeconds) {
+  ScratchFolder scratch;
+  const std::string settings = scratch.File("settings.ini");
+  RecordingWindowing windowing;
+  windowing.answers = {IDNO, IDNO};
+  DebuggerWindowProgram hung(1, 20000);
+  WriteFileBytes(settings, SettingsNaming(hung.Handle()));
+  for (int call = 0; call < 2; ++call) {
+    CFunctionCall described(0);
+    DescribeDigits(described, settings);
+    DWORD started = GetTickCount();
+    EXPECT_EQ(described.Invoke(), 0) << call;
+    DWORD took = GetTickCount() - started;
+    EXPECT_EQ(described.ResultWord(), 0x35u) << call;
+    EXPECT_LT(took, 12000u) << call << ": the call waited for the window";
+    std::printf("call %d after the hung window: %lu ms\n", call, static_cast<unsigned long>(took));
+  }
+  EXPECT_THAT(windowing.boxes, IsEmpty()) << "a window that did not answer asked for nothing";
+  EXPECT_THAT(hung.Questions(), testing::Contains("6025 0 0"));
+  hung.Kill();
 }
 
 // ---- the just-in-time debugger

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,13 @@ class DebuggerWindowing final : public WindowingApi {
 
   std::map<std::string, HWND> topWindows;
   std::map<HWND, LRESULT> messageAnswers;  // a window missing here answers 0
+  std::set<HWND> silentWindows;            // windows that give no answer within the time
   std::vector<int> answers;                // buttons, first box first; IDOK when used up
   FaultPlan faults;
 
   std::vector<Box> boxes;
   std::vector<std::string> sent;  // "window message wParam lParam"
+  std::vector<UINT> timeouts;     // the longest wait for each answer
 
   HWND FindTopWindow(const char* className) override {
     journal_.push_back(std::string("find ") + className);
@@ -54,13 +57,18 @@ class DebuggerWindowing final : public WindowingApi {
     faults.At("foreground");
     return window != nullptr;
   }
-  LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+  bool SendMessageWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                         LRESULT& answer) override {
     std::string what = std::to_string(reinterpret_cast<LONG_PTR>(window)) + " " + std::to_string(message) + " " +
                        std::to_string(wParam) + " " + std::to_string(lParam);
     journal_.push_back("send " + what);
     sent.push_back(what);
+    timeouts.push_back(timeoutMs);
+    answer = 0;
+    if (silentWindows.count(window)) return false;
     auto found = messageAnswers.find(window);
-    return found == messageAnswers.end() ? 0 : found->second;
+    if (found != messageAnswers.end()) answer = found->second;
+    return true;
   }
 
  private:

@@ -40,8 +40,9 @@ class CountingWindowing final : public WindowingApi {
     return Platform().LoadResourceText(id, buffer, size);
   }
   BOOL BringToForeground(HWND window) override { return Platform().BringToForeground(window); }
-  LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    return Platform().SendWindowMessage(window, message, wParam, lParam);
+  bool SendMessageWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                         LRESULT& answer) override {
+    return Platform().SendMessageWithin(window, message, wParam, lParam, timeoutMs, answer);
   }
   long boxes = 0;
 

@@ -33,8 +33,9 @@ class RecordingWindowing final : public WindowingApi {
   BOOL BringToForeground(HWND window) override {
     return WindowingApi::Platform().BringToForeground(window);
   }
-  LRESULT SendWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    return WindowingApi::Platform().SendWindowMessage(window, message, wParam, lParam);
+  bool SendMessageWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                         LRESULT& answer) override {
+    return WindowingApi::Platform().SendMessageWithin(window, message, wParam, lParam, timeoutMs, answer);
   }
 
   std::vector<Box> boxes;

@@ -1,9 +1,10 @@
-// zelk_debugger_window.exe <answer> <handle file> <message log>
+// zelk_debugger_window.exe <answer> <handle file> <message log> [<delay ms>]
 //
 // A debugger program's window for the tests: it answers the module's question (message
-// 6025) with <answer>, appends "6025 <wParam> <lParam>" to <message log> for every question,
-// and writes its handle in decimal to <handle file> once it is ready. It ends on WM_CLOSE,
-// or by itself after two minutes.
+// 6025) with <answer>, after <delay ms> in which its thread handles nothing (a hung window;
+// no delay by default). It appends "6025 <wParam> <lParam>" to <message log> for every
+// question, and writes its handle in decimal to <handle file> once it is ready. It ends on
+// WM_CLOSE, or by itself after two minutes.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@ constexpr UINT kShallDebugMessage = WM_USER + 5001;
 constexpr UINT_PTR kLifetimeTimer = 1;
 
 LRESULT answer = 0;
+DWORD delayMs = 0;
 const char* messageLog = nullptr;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -24,6 +26,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         std::fprintf(log, "%u %lu %ld\n", message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
         std::fclose(log);
       }
+      if (delayMs) Sleep(delayMs);
       return answer;
     }
     case WM_TIMER:
@@ -41,8 +44,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc != 4 && argc != 5) return 2;
   answer = std::strtol(argv[1], nullptr, 10);
+  if (argc == 5) delayMs = std::strtoul(argv[4], nullptr, 10);
   messageLog = argv[3];
 
   WNDCLASSA windowClass{};
