@@ -85,6 +85,16 @@ class StartedProgram {
   PROCESS_INFORMATION info_{};
 };
 
+// The file's bytes; empty while it is not there or cannot be opened yet.
+std::string ReadOnceThere(const std::string& path) {
+  if (!FileExists(path)) return "";
+  try {
+    return ReadFileBytes(path);
+  } catch (const std::runtime_error&) {
+    return "";
+  }
+}
+
 // The test's debugger window: a window of another program that answers message 6025.
 class DebuggerWindowProgram {
  public:
@@ -94,9 +104,12 @@ class DebuggerWindowProgram {
         log_(scratch_.File("messages.txt")),
         program_("\"" + FixturePath("zelk_debugger_window.exe") + "\" " + std::to_string(answer) + " \"" +
                  handleFile_ + "\" \"" + log_ + "\" " + std::to_string(delayMs)) {
-    for (int wait = 0; wait < 1000 && !FileExists(handleFile_); ++wait) Sleep(20);
-    if (!FileExists(handleFile_)) throw std::runtime_error("the debugger window did not come up");
-    handle_ = std::stol(ReadFileBytes(handleFile_));
+    // Just after the rename the file may still refuse to open: the rename's own handle to
+    // it, which may delete, is not closed yet.
+    std::string text;
+    for (int wait = 0; wait < 1000 && (text = ReadOnceThere(handleFile_)).empty(); ++wait) Sleep(20);
+    if (text.empty()) throw std::runtime_error("the debugger window did not come up");
+    handle_ = std::stol(text);
   }
   ~DebuggerWindowProgram() { Close(); }
 
