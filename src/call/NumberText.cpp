@@ -16,10 +16,7 @@ int HexDigit(char c) {
 }  // namespace
 
 std::int32_t ParseHex(const char* text) {
-  std::uint32_t value = 0;
-  for (int digit; text && (digit = HexDigit(*text)) >= 0; ++text)
-    value = value * 16u + static_cast<std::uint32_t>(digit);
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseHex64(text)));
 }
 
 std::int64_t ParseHex64(const char* text) {
@@ -41,14 +38,7 @@ std::int64_t ParseNumber64(const char* text) {
   return static_cast<std::int64_t>(value);
 }
 
+// Arithmetic modulo 2^64 keeps the low 32 bits of what arithmetic modulo 2^32 gives.
 std::int32_t ParseNumber(const char* text) {
-  if (!text) return 0;
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return ParseHex(text + 2);
-  while (IsScanSpace(*text)) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  std::uint32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
-  if (negative) value = 0u - value;
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseNumber64(text)));
 }

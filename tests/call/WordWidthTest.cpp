@@ -1,0 +1,132 @@
+// What numbers mean in the words of either build: the rules take the width, so both widths
+// are checked here in any build (natively too).
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "call/NumberText.h"
+#include "call/WordWidth.h"
+
+namespace {
+
+struct TextCase {
+  const char* text;
+  std::uint64_t word;  // all 64 bits of the result
+};
+
+// The 64-bit reading of entries and properties: the same grammar as the 32-bit one, values
+// modulo 2^64, the last sixteen hexadecimal digits.
+const TextCase kParseNumber64Cases[] = {
+    {"0x123456789", 0x123456789u},
+    {"0xFFFFFFFF", 0xFFFFFFFFu},                          // no sign extension from 32 bits
+    {"0x8000000000000000", 0x8000000000000000u},
+    {"0xfedcba9876543210", 0xFEDCBA9876543210u},
+    {"0x1fedcba9876543210", 0xFEDCBA9876543210u},         // seventeen digits: the last sixteen
+    {"0x", 0},
+    {" 0x10", 0},                                         // the prefix only at the first character
+    {"-5", 0xFFFFFFFFFFFFFFFBu},
+    {"4294967296", 0x100000000u},
+    {"-4294967296", 0xFFFFFFFF00000000u},
+    {"9223372036854775807", 0x7FFFFFFFFFFFFFFFu},
+    {"9223372036854775808", 0x8000000000000000u},         // no overflow check: modulo 2^64
+    {"-9223372036854775808", 0x8000000000000000u},
+    {"18446744073709551615", 0xFFFFFFFFFFFFFFFFu},
+    {"18446744073709551616", 0},
+    {"\t 12abc", 12},
+    {"abc", 0},
+};
+
+TEST(WordWidth, NumberTextAt64Bits) {
+  for (const TextCase& c : kParseNumber64Cases)
+    EXPECT_EQ(static_cast<std::uint64_t>(ParseNumber64(c.text)), c.word) << c.text;
+  EXPECT_EQ(ParseNumber64(nullptr), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(ParseHex64("123456789abcdef01")), 0x23456789ABCDEF01u);
+}
+
+struct WordCase {
+  std::int64_t number;
+  unsigned bits;
+  std::uint64_t word;
+};
+
+// A NUMBER argument pushes the number modulo 2^bits.
+TEST(WordWidth, ANumberWordIsTheNumberModuloTheWidth) {
+  const WordCase cases[] = {
+      {-5, 32, 0xFFFFFFFBu},
+      {-5, 64, 0xFFFFFFFFFFFFFFFBu},
+      {0x123456789, 32, 0x23456789u},
+      {0x123456789, 64, 0x123456789u},
+      {INT64_MIN, 64, 0x8000000000000000u},
+      {INT64_MIN, 32, 0},
+  };
+  for (const WordCase& c : cases) EXPECT_EQ(NumberWord(c.number, c.bits), c.word) << c.number << " at " << c.bits;
+}
+
+// A POINTER cell: a number of the 32-bit range (-2^31 .. 2^32-1) is a DWORD in a zeroed cell,
+// so that a callee reading a DWORD* sees it and one reading a ULONGLONG* sees no stray sign
+// bits; a wider number fills the cell.
+TEST(WordWidth, APointerCellHoldsA32BitValueInAZeroedCell) {
+  const WordCase cases[] = {
+      {-1, 64, 0x00000000FFFFFFFFu},
+      {-2147483648, 64, 0x0000000080000000u},
+      {4294967295, 64, 0x00000000FFFFFFFFu},
+      {7, 64, 7},
+      {4294967296, 64, 0x0000000100000000u},
+      {-2147483649, 64, 0xFFFFFFFF7FFFFFFFu},
+      {INT64_MIN, 64, 0x8000000000000000u},
+      {-1, 32, 0xFFFFFFFFu},
+      {4294967296, 32, 0},
+  };
+  for (const WordCase& c : cases)
+    EXPECT_EQ(CellFromNumber(c.number, c.bits), c.word) << c.number << " at " << c.bits;
+}
+
+// What goes back from a cell: its low half as signed while the upper half is zero (the callee
+// wrote a DWORD, or nothing), else the whole cell as signed.
+TEST(WordWidth, APointerCellGoesBackAsTheNumberItHolds) {
+  const WordCase cases[] = {
+      {-1, 64, 0x00000000FFFFFFFFu},
+      {-2, 64, 0x00000000FFFFFFFEu},
+      {-2147483648, 64, 0x0000000080000000u},
+      {42, 64, 42},
+      {4294967296, 64, 0x0000000100000000u},
+      {-1, 64, 0xFFFFFFFFFFFFFFFFu},
+      {-4294967291, 64, 0xFFFFFFFF00000005u},
+      {-1, 32, 0xFFFFFFFFu},
+      {-2147483648, 32, 0x80000000u},
+  };
+  for (const WordCase& c : cases)
+    EXPECT_EQ(NumberFromCell(c.word, c.bits), c.number) << std::hex << c.word << " at " << std::dec << c.bits;
+}
+
+struct ResultCase {
+  std::uint64_t word;
+  bool address;  // the Return type is POINTER, STRING or WSTRING
+  unsigned bits;
+  std::int64_t counted;
+  const char* text;
+};
+
+// A function that returns a 32-bit BOOL, int or DWORD leaves the upper half of rax as it
+// happens to be: only an address result counts every bit.
+TEST(WordWidth, OnlyTheBitsTheReturnTypeGivesTheResultCount) {
+  const ResultCase cases[] = {
+      {0xDEADBEEF00000000u, false, 64, 0, "0 (0x00000000), upper half 0xDEADBEEF not counted"},
+      {0xFFFFFFFF00000001u, false, 64, 1, "1 (0x00000001), upper half 0xFFFFFFFF not counted"},
+      {0x00000000FFFFFFFFu, false, 64, -1, "-1 (0xFFFFFFFF)"},
+      {0x0000000080004005u, false, 64, -2147467259, "-2147467259 (0x80004005)"},
+      {0x16, false, 64, 22, "22 (0x00000016)"},
+      {0x0000000100000000u, true, 64, 4294967296, "4294967296 (0x0000000100000000)"},
+      {0xFFFFFFFFFFFF0000u, true, 64, -65536, "-65536 (0xFFFFFFFFFFFF0000)"},
+      {0xFFFFFFFFu, true, 32, -1, "-1 (0xFFFFFFFF)"},
+      {0xFFFFFFFFu, false, 32, -1, "-1 (0xFFFFFFFF)"},
+      {0x80000000u, false, 32, -2147483648, "-2147483648 (0x80000000)"},
+  };
+  for (const ResultCase& c : cases) {
+    EXPECT_EQ(CountedResult(c.word, c.address, c.bits), c.counted) << std::hex << c.word;
+    EXPECT_EQ(CountedResultText(c.word, c.address, c.bits), c.text) << std::hex << c.word;
+  }
+}
+
+}  // namespace
