@@ -114,6 +114,41 @@ TEST_F(CallKeys, SuccessDecidesWhichResultsFailTheAction) {
   });
 }
 
+// A function that returns a 32-bit BOOL, int, DWORD or HRESULT may leave the upper half of
+// rax as it happens to be: every rule reads the low 32 bits, as a signed number, unless the
+// Return type makes the result an address. Halves(low, high) leaves high above low.
+TEST_F(CallKeys, BitsAboveA32BitResultFoolNoRule) {
+  auto halves = [](const char* keys, const char* low, const char* high) {
+    return Arith(std::string(keys) + "Func=Halves\r\nArg0=in, " + low + ", NUMBER\r\nArg1=in, " + high +
+                 ", NUMBER\r\n");
+  };
+  RunTable({
+      {"nonzero, FALSE under garbage", halves("Return=[H1], NUMBER\r\n", "0", "0xDEADBEEF"), kFailed,
+       {{"H1", "0"}}, nullptr},
+      {"nonzero, FALSE under garbage, no Return", halves("", "0", "1"), kFailed, {}, nullptr},
+      {"nonzero, TRUE under all ones", halves("Return=[H3], NUMBER\r\n", "1", "0xFFFFFFFF"), 0, {{"H3", "1"}},
+       nullptr},
+      {"nonzero, -1 in the low half", halves("Return=[H4], NUMBER\r\n", "0xFFFFFFFF", "0"), 0, {{"H4", "-1"}},
+       nullptr},
+      {"zero, ERROR_SUCCESS under garbage", halves("Success=zero\r\nReturn=[H5], NUMBER\r\n", "0", "0x12345678"),
+       0, {{"H5", "0"}}, nullptr},
+      {"zero, ERROR_ACCESS_DENIED", halves("Success=zero\r\nReturn=[H6], NUMBER\r\n", "5", "0x12345678"),
+       kFailed, {{"H6", "5"}}, nullptr},
+      {"hresult, S_OK under a sign bit above", halves("Success=hresult\r\n", "0", "0x80000000"), 0, {}, nullptr},
+      {"hresult, E_FAIL under zero", halves("Success=hresult\r\nReturn=[H8], NUMBER\r\n", "0x80004005", "0"),
+       kFailed, {{"H8", "-2147467259"}}, nullptr},
+      // An address counts every bit at x64: a pointer whose low half is zero is no null pointer.
+      {"nonzero, POINTER Return", halves("Return=[H9], POINTER\r\n", "0", "1"), ByWordWidth(kFailed, 0u),
+       {{"H9", ByWordWidth("0", "4294967296")}}, nullptr},
+  });
+  // The log names the half that did not count.
+  installer.infoMessages.clear();
+  ASSERT_THAT(Run(halves("Return=[H10], NUMBER\r\n", "0", "0xDEADBEEF")), Eq(kFailed));
+  EXPECT_THAT(Log(), Contains(ByWordWidth<std::string>("DLL1: Halves returned 0 (0x00000000)",
+                                                       "DLL1: Halves returned 0 (0x00000000), upper half "
+                                                       "0xDEADBEEF not counted")));
+}
+
 // RegOpenKeyExA answers a Windows error code; with Success=zero its failure is a real one.
 TEST_F(CallKeys, ZeroFitsAFunctionThatAnswersAnErrorCodeAndLogsItsText) {
   const std::string open = "Success=zero\r\nFunc=RegOpenKeyExA\r\nReturn=[OPENED], NUMBER\r\n"

@@ -10,6 +10,9 @@
  *                               is 0x123
  *   CountCall()              -> increments a counter of this module and returns it
  *   CallCount()              -> the counter, unchanged
+ *   Halves(low, high)        -> a 64-bit result: low in its low half, high above it. At x64
+ *                               that is rax, as a function returning a 32-bit BOOL may leave
+ *                               it; at 32 bits edx:eax, of which only eax is a result
  */
 #include <stdint.h>
 
@@ -30,3 +33,6 @@ EXPORT Digits6(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint3
 }
 EXPORT CountCall(void) { return ++calls; }
 EXPORT CallCount(void) { return calls; }
+__declspec(dllexport) uint64_t __stdcall Halves(uint32_t low, uint32_t high) {
+  return ((uint64_t)high << 32) | low;
+}

@@ -6,6 +6,10 @@
  *   SecondDoubleBits(a, d)     -> the bits of its second, double parameter (xmm1)
  *   LowHalfOnly()              -> a 64-bit word whose low 32 bits are zero and whose upper
  *                                 half is not: 0x0000000100000000
+ *   ReadCell(cell)             -> the whole 64-bit cell it points to
+ *   WriteDword(cell, value)    -> writes the low 32 bits of value through a DWORD*, leaves the
+ *                                 rest of the cell alone; returns 1
+ *   WriteQword(cell, value)    -> writes all of value through a ULONGLONG*; returns 1
  */
 #include <stdint.h>
 #include <string.h>
@@ -32,3 +36,15 @@ EXPORT SecondDoubleBits(uint64_t a, double d) {
 }
 
 EXPORT LowHalfOnly(void) { return UINT64_C(0x100000000); }
+
+EXPORT ReadCell(const uint64_t* cell) { return *cell; }
+
+EXPORT WriteDword(uint32_t* cell, uint64_t value) {
+  *cell = (uint32_t)value;
+  return 1;
+}
+
+EXPORT WriteQword(uint64_t* cell, uint64_t value) {
+  *cell = value;
+  return 1;
+}
