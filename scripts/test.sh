@@ -23,6 +23,8 @@ grep -hE 'temp files|growth from the first' build/windows/Testing/Temporary/Last
 echo "== x64 build (Zelk64.dll) and its tests (Wine, 64-bit prefix)"
 ZELK_ARCH=x64 ZELK_CMAKE_ARGS="-UZELK_TEST_DIRS ${ZELK_CMAKE_ARGS:-}" bash scripts/build-windows.sh
 ctest --test-dir build/windows64 -j "$jobs" -LE long --output-on-failure --timeout 900 --no-tests=error
+echo "== Zelk.dll beside Zelk64.dll: the same exports at the same ordinals"
+bash tests/front/compare-dll-exports.sh build/windows/Zelk.dll build/windows64/Zelk64.dll
 
 echo "== Native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -42,4 +44,5 @@ left_out="$(cat build/windows/test-folders-left-out.txt 2>/dev/null || echo '(un
 echo "Windows test folders left out: ${left_out:-none}"
 left_out64="$(cat build/windows64/test-folders-left-out.txt 2>/dev/null || echo '(unknown: no record)')"
 echo "x64 test folders left out: ${left_out64:-none}"
-echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) )) passed, 0 failed"
+# The export comparison is one more.
+echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) + 1 )) passed, 0 failed"
