@@ -6,6 +6,7 @@ zelk_add_test_module(zelk_probe ${CMAKE_CURRENT_LIST_DIR}/probe/ZelkProbe.cpp)
 target_link_libraries(zelk_probe PRIVATE msi)
 zelk_add_test_module(zelk_e2e ${CMAKE_CURRENT_LIST_DIR}/module/E2eModule.cpp)
 target_link_libraries(zelk_e2e PRIVATE msi)
+target_include_directories(zelk_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # What a second process puts in place of the module a package meant.
 zelk_add_test_module(zelk_intruder ${CMAKE_CURRENT_LIST_DIR}/intruder/Intruder.cpp)
 

@@ -70,6 +70,17 @@ void ReleaseKeptModule(const char* fileName) {
   EXPECT_FALSE(IsLoaded(fileName)) << fileName;
 }
 
+// An ordinary call after a failed one works.
+void ExpectNextInvocationWorks(const char* after) {
+  CFunctionCall next(0);
+  next.modulePath = FixturePath("zelk_arith.dll");
+  next.functionName = "Digits2";
+  next.AddArgument("in, 5, NUMBER");
+  next.AddArgument("in, 6, NUMBER");
+  EXPECT_EQ(next.Invoke(), 0) << "after " << after;
+  EXPECT_EQ(next.ResultWord(), 0x56u) << "after " << after;
+}
+
 class RealInvoke : public testing::Test {
  protected:
   // A descriptor for an export of a fixture module, with the given argument entries.
@@ -319,13 +330,7 @@ TEST_F(RealInvoke, FaultsLeaveAsCalleeFaultAndTheNextInvocationWorks) {
     EXPECT_TRUE(IsLoaded("zelk_faults.dll")) << c.function;
     ReleaseKeptModule("zelk_faults.dll");
 
-    CFunctionCall next(0);
-    next.modulePath = FixturePath("zelk_arith.dll");
-    next.functionName = "Digits2";
-    next.AddArgument("in, 5, NUMBER");
-    next.AddArgument("in, 6, NUMBER");
-    EXPECT_EQ(next.Invoke(), 0) << "after " << c.function;
-    EXPECT_EQ(next.ResultWord(), 0x56u) << "after " << c.function;
+    ExpectNextInvocationWorks(c.function);
   }
 }
 
@@ -370,13 +375,7 @@ TEST_F(RealInvoke, ModuleOfAFailedCallStaysLoadedSoThatItsThreadRunsToItsEnd) {
     EXPECT_EQ(threadEnded(10000), 1u) << c.function << ": its thread did not run to its end";
     ReleaseKeptModule("zelk_threads.dll");
 
-    CFunctionCall next(0);
-    next.modulePath = FixturePath("zelk_arith.dll");
-    next.functionName = "Digits2";
-    next.AddArgument("in, 5, NUMBER");
-    next.AddArgument("in, 6, NUMBER");
-    EXPECT_EQ(next.Invoke(), 0) << "after " << c.function;
-    EXPECT_EQ(next.ResultWord(), 0x56u) << "after " << c.function;
+    ExpectNextInvocationWorks(c.function);
   }
 }
 

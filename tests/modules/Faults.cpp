@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "StackOverflow.h"
+
 #define EXPORT extern "C" __declspec(dllexport) std::uint32_t __stdcall
 
 namespace {
@@ -70,15 +72,6 @@ class OwnFrame {
   volatile RegistrationRecord record_;
 };
 
-volatile std::uint32_t neverReached = 0xFFFFFFFFu;
-
-std::uint32_t Recurse(std::uint32_t depth) {
-  volatile char block[256];
-  block[0] = static_cast<char>(depth);
-  if (depth == neverReached) return 0;
-  return Recurse(depth + 1) + block[0];
-}
-
 }  // namespace
 
 EXPORT ReadViolation() { return Unmapped(); }
@@ -121,4 +114,4 @@ EXPORT FaultsInsideOwnFrame() {
 
 EXPORT OwnFrameUnwinds() { return static_cast<std::uint32_t>(ownFrameUnwinds); }
 
-EXPORT OverflowsTheStack() { return Recurse(0); }
+EXPORT OverflowsTheStack() { return RecurseUntilTheStackOverflows(); }

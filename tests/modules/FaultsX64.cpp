@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "StackOverflow.h"
+
 #define EXPORT extern "C" __declspec(dllexport) std::uint32_t
 
 namespace {
@@ -26,15 +28,6 @@ constexpr DWORD kOwnCode = 0xE0000101;
 
 long handledOwn;
 long ownFrameUnwinds;
-
-volatile std::uint32_t neverReached = 0xFFFFFFFFu;
-
-std::uint32_t Recurse(std::uint32_t depth) {
-  volatile char block[256];
-  block[0] = static_cast<char>(depth);
-  if (depth == neverReached) return 0;
-  return Recurse(depth + 1) + block[0];
-}
 
 }  // namespace
 
@@ -92,4 +85,4 @@ EXPORT __attribute__((noinline)) FaultsInsideOwnFrame() {
 
 EXPORT OwnFrameUnwinds() { return static_cast<std::uint32_t>(ownFrameUnwinds); }
 
-EXPORT OverflowsTheStack() { return Recurse(0); }
+EXPORT OverflowsTheStack() { return RecurseUntilTheStackOverflows(); }

@@ -13,6 +13,8 @@
 #include <cwchar>
 #include <string>
 
+#include "modules/StackOverflow.h"
+
 #define E2E_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
@@ -254,15 +256,6 @@ EXCEPTION_DISPOSITION __cdecl ContinueAfterOwnException(EXCEPTION_RECORD* record
   return ExceptionContinueExecution;
 }
 
-volatile unsigned neverReached = 0xFFFFFFFFu;
-
-unsigned Recurse(unsigned depth) {
-  volatile char block[256];
-  block[0] = static_cast<char>(depth);
-  if (depth == neverReached) return 0;
-  return Recurse(depth + 1) + block[0];
-}
-
 char repeatedText[8192];
 
 }  // namespace
@@ -297,7 +290,7 @@ E2E_EXPORT int __stdcall RaisesAndHandles() {
 // Recurses with 256 bytes of locals per level until the stack overflows.
 E2E_EXPORT int __stdcall OverflowsTheStack() {
   Journal("OverflowsTheStack", ProcessAndThread());
-  return static_cast<int>(Recurse(0));
+  return static_cast<int>(RecurseUntilTheStackOverflows());
 }
 
 // A text of length letters 'r' (at most 8191), kept in this module.
