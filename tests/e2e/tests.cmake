@@ -179,3 +179,26 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     zelk_add_win64_run(${program} LABELS e2e)
   endforeach()
 endif()
+
+# Module names in code page 932: the build converts the description file from UTF-8, and a
+# test program that runs under that code page (in the prefix of the other code page tests)
+# installs the package. The 32-bit build only, as the other code page tests.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(codepage_description ${ZELK_FIXTURE_DIR}/e2e_codepage-Dll_.ini)
+  set(codepage_source ${CMAKE_CURRENT_LIST_DIR}/packages/codepage-Dll_.ini)
+  add_custom_command(
+    OUTPUT ${codepage_description}
+    COMMAND ${PYTHON3} -c
+            "import sys; open(sys.argv[2], 'wb').write(open(sys.argv[1], encoding='utf-8').read().encode('cp932'))"
+            ${codepage_source} ${codepage_description}
+    DEPENDS ${codepage_source}
+    COMMENT "Writing the description file of e2e_codepage.msi in code page 932"
+    VERBATIM)
+  zelk_add_e2e_package(codepage)
+  add_custom_command(OUTPUT ${ZELK_FIXTURE_DIR}/e2e_codepage.msi APPEND DEPENDS ${codepage_description})
+  zelk_add_e2e_gtest(e2e_codepage_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/CodePageTest.cpp
+    DEPENDS e2e_package_codepage code_page_locales)
+  set_property(TEST e2e_codepage_tests APPEND PROPERTY ENVIRONMENT
+    "LOCPATH=${ZELK_LOCALES}" "LC_ALL=ja_JP.UTF-8" "ZELK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-932")
+endif()

@@ -36,21 +36,18 @@ endif()
 add_test(NAME zelk_dll_shape
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-dll-shape.sh $<TARGET_FILE:Zelk> ${zelk_dll_arch})
 
-# Start-up under the ANSI code page 932, in a Wine prefix of its own. Wine takes its code page
-# from the Unix locale: ja_JP.UTF-8 is made here from glibc's locale sources (LOCPATH). The
-# 32-bit build only: reading code pages is the same code at either width.
+# Start-up under the ANSI code pages 932 and 65001 (the locales: tests/CMakeLists.txt), in a
+# Wine prefix of their own. The 32-bit build only: reading code pages is the same code at
+# either width.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  find_program(LOCALEDEF localedef REQUIRED)
-  set(zelk_locales ${CMAKE_BINARY_DIR}/locales)
-  add_custom_command(
-    OUTPUT ${zelk_locales}/ja_JP.UTF-8/LC_CTYPE
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${zelk_locales}
-    COMMAND ${LOCALEDEF} -i ja_JP -f UTF-8 ${zelk_locales}/ja_JP.UTF-8
-    COMMENT "Making the locale ja_JP.UTF-8 for the code page 932 tests")
-  add_custom_target(locale_ja_JP ALL DEPENDS ${zelk_locales}/ja_JP.UTF-8/LC_CTYPE)
   zelk_add_gtest(codepage_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupCodePageTest.cpp
-    DEPENDS zelk_front_module package_front locale_ja_JP)
+    DEPENDS zelk_front_module package_front code_page_locales)
   set_tests_properties(codepage_tests PROPERTIES ENVIRONMENT
-    "LOCPATH=${zelk_locales};LC_ALL=ja_JP.UTF-8;ZELK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-932")
+    "LOCPATH=${ZELK_LOCALES};LC_ALL=ja_JP.UTF-8;ZELK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-932")
+  zelk_add_gtest(utf8_codepage_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupUtf8CodePageTest.cpp
+    DEPENDS zelk_front_module package_front code_page_locales)
+  set_tests_properties(utf8_codepage_tests PROPERTIES ENVIRONMENT
+    "LOCPATH=${ZELK_LOCALES};LC_ALL=hi_IN.UTF-8;ZELK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-932")
 endif()
