@@ -55,6 +55,13 @@ TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
   EXPECT_THAT(ZelkLines(log, "DLL1"), Contains("DLL1: result 1603"));
   EXPECT_THAT(ZelkLines(log, "DLL2"), Contains("DLL2: failed: Unknown source 'Elsewhere'."));
 
+  // The result of a call bound for a hidden property is masked where the call is told of too.
+  auto hiddenReturn = ZelkLines(log, "DLL3");
+  EXPECT_THAT(hiddenReturn, Contains("DLL3: AddNumbers returned **********"));
+  EXPECT_THAT(hiddenReturn, Contains("DLL3: property CODE = **********"));
+  EXPECT_THAT(hiddenReturn, Contains("DLL3: result 0"));
+  EXPECT_THAT(hiddenReturn, testing::Each(AllOf(Not(HasSubstr("4660")), Not(HasSubstr("00001234")))));
+
   auto cleanup = ZelkLines(log, "ZelkCleanup");
   EXPECT_THAT(cleanup, Contains("ZelkCleanup: deleted " + staged));
 

@@ -1,7 +1,9 @@
 // In-script actions against a second process of the installing user that changes the
 // temporary folder after start-up: it rewrites the staged description file, swaps the
 // module copy or deletes it. Each action must then fail (1603) and load nothing; the
-// intruder module proves by its journal line that its code never ran.
+// intruder module proves by its journal line that its code never ran. Files it plants
+// beforehand are not reused, and a package that sets an action's property itself works as
+// it did, unprotected.
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -131,18 +133,51 @@ TEST(TamperedInScriptAction, UntouchedFilesPassTheCheck) {
   EXPECT_THAT(run.Log(), HasSubstr("is the one that start-up made"));
 }
 
+// A second process plants files beforehand under the names that start-up will use, the
+// staged file's and the module copy's, as links to files of its own: were they reused, what
+// start-up writes would land in files that the planter owns and can change later. Start-up
+// makes new files instead; the planter's files keep what it wrote.
+TEST(TamperedInScriptAction, FilesPlantedUnderForeseeableNamesAreNotReused) {
+  PackageRun run("e2e_tamper.msi");
+  const std::string own = FolderOf(run.TempFolder().substr(0, run.TempFolder().size() - 1));
+  const struct {
+    std::string planted, target;
+  } plants[] = {{StagedPath(run), own + "planted-staged.ini"}, {run.TempFolder() + "zelk_e2e.dll", own + "planted.dll"}};
+  for (const auto& p : plants) {
+    WriteFileBytes(p.target, "the planter's own bytes");
+    ASSERT_TRUE(CreateHardLinkA(p.planted.c_str(), p.target.c_str(), nullptr)) << p.planted;
+  }
+  std::string copyDuringScript;
+  EXPECT_EQ(InstallTampered(run, [&](const PackageRun& r) { copyDuringScript = CopyPath(r); }), 0u);
+  EXPECT_EQ(copyDuringScript, run.TempFolder() + "zelk_e2e.dll");
+  for (const auto& p : plants)
+    EXPECT_TRUE(ReadFileBytes(p.target) == "the planter's own bytes") << p.planted << " was written through";
+  auto journal = run.Journal();
+  ASSERT_THAT(journal, SizeIs(2));
+  EXPECT_EQ(journal[0].function + " " + journal[0].received, "AddNumbers 2 3");
+  EXPECT_EQ(journal[0].modulePath, run.TempFolder() + "zelk_e2e.dll");
+}
+
 TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
   PackageRun run("e2e_tamper_authored.msi");
   EXPECT_EQ(run.Install(), 0u);
   auto journal = run.Journal();
-  ASSERT_THAT(journal, SizeIs(1));
-  EXPECT_EQ(journal[0].received, "\"the author's own data\"");
+  ASSERT_THAT(journal, SizeIs(2));
+  EXPECT_EQ(journal[0].function + " " + journal[0].received, "RecordText \"the author's own data\"");
+  EXPECT_EQ(journal[1].function + " " + journal[1].received, "AddNumbers 4660 1");
   EXPECT_THAT(run.Log(), HasSubstr("in-script action AuthoredDeferred is not protected"));
-  // The author's data may be a secret: the action's own lines show asterisks for it.
+  EXPECT_THAT(run.Log(), HasSubstr("in-script action AuthoredSum is not protected"));
+  // The author's data may be a secret: the actions' own lines show asterisks for it, and for
+  // what is read from it.
   EXPECT_THAT(run.Log(), HasSubstr("DLL0: Arg0: in STRING ********** from [CustomActionData]"));
+  EXPECT_THAT(run.Log(), HasSubstr("DLL1: Arg0: in NUMBER ********** from [CustomActionData]"));
+  EXPECT_THAT(run.Log(), HasSubstr("DLL1: AddNumbers returned **********"));
   std::istringstream lines(run.Log());
-  for (std::string line; std::getline(lines, line);)
+  for (std::string line; std::getline(lines, line);) {
     if (line.find("DLL0: ") != std::string::npos) EXPECT_THAT(line, Not(HasSubstr("own data"))) << line;
+    if (line.find("DLL1: ") != std::string::npos)
+      for (const char* value : {"4660", "4661", "00001234", "00001235"}) EXPECT_THAT(line, Not(HasSubstr(value))) << line;
+  }
 }
 
 }  // namespace
