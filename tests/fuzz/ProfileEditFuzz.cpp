@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,27 @@ std::string ReadUtf16Mark(const std::string& bytes) {
   return ToyAnsiFromUtf16(units, 932);
 }
 
+// Whether what the edit writes anew comes through UTF-16 as it stands: the first spelling of
+// each section and key that the text lacks, and the last value of each key. Entries that a
+// later one overrides put nothing of theirs in the file.
+bool CarriedThroughUtf16(const OraclePage& page, const Reading& reading, const std::vector<ProfileEntry>& entries) {
+  auto carries = [](const std::string& s) { return ToyAnsiFromUtf16(ToyUtf16FromAnsi(s, 932), 932) == s; };
+  std::map<std::vector<unsigned>, std::set<std::vector<unsigned>>> spelled;  // keys so far, by section
+  std::map<std::pair<std::vector<unsigned>, std::vector<unsigned>>, const std::string*> lastValue;
+  for (const ProfileEntry& e : entries) {
+    const std::vector<unsigned> section = NameKey(page, e.section), key = NameKey(page, e.key);
+    const auto inText = reading.sections.find(section);
+    if (inText == reading.sections.end() && !spelled.count(section) && !carries(e.section)) return false;
+    const bool keyInText = inText != reading.sections.end() && inText->second.keys.count(key);
+    if (!keyInText && !spelled[section].count(key) && !carries(e.key)) return false;
+    spelled[section].insert(key);
+    lastValue[{section, key}] = &e.value;
+  }
+  for (const auto& value : lastValue)
+    if (!carries(*value.second)) return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -353,11 +375,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes = "\xFF\xFE";
     for (char16_t unit : wideUnits) bytes += static_cast<char>(unit & 0xFF), bytes += static_cast<char>(unit >> 8);
     const ProfileTextCodec toy{&ToyAnsiFromUtf16, &ToyUtf16FromAnsi, 932};
-    // An entry must also come through UTF-16 as it stands.
-    bool carried = true;
-    for (const ProfileEntry& e : entries)
-      for (const std::string* s : {&e.section, &e.key, &e.value})
-        carried &= ToyAnsiFromUtf16(ToyUtf16FromAnsi(*s, 932), 932) == *s;
+    const bool carried = CarriedThroughUtf16(oracle, reading, entries);
     std::string edited;
     const bool written = EditProfileFileBytes(page, toy, bytes, entries, edited);
     FUZZ_CHECK(written == (holdable && carried));
