@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "front/Dispatcher.h"
 #include "front/ModuleState.h"
 #include "front/Startup.h"
 #include "ini/IniFile.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::Eq;
 using testing::IsEmpty;
@@ -220,6 +222,41 @@ TEST_F(Startup, ASourceEntryLongerThanReadersTakeFailsTheStepAndRemovesTheCopy) 
   }
   for (const std::string& left : ListFiles(folder)) DeleteFileA((folder + "\\" + left).c_str());
   RemoveDirectoryA(folder.c_str());
+}
+
+// An in-script action run by another account (the system account, for a per-machine package
+// without impersonation) has a temporary folder of its own: it reads the staged file that its
+// hand-over record names, and runs the copy that file names, as start-up left them.
+TEST_F(Startup, InScriptActionWithATemporaryFolderOfItsOwnReadsTheFileItsRecordNames) {
+  TestSession session("front.msi");
+  {
+    ServedDescription description("[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"
+                                  "Arg0=in, 3, NUMBER\r\nArg1=in, 4, NUMBER\r\n");
+    ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
+  }
+  const std::string staged = StagedFileFixture::PathFor(session.Handle());
+  const std::string copy = TempFolder() + "front_copy.dll";
+  leftBehind.push_back(ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI"));
+  const std::string record = session.Property("DeferredThree");
+  ASSERT_THAT(record, StartsWith("ZelkHandover1|" + staged + "|"));
+
+  ScratchFolder elsewhere;
+  {
+    ForwardingInstaller installer;
+    installer.scheduled = true;
+    installer.noDatabase = true;
+    MovedTempFolder files(elsewhere.Path());
+    session.SetProperty("CustomActionData", record.c_str());
+    EXPECT_THAT(DispatchAction(session.Handle(), "DLL3"), Eq(0u));
+    session.SetProperty("CustomActionData", "");
+    EXPECT_THAT(installer.infoMessages, Contains("DLL3: section DLL3 of " + staged));
+    EXPECT_THAT(installer.infoMessages, Contains("DLL3: module copy " + copy + " is the one that start-up made"));
+  }
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+  EXPECT_THAT(ListFiles(elsewhere.Path()), IsEmpty());
+  EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+  EXPECT_FALSE(FileExists(copy));
+  EXPECT_FALSE(FileExists(staged));
 }
 
 // The staged file cannot be rewritten from its n-th rewrite on (held by someone else).
