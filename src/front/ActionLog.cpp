@@ -104,11 +104,11 @@ std::string EscapedForFormatting(const char* line) {
 }
 
 void ActionLog::Send(const char* line) {
-  // Field 0 holds the line itself, as the log's format, so that no "1: " prefix appears.
-  // The line is set once: a second copy in a field of its own would cost the installer a
-  // third of the line's cost and show nowhere in the log.
+  // Field 0 holds the line itself, as the log's format, so that no "1: " prefix appears;
+  // field 1 keeps the plain text for whoever reads the record.
   if (!record_) record_ = Installer().CreateRecord(1);
   if (!record_) return;
   Installer().RecordSetString(record_, 0, EscapedForFormatting(line).c_str());
+  Installer().RecordSetString(record_, 1, line);
   Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record_);
 }

@@ -33,7 +33,7 @@ class ActionLog {
 
   MSIHANDLE session_;
   // One record carries every line of the export, made for the first line and closed with
-  // the log: a line costs the installer its format field and the message only.
+  // the log: a line costs the installer its two fields and the message only.
   MSIHANDLE record_ = 0;
   FixedText<64> exportName_;
   std::string hiddenProperties_;  // ";"-separated, as the package lists them

@@ -163,6 +163,8 @@ TEST_F(ActionLogLines, BracketsInValuesStayAsTheyAre) {
   ActionLog log(session.Handle(), "DLL9");
   ActionLog::Write("value [WORD] [1] [%%] {{x}}");
   EXPECT_THAT(installer.infoMessages, Contains("DLL9: value [WORD] [1] [%] {{x}}"));
+  // A handler that reads the record's fields instead of its formatted text sees the same line.
+  EXPECT_THAT(installer.infoPlainFields, Contains("DLL9: value [WORD] [1] [%] {{x}}"));
 }
 
 TEST_F(ActionLogLines, HiddenPropertiesAreMasked) {

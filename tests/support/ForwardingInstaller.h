@@ -17,6 +17,8 @@ class ForwardingInstaller : public InstallerApi {
   UINT failSetProperty = 0;  // non-zero: every MsiSetProperty answers it
   // Every INSTALLMESSAGE_INFO record as the installer formats it for its log.
   std::vector<std::string> infoMessages;
+  // Field 1 of the same records: the plain text, for a UI handler that reads fields.
+  std::vector<std::string> infoPlainFields;
 
   UINT GetProperty(MSIHANDLE session, const char* name, char* buffer, DWORD* size) override {
     return real_.GetProperty(session, name, buffer, size);
@@ -53,6 +55,10 @@ class ForwardingInstaller : public InstallerApi {
       DWORD size = sizeof text;
       MsiFormatRecordA(session, record, text, &size);
       infoMessages.push_back(text);
+      char plain[8192] = "";
+      size = sizeof plain;
+      MsiRecordGetStringA(record, 1, plain, &size);
+      infoPlainFields.push_back(plain);
     }
     return real_.ProcessMessage(session, type, record);
   }
