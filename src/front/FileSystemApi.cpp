@@ -12,6 +12,12 @@ class Kernel32FileSystem final : public FileSystemApi {
     return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_READONLY, nullptr);
   }
+  // A folder handle counts against others' sharing only with data access (listing); without
+  // FILE_SHARE_DELETE it refuses the delete access that a rename or removal needs.
+  HANDLE HoldFolder(const char* path) override {
+    return CreateFileA(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
   HANDLE CreateForWriting(const char* path) override {
     return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                        nullptr);

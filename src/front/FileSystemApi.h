@@ -15,6 +15,9 @@ class FileSystemApi {
   virtual UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) = 0;
   // Opened for reading, others may only read; INVALID_HANDLE_VALUE on failure.
   virtual HANDLE OpenForReading(const char* path) = 0;
+  // An existing folder opened for listing, so that others may add, change and remove what is
+  // in it but nobody may rename or remove the folder itself; INVALID_HANDLE_VALUE on failure.
+  virtual HANDLE HoldFolder(const char* path) = 0;
   // Created or replaced for writing, no sharing; INVALID_HANDLE_VALUE on failure.
   virtual HANDLE CreateForWriting(const char* path) = 0;
   // A new file for writing, no sharing (CREATE_NEW): fails where any file of that name is.

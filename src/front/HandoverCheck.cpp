@@ -74,6 +74,7 @@ void HandoverCheck::CheckSection(const CIniFile& staged, const char* section) {
 
 void HandoverCheck::CheckModule(const char* modulePath) {
   if (!present_ || record_.moduleDigest.empty()) return;
+  moduleFolders_ = std::make_unique<FolderChainHold>(modulePath);
   moduleHold_ = Hold(modulePath);
   if (!moduleHold_) {
     ActionLog::Write("the module copy %s that start-up made cannot be opened (error %lu): nothing is loaded",

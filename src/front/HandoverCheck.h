@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "front/FileSystemApi.h"
+#include "front/FolderChainHold.h"
 #include "front/HandoverRecord.h"
 
 class CIniFile;
@@ -13,8 +14,10 @@ class CIniFile;
 // CustomActionData. Without a record there is nothing to check, and nothing is done. With
 // one, the staged file is the one it names, and the action trusts neither the file nor the
 // module copy until their digests match; both are held open against writers and deleters
-// until this object goes, so what was checked is what is read and loaded. A mismatch
-// raises FAIL_HANDOVER_MISMATCH naming the item, after a log line saying what differed.
+// until this object goes, and so is every folder on the module copy's path (renaming one
+// would let the loader find another file under the checked name), so what was checked is
+// what is read and loaded. A mismatch raises FAIL_HANDOVER_MISMATCH naming the item, after
+// a log line saying what differed.
 class HandoverCheck {
  public:
   explicit HandoverCheck(MSIHANDLE session);
@@ -35,5 +38,6 @@ class HandoverCheck {
   bool present_ = false;
   HandoverRecord record_;
   std::unique_ptr<OwnedFile> stagedHold_;
+  std::unique_ptr<FolderChainHold> moduleFolders_;
   std::unique_ptr<OwnedFile> moduleHold_;
 };

@@ -9,6 +9,7 @@ set(FRONT_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FailureMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileSystemApi.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FolderChainHold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandoverCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileEntryBatch.cpp

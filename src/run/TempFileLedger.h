@@ -22,6 +22,7 @@ class TempFileLedger final : public FileSystemApi {
   DWORD GetTempFolder(DWORD size, char* buffer) override { return real_.GetTempFolder(size, buffer); }
   UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) override;
   HANDLE OpenForReading(const char* path) override { return real_.OpenForReading(path); }
+  HANDLE HoldFolder(const char* path) override { return real_.HoldFolder(path); }
   HANDLE CreateForWriting(const char* path) override;
   HANDLE CreateFresh(const char* path) override;
   DWORD FileSize(HANDLE file) override { return real_.FileSize(file); }

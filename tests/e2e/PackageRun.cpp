@@ -66,23 +66,6 @@ std::vector<char> ChildEnvironment(const std::string& tempFolder, const std::str
   return block;
 }
 
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(folder + name + "\\");
-      else
-        DeleteFileA((folder + name).c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
 std::string ReadIfPresent(const std::string& path) { return FileExists(path) ? ReadFileBytes(path) : std::string(); }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -105,6 +88,38 @@ std::string InstallerProgram() {
   if (length >= sizeof program) throw std::runtime_error("ZELK_E2E_INSTALLER is too long");
   return std::string("\"") + program + "\"";
 }
+
+// One variable of this process's environment, set for as long as this object lives.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    char old[32768];
+    DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
+    had_ = length > 0 && length < sizeof old;
+    if (had_) old_ = old;
+    SetEnvironmentVariableA(name, value.c_str());
+  }
+  ~ScopedVariable() { SetEnvironmentVariableA(name_, had_ ? old_.c_str() : nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+int WINAPI PassInfoLine(void* context, UINT type, LPCSTR message) {
+  if ((type & 0xFF000000u) == INSTALLMESSAGE_INFO && message)
+    (*static_cast<const PackageRun::InfoLine*>(context))(message);
+  return 0;
+}
+
+constexpr DWORD kVerboseLog = INSTALLLOGMODE_FATALEXIT | INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING |
+                              INSTALLLOGMODE_USER | INSTALLLOGMODE_INFO | INSTALLLOGMODE_RESOLVESOURCE |
+                              INSTALLLOGMODE_OUTOFDISKSPACE | INSTALLLOGMODE_ACTIONSTART |
+                              INSTALLLOGMODE_ACTIONDATA | INSTALLLOGMODE_COMMONDATA |
+                              INSTALLLOGMODE_PROPERTYDUMP | INSTALLLOGMODE_VERBOSE;
 
 }  // namespace
 
@@ -150,6 +165,22 @@ void PackageRun::StartInstaller(const std::string& arguments) {
 void PackageRun::Start(const std::string& properties) {
   StartInstaller("/i \"" + packagePath_ + "\" /qn /l*v \"" + WorkFile("install.log") + "\" PROBE_FILE=\"" +
                  WorkFile("probe.txt") + "\" " + properties);
+}
+
+DWORD PackageRun::InstallHere(const InfoLine& onInfo, const std::string& properties) {
+  // The installer starts its action server from this process: it inherits these.
+  std::string folder = tempFolder_.substr(0, tempFolder_.size() - 1);
+  ScopedVariable temp("TEMP", folder), tmp("TMP", folder), journal("ZELK_E2E_JOURNAL", WorkFile("journal.txt"));
+  INSTALLUILEVEL previousLevel = MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+  INSTALLUI_HANDLERA previousHandler =
+      MsiSetExternalUIA(&PassInfoLine, INSTALLLOGMODE_INFO, const_cast<InfoLine*>(&onInfo));
+  MsiEnableLogA(kVerboseLog, WorkFile("install.log").c_str(), 0);
+  std::string commandLine = "PROBE_FILE=\"" + WorkFile("probe.txt") + "\" " + properties;
+  UINT result = MsiInstallProductA(packagePath_.c_str(), commandLine.c_str());
+  MsiEnableLogA(0, nullptr, 0);
+  MsiSetExternalUIA(previousHandler, 0, nullptr);
+  MsiSetInternalUI(previousLevel, nullptr);
+  return result;
 }
 
 bool PackageRun::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
@@ -256,6 +287,23 @@ std::map<std::string, std::map<std::string, std::string>> ParseIniText(const std
     if (equals != std::string::npos) sections[section][line.substr(0, equals)] = line.substr(equals + 1);
   }
   return sections;
+}
+
+void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(folder + name + "\\");
+      else
+        DeleteFileA((folder + name).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(folder.c_str());
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }

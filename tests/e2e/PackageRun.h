@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,6 +32,13 @@ class PackageRun {
     Start(properties);
     return Wait();
   }
+
+  // Installs in this process by the installer's own call (MsiInstallProductA), with the same
+  // temporary folder, journal and log as a run of msiexec. onInfo sees each informational
+  // line as the installer hands it on, while the action that wrote it waits for the answer:
+  // a test can act at a point inside an action.
+  using InfoLine = std::function<void(const std::string& line)>;
+  DWORD InstallHere(const InfoLine& onInfo, const std::string& properties = "");
 
   // Removes the product, so that the next Install is a first installation again, in the
   // same temporary folder.
@@ -81,6 +89,8 @@ class PackageRun {
 std::vector<std::pair<std::string, std::string>> LoggedFailures(const std::string& log);
 // "Name=value" pairs of a staged description file, by section (names as written).
 std::map<std::string, std::map<std::string, std::string>> ParseIniText(const std::string& text);
+// Removes a folder (with its trailing backslash) and all that is in it.
+void RemoveTree(const std::string& folder);
 // The folder part of a path, with its trailing backslash.
 std::string FolderOf(const std::string& path);
 // True when name matches "vn*.tmp", the debugger settings copy that start-up leaves.

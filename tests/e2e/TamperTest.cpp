@@ -1,6 +1,8 @@
 // In-script actions against a second process of the installing user that changes the
 // temporary folder after start-up: it rewrites the staged description file, swaps the
-// module copy or deletes it. Each action must then fail (1603) and load nothing; the
+// module copy or deletes it, or moves the folder away and plants one of its own under the
+// old name, also while an action holds the checked copy. Each action must then fail (1603)
+// and load nothing, or load the very copy it checked; the
 // intruder module proves by its journal line that its code never ran. Files it plants
 // beforehand are not reused, and a package that sets an action's property itself works as
 // it did, unprotected.
@@ -60,6 +62,8 @@ std::string CopyPath(const PackageRun& run) {
 
 std::string Intruder() { return FixturePath("zelk_intruder.dll"); }
 
+std::string WithoutSlash(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
+
 struct Tampering {
   const char* what;
   std::function<void(const PackageRun&)> act;
@@ -105,6 +109,18 @@ TEST(TamperedInScriptAction, NothingTheSecondProcessPutInPlaceIsLoaded) {
          ASSERT_TRUE(DeleteFileA(CopyPath(run).c_str()));
        },
        "DLL0", "zelk_e2e.dll"},
+      {"the copy's folder renamed, a folder of its own put under the old name",
+       [](const PackageRun& run) {
+         const std::string folder = WithoutSlash(run.TempFolder()), copy = CopyPath(run);
+         ASSERT_FALSE(copy.empty());
+         ASSERT_TRUE(MoveFileA(folder.c_str(), (folder + "-moved").c_str()));
+         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+         // All as it was (the installer keeps its own files there too), but a module of its own.
+         for (const std::string& name : ListFiles(folder + "-moved\\"))
+           ASSERT_TRUE(CopyFileA((folder + "-moved\\" + name).c_str(), (folder + "\\" + name).c_str(), TRUE)) << name;
+         ASSERT_TRUE(CopyFileA(Intruder().c_str(), copy.c_str(), FALSE));
+       },
+       "DLL0", "zelk_e2e.dll"},
       {"staged file deleted",
        [](const PackageRun& run) { ASSERT_TRUE(DeleteFileA(StagedPath(run).c_str())); }, "DLL0", "DLL_"},
   };
@@ -120,6 +136,51 @@ TEST(TamperedInScriptAction, NothingTheSecondProcessPutInPlaceIsLoaded) {
     EXPECT_EQ(failures[0].first, c.failingExport);
     EXPECT_THAT(failures[0].second, HasSubstr(c.item));
     EXPECT_THAT(run.Log(), HasSubstr("nothing is loaded"));
+  }
+}
+
+// The second process acts inside the action, once the copy has passed its check and before it
+// is loaded: it moves away the copy's own folder or the one above it and puts a folder of its
+// own with its module under the old name. The action must load the copy it checked, or fail.
+TEST(TamperedInScriptAction, NoFolderOfTheCheckedCopyCanBeSwappedBeforeItIsLoaded) {
+  for (int levelsUp : {0, 1}) {
+    SCOPED_TRACE(levelsUp == 0 ? "the copy's own folder" : "the folder above it");
+    PackageRun run("e2e_tamper.msi");
+    const std::string copyFolder = WithoutSlash(run.TempFolder());
+    const std::string target = levelsUp == 0 ? copyFolder : WithoutSlash(FolderOf(copyFolder));
+    const std::string moved = target + "-moved";
+    bool checked = false, renamed = false, planted = false;
+    DWORD result = run.InstallHere([&](const std::string& line) {
+      if (checked || line.find("is the one that start-up made") == std::string::npos) return;
+      checked = true;
+      renamed = MoveFileA(target.c_str(), moved.c_str());
+      if (!renamed) return;
+      planted = CreateDirectoryA(target.c_str(), nullptr) &&
+                (levelsUp == 0 || CreateDirectoryA(copyFolder.c_str(), nullptr)) &&
+                CopyFileA(Intruder().c_str(), (run.TempFolder() + "zelk_e2e.dll").c_str(), TRUE);
+    });
+    // What ran after a rename wrote its journal into the planted folders.
+    std::string plantedJournal;
+    if (renamed) {
+      plantedJournal = FileExists(target + "\\journal.txt") ? ReadFileBytes(target + "\\journal.txt") : "";
+      RemoveTree(target + "\\");
+      EXPECT_TRUE(MoveFileA(moved.c_str(), target.c_str()));
+    }
+    ASSERT_TRUE(checked) << "the action never reached its check of the copy\n" << run.Log();
+    EXPECT_FALSE(renamed && !planted) << "the rename worked but nothing could be planted";
+    auto journal = run.Journal();
+    EXPECT_THAT(journal, Not(Contains(Field(&PackageRun::Call::function, "Intruder"))));
+    EXPECT_THAT(plantedJournal, Not(HasSubstr("Intruder")));
+    if (result == kInstallFailure) {
+      auto failures = LoggedFailures(run.Log());
+      ASSERT_THAT(failures, SizeIs(1)) << run.Log();
+      EXPECT_THAT(failures[0], Pair("DLL0", HasSubstr("zelk_e2e.dll")));
+    } else {
+      EXPECT_EQ(result, 0u) << run.Log();
+      ASSERT_THAT(journal, Not(testing::IsEmpty()));
+      EXPECT_EQ(journal[0].function + " " + journal[0].received, "AddNumbers 2 3");
+      EXPECT_EQ(journal[0].modulePath, run.TempFolder() + "zelk_e2e.dll");
+    }
   }
 }
 

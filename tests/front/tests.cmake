@@ -21,6 +21,7 @@ zelk_add_gtest(front_tests
     ${CMAKE_CURRENT_LIST_DIR}/ProfileFileEditTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HandoverTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FolderChainHoldTest.cpp
   DEPENDS zelk_front_module zelk_needs_dependency zelk_dependency zelk_arith zelk_wide zelk_stack zelk_cdecl package_front package_front-badkey package_front-norow package_front-plain)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   target_sources(front_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/WordsX64Test.cpp)

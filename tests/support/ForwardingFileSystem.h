@@ -12,6 +12,7 @@ class ForwardingFileSystem : public FileSystemApi {
     return real_.CreateUniqueFile(folder, prefix, path);
   }
   HANDLE OpenForReading(const char* path) override { return real_.OpenForReading(path); }
+  HANDLE HoldFolder(const char* path) override { return real_.HoldFolder(path); }
   HANDLE CreateForWriting(const char* path) override { return real_.CreateForWriting(path); }
   HANDLE CreateFresh(const char* path) override { return real_.CreateFresh(path); }
   DWORD FileSize(HANDLE file) override { return real_.FileSize(file); }
