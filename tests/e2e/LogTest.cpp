@@ -60,7 +60,7 @@ TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
   EXPECT_THAT(hiddenReturn, Contains("DLL3: AddNumbers returned **********"));
   EXPECT_THAT(hiddenReturn, Contains("DLL3: property CODE = **********"));
   EXPECT_THAT(hiddenReturn, Contains("DLL3: result 0"));
-  EXPECT_THAT(hiddenReturn, testing::Each(AllOf(Not(HasSubstr("4660")), Not(HasSubstr("00001234")))));
+  EXPECT_THAT(hiddenReturn, testing::Each(AllOf(Not(HasSubstr("1234567")), Not(HasSubstr("0012D687")))));
 
   auto cleanup = ZelkLines(log, "ZelkCleanup");
   EXPECT_THAT(cleanup, Contains("ZelkCleanup: deleted " + staged));

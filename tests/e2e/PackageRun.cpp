@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "support/TestFiles.h"
 #include "support/TestSession.h"
 
@@ -79,6 +81,34 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A removal's time. One that does not end in time fails the run rather than going on beside
+// the next installation.
+constexpr DWORD kRemovalTimeoutMs = 120000;
+
+// Wine's installer takes a product for installed (and sets Installed, which makes a
+// maintenance run of an installation) when the product's uninstall entry exists, whatever
+// its registration says. The entry of a 32-bit package in a 64-bit prefix lies in the 32-bit
+// registry view, that of an x64 package in the 64-bit one.
+bool UninstallEntryExists(const std::string& productCode) {
+  std::string path = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + productCode;
+  for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &key) == ERROR_SUCCESS) {
+      RegCloseKey(key);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The installer lists the properties of the installation at the end of its log; Installed
+// among them means that it found the product installed.
+bool IsMaintenanceRunLog(const std::string& log) {
+  for (const std::string& line : Lines(log))
+    if (line.rfind("Property(S): Installed = ", 0) == 0) return true;
+  return false;
+}
+
 // The installer program: msiexec.exe as the system's search finds it, or the one that
 // ZELK_E2E_INSTALLER names (the 64-bit installer of a 64-bit prefix, for a 32-bit test program).
 std::string InstallerProgram() {
@@ -137,37 +167,42 @@ PackageRun::PackageRun(const std::string& package) : packagePath_(FixturePath(pa
 }
 
 PackageRun::~PackageRun() {
-  if (process_) {
-    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
-    WaitForSingleObject(process_, 10000);
-    CloseHandle(process_);
+  // An installation that a failed test left running ends first: no removal runs beside it.
+  if (Running()) {
+    TerminateProcess(process_.Get(), 1);
+    WaitForSingleObject(process_.Get(), 10000);
   }
   try {
     UninstallIfInstalled();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // Said here: the next run of the package would only see its installation go wrong.
+    ADD_FAILURE() << e.what();
   }
   RemoveTree(workFolder_);
 }
 
 void PackageRun::StartInstaller(const std::string& arguments) {
+  if (Running()) throw std::runtime_error("an installer of " + productCode_ + " still runs");
   std::string command = InstallerProgram() + " " + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, environment_.data(), nullptr,
                       &startup, &started))
-    throw std::runtime_error("cannot start " + command);
+    throw std::runtime_error("cannot start " + command + ": error " + std::to_string(GetLastError()));
   CloseHandle(started.hThread);
-  if (process_) CloseHandle(process_);
-  process_ = started.hProcess;
+  process_.Reset(started.hProcess);
 }
 
 void PackageRun::Start(const std::string& properties) {
+  RefuseMaintenanceRun();
+  installing_ = true;
   StartInstaller("/i \"" + packagePath_ + "\" /qn /l*v \"" + WorkFile("install.log") + "\" PROBE_FILE=\"" +
                  WorkFile("probe.txt") + "\" " + properties);
 }
 
 DWORD PackageRun::InstallHere(const InfoLine& onInfo, const std::string& properties) {
+  RefuseMaintenanceRun();
   // The installer starts its action server from this process: it inherits these.
   std::string folder = tempFolder_.substr(0, tempFolder_.size() - 1);
   ScopedVariable temp("TEMP", folder), tmp("TMP", folder), journal("ZELK_E2E_JOURNAL", WorkFile("journal.txt"));
@@ -183,28 +218,49 @@ DWORD PackageRun::InstallHere(const InfoLine& onInfo, const std::string& propert
   return result;
 }
 
-bool PackageRun::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+bool PackageRun::Running() const {
+  return process_.Get() && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT;
+}
 
 DWORD PackageRun::Wait(DWORD timeoutMs) {
-  if (!process_) throw std::runtime_error("no installation started");
-  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) {
-    TerminateProcess(process_, 1);
-    WaitForSingleObject(process_, 10000);
-    throw std::runtime_error("msiexec did not end within " + std::to_string(timeoutMs) + " ms");
-  }
-  DWORD code = 0;
-  GetExitCodeProcess(process_, &code);
+  if (!installing_) throw std::runtime_error("no installation started");
+  DWORD code = WaitForInstaller(timeoutMs);
+  if (IsMaintenanceRunLog(Log()))
+    throw std::runtime_error("the installer found " + productCode_ +
+                             " installed: a maintenance run, where the package's actions do not run");
   return code;
 }
 
-DWORD PackageRun::RunInstaller(const std::string& arguments, DWORD timeoutMs) {
-  StartInstaller(arguments);
-  return Wait(timeoutMs);
+DWORD PackageRun::WaitForInstaller(DWORD timeoutMs) {
+  DWORD waited = WaitForSingleObject(process_.Get(), timeoutMs);
+  if (waited == WAIT_FAILED) throw std::runtime_error("cannot wait for msiexec: error " + std::to_string(GetLastError()));
+  if (waited != WAIT_OBJECT_0) {
+    TerminateProcess(process_.Get(), 1);
+    WaitForSingleObject(process_.Get(), 10000);
+    throw std::runtime_error("msiexec did not end within " + std::to_string(timeoutMs) + " ms");
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process_.Get(), &code);
+  return code;
+}
+
+bool PackageRun::Registered() const {
+  return MsiQueryProductStateA(productCode_.c_str()) != INSTALLSTATE_UNKNOWN || UninstallEntryExists(productCode_);
+}
+
+void PackageRun::RefuseMaintenanceRun() const {
+  if (Registered())
+    throw std::runtime_error(productCode_ + " is still registered: its installation would be a maintenance run");
 }
 
 void PackageRun::UninstallIfInstalled() {
-  if (MsiQueryProductStateA(productCode_.c_str()) != INSTALLSTATE_DEFAULT) return;
-  RunInstaller("/x " + productCode_ + " /qn", 60000);
+  if (!Registered()) return;
+  installing_ = false;
+  StartInstaller("/x " + productCode_ + " /qn");
+  DWORD code = WaitForInstaller(kRemovalTimeoutMs);
+  if (Registered())
+    throw std::runtime_error("msiexec /x " + productCode_ + " ended with " + std::to_string(code) +
+                             " and left the product registered");
 }
 
 std::vector<std::string> PackageRun::TempFiles() const { return ListFiles(tempFolder_); }

@@ -7,13 +7,35 @@
 #include <utility>
 #include <vector>
 
+// The handle of the installer process a run started, closed when another replaces it and
+// when the run goes: never closed twice, so that a handle value reused for the next process
+// is never closed behind the run's back.
+class InstallerProcess {
+ public:
+  InstallerProcess() = default;
+  ~InstallerProcess() { Reset(nullptr); }
+  InstallerProcess(const InstallerProcess&) = delete;
+  InstallerProcess& operator=(const InstallerProcess&) = delete;
+
+  void Reset(HANDLE process) {
+    if (handle_) CloseHandle(handle_);
+    handle_ = process;
+  }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
 // One installation of a fixture package by the installer program itself (msiexec /i /qn;
 // ZELK_E2E_INSTALLER may name another msiexec.exe), run as a child process in this test's
 // Wine prefix. The child gets a work folder of its own: its temporary folder (so that what
 // the installation leaves behind can be listed exactly, while other tests run beside it),
 // the probe's files, the module's journal and the installer's log. The product is
 // uninstalled again when the run goes, and before it starts if an earlier run left it
-// installed.
+// installed; every removal is waited for, so that none still runs when the next
+// installation starts (it would find the product registered and make a maintenance run of
+// it, where none of the packages' actions run).
 class PackageRun {
  public:
   // package: a fixture file name, e.g. "e2e_arguments.msi".
@@ -22,11 +44,13 @@ class PackageRun {
   PackageRun(const PackageRun&) = delete;
   PackageRun& operator=(const PackageRun&) = delete;
 
-  // Starts the installation; properties are added to the command line as they stand.
+  // Starts the installation; properties are added to the command line as they stand. Fails
+  // when an installer of this run still runs or the product is still registered.
   void Start(const std::string& properties = "");
   bool Running() const;
   // Waits for the installation to end and answers msiexec's exit code. An installation that
-  // does not end in time is killed and fails the test.
+  // does not end in time is killed and fails the test, and so does one that the log shows
+  // was a maintenance run after all.
   DWORD Wait(DWORD timeoutMs = 120000);
   DWORD Install(const std::string& properties = "") {
     Start(properties);
@@ -72,8 +96,12 @@ class PackageRun {
   std::string Log() const;
 
  private:
-  DWORD RunInstaller(const std::string& arguments, DWORD timeoutMs);
+  DWORD WaitForInstaller(DWORD timeoutMs);
   void StartInstaller(const std::string& arguments);
+  // True when the installer would take the product for installed.
+  bool Registered() const;
+  // Fails when the product is still registered.
+  void RefuseMaintenanceRun() const;
   void UninstallIfInstalled();
   std::string WorkFile(const char* name) const { return workFolder_ + name; }
 
@@ -82,7 +110,8 @@ class PackageRun {
   std::string workFolder_;  // with trailing backslash
   std::string tempFolder_;
   std::vector<char> environment_;
-  HANDLE process_ = nullptr;
+  InstallerProcess process_;
+  bool installing_ = false;  // the process is an installation (msiexec /i), not a removal
 };
 
 // (export, message) for every "<export>: failed: <message>" line that Zelk wrote to the log.

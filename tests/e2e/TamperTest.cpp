@@ -225,7 +225,7 @@ TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
   auto journal = run.Journal();
   ASSERT_THAT(journal, SizeIs(2));
   EXPECT_EQ(journal[0].function + " " + journal[0].received, "RecordText \"the author's own data\"");
-  EXPECT_EQ(journal[1].function + " " + journal[1].received, "AddNumbers 4660 1");
+  EXPECT_EQ(journal[1].function + " " + journal[1].received, "AddNumbers 1234567 1");
   EXPECT_THAT(run.Log(), HasSubstr("in-script action AuthoredDeferred is not protected"));
   EXPECT_THAT(run.Log(), HasSubstr("in-script action AuthoredSum is not protected"));
   // The author's data may be a secret: the actions' own lines show asterisks for it, and for
@@ -237,7 +237,7 @@ TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
   for (std::string line; std::getline(lines, line);) {
     if (line.find("DLL0: ") != std::string::npos) EXPECT_THAT(line, Not(HasSubstr("own data"))) << line;
     if (line.find("DLL1: ") != std::string::npos)
-      for (const char* value : {"4660", "4661", "00001234", "00001235"}) EXPECT_THAT(line, Not(HasSubstr(value))) << line;
+      for (const char* value : {"1234567", "1234568", "0012D687", "0012D688"}) EXPECT_THAT(line, Not(HasSubstr(value))) << line;
   }
 }
 
