@@ -84,6 +84,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // A removal's time. One that does not end in time fails the run rather than going on beside
 // the next installation.
 constexpr DWORD kRemovalTimeoutMs = 120000;
+// How often a start that Wine could not bring up is tried.
+constexpr int kStartAttempts = 3;
 
 // Wine's installer takes a product for installed (and sets Installed, which makes a
 // maintenance run of an installation) when the product's uninstall entry exists, whatever
@@ -187,9 +189,19 @@ void PackageRun::StartInstaller(const std::string& arguments) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, environment_.data(), nullptr,
-                      &startup, &started))
-    throw std::runtime_error("cannot start " + command + ": error " + std::to_string(GetLastError()));
+  // Under load Wine now and then fails to bring a new process up (ERROR_INTERNAL_ERROR: it
+  // ended before it ran anything, seen for the 64-bit installer started from a 32-bit test
+  // program); nothing was done, so the start is tried again a few times.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, environment_.data(), nullptr, &startup,
+                       &started))
+      break;
+    DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == kStartAttempts)
+      throw std::runtime_error("cannot start " + command + ": error " + std::to_string(error) + " (attempt " +
+                               std::to_string(attempt) + ")");
+    Sleep(500);
+  }
   CloseHandle(started.hThread);
   process_.Reset(started.hProcess);
 }
