@@ -46,3 +46,5 @@ target_link_libraries(run_tests PRIVATE zelk_run_core)
 target_compile_definitions(run_tests PRIVATE "ZELK_RUN_EXE=\"Z:${CMAKE_BINARY_DIR}/zelk-run.exe\"")
 # A message box of a failing action would wait for ever.
 set_tests_properties(run_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+# It opens the example package, which the example tests install and remove (see there).
+set_tests_properties(run_tests PROPERTIES RESOURCE_LOCK example_package_file)
