@@ -10,15 +10,17 @@ UINT CMsiQuery::QueryRow(MSIHANDLE database, OwnedMsiHandle& record, const char*
   return answer;
 }
 
-UINT CMsiQuery::QueryView(MSIHANDLE database, const char* query, const char* item) {
+UINT CMsiQuery::OpenView(MSIHANDLE database, const char* query) {
   text_.Assign(query);
   view_.Reset();
-
   UINT answer = Installer().OpenView(database, query, view_.Receive());
-  if (answer != ERROR_SUCCESS) {
-    view_.Reset();
-    return answer;
-  }
+  if (answer != ERROR_SUCCESS) view_.Reset();
+  return answer;
+}
+
+UINT CMsiQuery::QueryView(MSIHANDLE database, const char* query, const char* item) {
+  UINT answer = OpenView(database, query);
+  if (answer != ERROR_SUCCESS) return answer;
   // The item fills the query's marker from a record: it is compared as a value and never
   // read as part of the query, whatever quotes or words it holds.
   OwnedMsiHandle parameters(Installer().CreateRecord(1));
@@ -29,12 +31,7 @@ UINT CMsiQuery::QueryView(MSIHANDLE database, const char* query, const char* ite
 }
 
 UINT CMsiQuery::QueryView(MSIHANDLE database, const char* query) {
-  text_.Assign(query);
-  view_.Reset();
-  UINT answer = Installer().OpenView(database, query, view_.Receive());
-  if (answer != ERROR_SUCCESS) {
-    view_.Reset();
-    return answer;
-  }
+  UINT answer = OpenView(database, query);
+  if (answer != ERROR_SUCCESS) return answer;
   return Installer().ViewExecute(view_.Get(), 0);
 }

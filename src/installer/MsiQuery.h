@@ -36,6 +36,9 @@ class CMsiQuery {
   const char* QueryText() const { return text_.c_str(); }
 
  private:
+  // Opens the view of the query, remembered for messages; a failed open leaves no view.
+  UINT OpenView(MSIHANDLE database, const char* query);
+
   OwnedMsiHandle view_;
   FixedText<kQuerySize> text_;
 };
