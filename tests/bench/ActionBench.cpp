@@ -87,6 +87,8 @@ PairTiming TimeActionsAgainstFloor(int sections, const std::string& fixture,
       TimedFileSystem files(breakdown);
       TimedInstaller installer(breakdown);
       TimedInvocation invocation(breakdown);
+      TimedPageMemory pages(breakdown);
+      TimedDebugging debugging(breakdown);
       const double start = Now();
       for (int n = 0; n < 10; ++n) {
         std::snprintf(section, sizeof section, "DLL%d", n * (sections / 10));

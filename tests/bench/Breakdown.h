@@ -124,8 +124,66 @@ class TimedInstaller final : public ForwardingInstaller {
   std::map<MSIHANDLE, std::string> queries_;
 };
 
+#include "call/PageMemory.h"
 #include "invoke/DebuggerPlatform.h"
 #include "invoke/InvokePlatform.h"
+
+// The pages of guarded text buffers.
+class TimedPageMemory final : public PageMemoryApi {
+ public:
+  explicit TimedPageMemory(Breakdown& breakdown)
+      : breakdown_(breakdown), real_(PageMemoryApi::Platform()), override_(*this) {}
+  std::size_t PageSize() override { return breakdown_.Timed("GetSystemInfo", [&] { return real_.PageSize(); }); }
+  void* AllocatePages(std::size_t bytes) override {
+    return breakdown_.Timed("VirtualAlloc", [&] { return real_.AllocatePages(bytes); });
+  }
+  bool MakeInaccessible(void* address, std::size_t bytes) override {
+    return breakdown_.Timed("VirtualProtect", [&] { return real_.MakeInaccessible(address, bytes); });
+  }
+  void FreePages(void* block) override {
+    breakdown_.Timed("VirtualFree", [&] {
+      real_.FreePages(block);
+      return 0;
+    });
+  }
+
+ private:
+  Breakdown& breakdown_;
+  PageMemoryApi& real_;
+  Seam<PageMemoryApi>::Override override_;
+};
+
+// The registry's debug-request key, asked on every call; the rest of the offer is not taken
+// in a benchmark, whose machine asks for no debugger.
+class TimedDebugging final : public DebuggerPlatform {
+ public:
+  explicit TimedDebugging(Breakdown& breakdown)
+      : breakdown_(breakdown), real_(DebuggerPlatform::Platform()), override_(*this) {}
+  bool KeyOpens(const char* subKey) override {
+    return breakdown_.Timed("RegOpenKeyExA", [&] { return real_.KeyOpens(subKey); });
+  }
+  bool ReadRegistryText(const char* subKey, const char* valueName, char* buffer, DWORD size) override {
+    return real_.ReadRegistryText(subKey, valueName, buffer, size);
+  }
+  void ReadProfileText(const char* section, const char* key, char* buffer, DWORD size) override {
+    real_.ReadProfileText(section, key, buffer, size);
+  }
+  VersionFacts QueryVersion() override { return real_.QueryVersion(); }
+  SystemModule LoadSystemModule(const char* name) override { return real_.LoadSystemModule(name); }
+  DebuggerQuery FindDebuggerQuery(SystemModule module, const char* name) override {
+    return real_.FindDebuggerQuery(module, name);
+  }
+  bool DebuggerAttached(DebuggerQuery query) override { return real_.DebuggerAttached(query); }
+  void ReleaseSystemModule(SystemModule module) override { real_.ReleaseSystemModule(module); }
+  DWORD CurrentProcessId() override { return real_.CurrentProcessId(); }
+  bool StartAndWaitIdle(const char* commandLine) override { return real_.StartAndWaitIdle(commandLine); }
+  void Sleep(DWORD milliseconds) override { real_.Sleep(milliseconds); }
+
+ private:
+  Breakdown& breakdown_;
+  DebuggerPlatform& real_;
+  Seam<DebuggerPlatform>::Override override_;
+};
 
 class TimedInvocation final : public InvokePlatform {
  public:
