@@ -13,6 +13,9 @@ ActionLog* g_current = nullptr;
 constexpr const char* kHiddenMask = "**********";
 // Long enough for a 1023-character value with its description around it.
 constexpr std::size_t kLineSize = 4096;
+// Lines are kept up to this many characters before they are sent; a longer line goes alone.
+constexpr std::size_t kKeptSize = 4096;
+constexpr const char* kLineBreak = "\r\n";
 
 // The package's list of properties whose values stay out of logs. False when it cannot be
 // read whole, so that the caller masks every value rather than miss one.
@@ -35,6 +38,8 @@ constexpr const char* kScriptData = "CustomActionData";
 
 ActionLog::ActionLog(MSIHANDLE session, const char* exportName) noexcept
     : session_(session), exportName_(exportName), previous_(g_current) {
+  // The outer log's lines come before this one's.
+  if (previous_) previous_->SendKept();
   try {
     hideAll_ = !ReadHiddenProperties(session, hiddenProperties_);
     hideScriptData_ = RunsFromScript(session);
@@ -45,6 +50,7 @@ ActionLog::ActionLog(MSIHANDLE session, const char* exportName) noexcept
 }
 
 ActionLog::~ActionLog() {
+  SendKept();
   if (record_) Installer().CloseHandle(record_);
   g_current = previous_;
 }
@@ -58,7 +64,11 @@ void ActionLog::Write(const char* format, ...) {
   va_start(arguments, format);
   std::vsnprintf(line + prefix, sizeof line - prefix, format, arguments);
   va_end(arguments);
-  g_current->Send(line);
+  g_current->Keep(line);
+}
+
+void ActionLog::Flush() {
+  if (g_current) g_current->SendKept();
 }
 
 std::string ActionLog::Shown(const char* propertyName, const char* value) {
@@ -89,8 +99,9 @@ bool ActionLog::IsHidden(const char* propertyName) const {
 
 // The installer formats field 0 of a log record and the values it puts in: brackets and
 // braces are escaped so that the line prints as it stands ("[WORD]" is no property here).
-std::string EscapedForFormatting(const char* line) {
-  std::string escaped;
+namespace {
+
+void AppendEscapedForFormatting(std::string& escaped, const char* line) {
   for (const char* c = line; *c; ++c) {
     if (*c == '[' || *c == ']' || *c == '{' || *c == '}') {
       escaped += "[\\";
@@ -100,15 +111,38 @@ std::string EscapedForFormatting(const char* line) {
       escaped += *c;
     }
   }
-  return escaped;
 }
 
-void ActionLog::Send(const char* line) {
-  // Field 0 holds the line itself, as the log's format, so that no "1: " prefix appears;
-  // field 1 keeps the plain text for whoever reads the record.
+}  // namespace
+
+void ActionLog::Keep(const char* line) {
+  if (!kept_.empty() && kept_.size() + std::strlen(line) > kKeptSize) SendKept();
+  const std::size_t keptSize = kept_.size(), keptFormatSize = keptFormat_.size();
+  try {
+    if (!kept_.empty()) {
+      kept_ += kLineBreak;
+      keptFormat_ += kLineBreak;
+    }
+    kept_ += line;
+    AppendEscapedForFormatting(keptFormat_, line);
+  } catch (...) {
+    // Without memory to keep it this line is lost; the lines kept before it still go.
+    kept_.resize(keptSize);
+    keptFormat_.resize(keptFormatSize);
+    SendKept();
+  }
+}
+
+void ActionLog::SendKept() {
+  if (kept_.empty()) return;
+  // Field 0 holds the lines themselves, as the log's format, so that no "1: " prefix
+  // appears; field 1 keeps the plain text for whoever reads the record.
   if (!record_) record_ = Installer().CreateRecord(1);
-  if (!record_) return;
-  Installer().RecordSetString(record_, 0, EscapedForFormatting(line).c_str());
-  Installer().RecordSetString(record_, 1, line);
-  Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record_);
+  if (record_) {
+    Installer().RecordSetString(record_, 0, keptFormat_.c_str());
+    Installer().RecordSetString(record_, 1, kept_.c_str());
+    Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record_);
+  }
+  kept_.clear();
+  keptFormat_.clear();
 }

@@ -10,6 +10,12 @@
 // sent through the export's own session handle, each line beginning with the export's
 // name so that one action's lines can be picked out. Only while an ActionLog lives do
 // lines go anywhere; the innermost one is current.
+//
+// Lines are kept and sent several to a message (CR LF between them): each message costs
+// the installer a round of its own, from an action server a call to another process.
+// What is kept goes out when the log ends, when a new log begins inside it, and on Flush,
+// which the module calls before anything that may not come back (code of another module,
+// a message box), so that the log tells everything up to there.
 class ActionLog {
  public:
   // Never raises: without memory for the hidden-property list, every value is masked.
@@ -20,6 +26,8 @@ class ActionLog {
 
   // printf-style line to the current log; nothing when there is none.
   static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  // Sends the current log's kept lines now.
+  static void Flush();
   // value, or asterisks when the property is one that the package keeps out of logs
   // (named in MsiHiddenProperties), or CustomActionData in an action of the installation
   // script.
@@ -28,7 +36,8 @@ class ActionLog {
   static std::string Quoted(const char* propertyName, const char* value);
 
  private:
-  void Send(const char* line);
+  void Keep(const char* line);
+  void SendKept();
   bool IsHidden(const char* propertyName) const;
 
   MSIHANDLE session_;
@@ -36,6 +45,8 @@ class ActionLog {
   // the log: a line costs the installer its two fields and the message only.
   MSIHANDLE record_ = 0;
   FixedText<64> exportName_;
+  std::string kept_;         // the lines not sent yet, as they read
+  std::string keptFormat_;   // the same, escaped as the installer's format
   std::string hiddenProperties_;  // ";"-separated, as the package lists them
   bool hideAll_ = false;
   bool hideScriptData_ = false;  // CustomActionData is hidden

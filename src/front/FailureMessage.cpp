@@ -46,5 +46,8 @@ void ReportFailure(unsigned messageId, const char* text) {
   // The log gets the message also when no box shows it: a silent failure leaves a trace.
   ActionLog::Write("failed: %s%s", FormatFailureMessage(messageId, text).c_str(),
                    IsSilent() ? " (silent: no message box)" : "");
-  if (!IsSilent()) ShowFailureMessage(messageId, text);
+  if (IsSilent()) return;
+  // The box waits for its answer: the log has the story up to it meanwhile.
+  ActionLog::Flush();
+  ShowFailureMessage(messageId, text);
 }

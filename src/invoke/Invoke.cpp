@@ -37,12 +37,16 @@ bool WideTextWasCut(InvokePlatform& platform, ArgWord address, std::size_t lengt
 }  // namespace
 
 int CFunctionCall::Invoke() {
+  // What follows may never come back (a debugger's prompt, a module's start-up code, the
+  // function itself): the log has the story up to here first.
+  ActionLog::Flush();
   bool breakBeforeCall = OfferDebugger();
   InvokePlatform& platform = Invocation();
 
   ModuleHandle module = platform.FindLoadedModule(FileNameOf(modulePath.c_str()));
   bool loadedHere = false;
   if (!module) {
+    ActionLog::Flush();
     ModuleLoadError error;
     module = platform.LoadModule(modulePath.c_str(),
                                  moduleIsTemporaryCopy ? DependencySearch::SystemAndApplication
@@ -65,6 +69,7 @@ int CFunctionCall::Invoke() {
   // After a fault or an unbalanced stack, a module loaded here stays loaded for the rest
   // of the process: a thread it started, or a callback it registered, may still run in
   // its code. Only a call that came back normally lets the module go.
+  ActionLog::Flush();
   CallOutcome outcome =
       platform.Call(entry, argumentWords_.data(), argumentWords_.size(), convention_, breakBeforeCall);
   if (outcome.faulted || !outcome.stackBalanced) {

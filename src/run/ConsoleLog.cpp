@@ -18,10 +18,14 @@ int WINAPI PrintMessage(void*, UINT type, LPCSTR message) {
   if (kind == INSTALLMESSAGE_WARNING) label = "warning: ";
   else if (kind == INSTALLMESSAGE_ERROR) label = "error: ";
   else if (kind == INSTALLMESSAGE_FATALEXIT) label = "fatal: ";
-  // The installer ends some texts with a line break of its own; one is printed.
+  // The installer ends some texts with a line break of its own; one is printed. A message
+  // of several lines has CR LF between them, which the console stream makes of LF itself.
   std::size_t length = std::strlen(message);
   while (length > 0 && (message[length - 1] == '\n' || message[length - 1] == '\r')) --length;
-  std::printf("%s%.*s\n", label, static_cast<int>(length), message);
+  std::printf("%s", label);
+  for (std::size_t at = 0; at < length; ++at)
+    if (!(message[at] == '\r' && at + 1 < length && message[at + 1] == '\n')) std::putchar(message[at]);
+  std::putchar('\n');
   std::fflush(stdout);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/ByWordWidth.h"
@@ -7,6 +8,7 @@
 #include "front/Dispatcher.h"
 #include "front/ModuleState.h"
 #include "front/Startup.h"
+#include "support/FakeInvokePlatform.h"
 #include "support/ForwardingInstaller.h"
 #include "support/RecordingWindowing.h"
 #include "support/StagedFileFixture.h"
@@ -159,12 +161,65 @@ TEST_F(ActionLogLines, SilentFailureStillLeavesItsMessageInTheLog) {
   EXPECT_TRUE(windowing.boxes.empty());
 }
 
+// Lines go to the installer several to a record, but never later than what may not come
+// back: the function (which may end the process or never return) and a message box.
+TEST_F(ActionLogLines, TheStoryUpToTheCallOrABoxIsInTheLogBeforeIt) {
+  FakeInvokePlatform loader;
+  const ModuleHandle module = reinterpret_cast<ModuleHandle>(0x10000000);
+  loader.alreadyLoaded["zelk_front_module.dll"] = module;
+  loader.exports[{module, "Sum2"}] = reinterpret_cast<EntryAddress>(0x10001000);
+  loader.outcome = CallOutcome{22, true};
+  std::vector<std::string> beforeCall;
+  loader.onCall = [&] { beforeCall = installer.infoMessages; };
+  auto lines = RunAction("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\nFunc=Sum2\r\nReturn=[R], NUMBER\r\n"
+                         "Arg0=in, [SIX], NUMBER\r\nArg1=in, 0x10, NUMBER\r\n");
+  EXPECT_THAT(beforeCall, Contains(HasSubstr("DLL1: section DLL1 of ")));
+  EXPECT_THAT(beforeCall, Contains("DLL1: function Sum2"));
+  EXPECT_THAT(beforeCall, Contains(StartsWith("DLL1: Arg1: in NUMBER 16 ")));
+  EXPECT_THAT(beforeCall, Not(Contains(HasSubstr("returned"))));
+  EXPECT_THAT(lines, Contains("DLL1: Sum2 returned 22 (0x00000016)"));
+  EXPECT_THAT(lines, Contains("DLL1: property R = \"22\""));
+  EXPECT_THAT(lines, Contains("DLL1: result 0"));
+  // The story before the call in one record, the rest in another.
+  EXPECT_THAT(installer.infoRecords, Eq(2u));
+
+  std::vector<std::string> whileBoxShows;
+  windowing.onBox = [&] { whileBoxShows = installer.infoMessages; };
+  RunAction("[DLL1]\r\nSource=Foo\r\n");
+  EXPECT_THAT(whileBoxShows, Contains("DLL1: failed: Unknown source 'Foo'."));
+}
+
+// A story longer than one record holds goes in several, every line whole and in its order.
+TEST_F(ActionLogLines, ALongStoryGoesInSeveralRecordsInItsOrder) {
+  installer.infoMessages.clear();
+  installer.infoRecords = 0;
+  {
+    ActionLog log(session.Handle(), "DLL9");
+    for (int n = 0; n < 200; ++n) ActionLog::Write("line %03d [%s]", n, std::string(40, 'x').c_str());
+    ActionLog::Write("%s", std::string(5000, 'y').c_str());
+    ActionLog::Write("last");
+  }
+  ASSERT_THAT(installer.infoMessages.size(), Eq(202u));
+  for (int n = 0; n < 200; ++n) {
+    char line[80];
+    std::snprintf(line, sizeof line, "DLL9: line %03d [%s]", n, std::string(40, 'x').c_str());
+    EXPECT_THAT(installer.infoMessages[n], Eq(line));
+  }
+  EXPECT_THAT(installer.infoMessages[200], Eq("DLL9: " + std::string(4089, 'y')));
+  EXPECT_THAT(installer.infoMessages[201], Eq("DLL9: last"));
+  EXPECT_THAT(installer.infoRecords, testing::AllOf(testing::Ge(4u), testing::Le(6u)));
+}
+
 TEST_F(ActionLogLines, BracketsInValuesStayAsTheyAre) {
-  ActionLog log(session.Handle(), "DLL9");
-  ActionLog::Write("value [WORD] [1] [%%] {{x}}");
+  {
+    ActionLog log(session.Handle(), "DLL9");
+    ActionLog::Write("value [WORD] [1] [%%] {{x}}");
+    ActionLog::Write("[SIX]");
+  }
   EXPECT_THAT(installer.infoMessages, Contains("DLL9: value [WORD] [1] [%] {{x}}"));
   // A handler that reads the record's fields instead of its formatted text sees the same line.
   EXPECT_THAT(installer.infoPlainFields, Contains("DLL9: value [WORD] [1] [%] {{x}}"));
+  EXPECT_THAT(installer.infoMessages, Contains("DLL9: [SIX]"));
 }
 
 TEST_F(ActionLogLines, HiddenPropertiesAreMasked) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class FakeInvokePlatform final : public InvokePlatform {
   CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, CallConvention convention,
                    bool breakBeforeCall) override {
     calls.push_back({entry, std::vector<ArgWord>(words, words + count), convention, breakBeforeCall});
+    if (onCall) onCall();
     return outcome;
   }
   bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
@@ -75,6 +77,7 @@ class FakeInvokePlatform final : public InvokePlatform {
   std::map<ArgWord, std::string> texts;  // readable texts by address
   std::map<ArgWord, std::wstring> wideTexts;
   CallOutcome outcome{1, true};
+  std::function<void()> onCall;  // runs in place of the function
   // What the log of a failed call is told.
   std::map<ModuleHandle, std::vector<std::string>> exportNames;  // every name a module exports
   std::map<std::uintptr_t, std::string> codeLocations;           // "m.dll+0x..." by address

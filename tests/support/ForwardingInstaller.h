@@ -15,10 +15,12 @@ class ForwardingInstaller : public InstallerApi {
   bool rollback = false;     // MsiGetMode(MSIRUNMODE_ROLLBACK) answers TRUE
   bool noDatabase = false;   // MsiGetActiveDatabase answers 0
   UINT failSetProperty = 0;  // non-zero: every MsiSetProperty answers it
-  // Every INSTALLMESSAGE_INFO record as the installer formats it for its log.
+  // Every line of the INSTALLMESSAGE_INFO records as the installer formats them for its log.
   std::vector<std::string> infoMessages;
-  // Field 1 of the same records: the plain text, for a UI handler that reads fields.
+  // The lines of field 1 of the same records: the plain text, for a UI handler that reads fields.
   std::vector<std::string> infoPlainFields;
+  // The number of INSTALLMESSAGE_INFO records sent.
+  std::size_t infoRecords = 0;
 
   UINT GetProperty(MSIHANDLE session, const char* name, char* buffer, DWORD* size) override {
     return real_.GetProperty(session, name, buffer, size);
@@ -51,14 +53,9 @@ class ForwardingInstaller : public InstallerApi {
   }
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
     if (type == INSTALLMESSAGE_INFO) {
-      char text[8192] = "";
-      DWORD size = sizeof text;
-      MsiFormatRecordA(session, record, text, &size);
-      infoMessages.push_back(text);
-      char plain[8192] = "";
-      size = sizeof plain;
-      MsiRecordGetStringA(record, 1, plain, &size);
-      infoPlainFields.push_back(plain);
+      ++infoRecords;
+      AppendLines(infoMessages, [&](char* buffer, DWORD* size) { return MsiFormatRecordA(session, record, buffer, size); });
+      AppendLines(infoPlainFields, [&](char* buffer, DWORD* size) { return MsiRecordGetStringA(record, 1, buffer, size); });
     }
     return real_.ProcessMessage(session, type, record);
   }
@@ -85,6 +82,24 @@ class ForwardingInstaller : public InstallerApi {
   UINT CloseHandle(MSIHANDLE handle) override { return real_.CloseHandle(handle); }
 
  private:
+  // The text that read(buffer, size) gives, split at its CR LF line breaks.
+  template <class Read>
+  static void AppendLines(std::vector<std::string>& lines, Read read) {
+    DWORD size = 0;
+    char none[1] = "";
+    read(none, &size);
+    std::string text(size + 1, '\0');
+    size = static_cast<DWORD>(text.size());
+    if (read(&text[0], &size) != ERROR_SUCCESS) return;
+    text.resize(size);
+    for (std::size_t start = 0;;) {
+      std::size_t end = text.find("\r\n", start);
+      lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+  }
+
   InstallerApi& real_;
   Seam<InstallerApi>::Override override_;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class RecordingWindowing final : public WindowingApi {
   }
   int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override {
     boxes.push_back({text, caption, style, owner});
+    if (onBox) onBox();
     return answers.empty() ? IDOK : NextAnswer();
   }
   int LoadResourceText(UINT id, char* buffer, int size) override {
@@ -40,6 +42,7 @@ class RecordingWindowing final : public WindowingApi {
 
   std::vector<Box> boxes;
   std::vector<int> answers;  // buttons to answer with, first box first; IDOK when used up
+  std::function<void()> onBox;  // runs while a box is up
 
  private:
   int NextAnswer() {
