@@ -4,13 +4,20 @@
 
 namespace {
 
+// Asked once: the system's figures do not change while it runs.
+const SYSTEM_INFO& SystemFigures() {
+  static const SYSTEM_INFO figures = [] {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    return system;
+  }();
+  return figures;
+}
+
 class VirtualPageMemory final : public PageMemoryApi {
  public:
-  std::size_t PageSize() override {
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    return system.dwPageSize;
-  }
+  std::size_t PageSize() override { return SystemFigures().dwPageSize; }
+  std::size_t AllocationGranularity() override { return SystemFigures().dwAllocationGranularity; }
   void* AllocatePages(std::size_t bytes) override {
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   }

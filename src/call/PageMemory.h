@@ -10,6 +10,9 @@ class PageMemoryApi {
   virtual ~PageMemoryApi() = default;
 
   virtual std::size_t PageSize() = 0;
+  // Where fresh blocks may begin: every block from AllocatePages begins at a multiple of it,
+  // so the pages from a block's end up to the next multiple can never be anyone's.
+  virtual std::size_t AllocationGranularity() = 0;
   // Fresh read-write pages of bytes (a multiple of the page size); null when refused.
   virtual void* AllocatePages(std::size_t bytes) = 0;
   // Makes pages of a block from AllocatePages inaccessible; false when refused.

@@ -134,6 +134,9 @@ class TimedPageMemory final : public PageMemoryApi {
   explicit TimedPageMemory(Breakdown& breakdown)
       : breakdown_(breakdown), real_(PageMemoryApi::Platform()), override_(*this) {}
   std::size_t PageSize() override { return breakdown_.Timed("GetSystemInfo", [&] { return real_.PageSize(); }); }
+  std::size_t AllocationGranularity() override {
+    return breakdown_.Timed("GetSystemInfo", [&] { return real_.AllocationGranularity(); });
+  }
   void* AllocatePages(std::size_t bytes) override {
     return breakdown_.Timed("VirtualAlloc", [&] { return real_.AllocatePages(bytes); });
   }
