@@ -35,6 +35,15 @@ const char* FindByteByWords(const char* from, const char* end, char byte) {
 __attribute__((target("sse2"))) const char* FindByteBySse2(const char* from, const char* end, char byte) {
   const __m128i pattern = _mm_set1_epi8(byte);
   const char* at = from;
+  // Long stretches without the byte (a zero searched through a whole file) go sixty-four
+  // bytes a round; the round that holds a match is looked at again sixteen bytes at a time.
+  for (; end - at >= 64; at += 64) {
+    const __m128i* block = reinterpret_cast<const __m128i*>(at);
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(block), pattern), _mm_cmpeq_epi8(_mm_loadu_si128(block + 1), pattern)),
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(block + 2), pattern), _mm_cmpeq_epi8(_mm_loadu_si128(block + 3), pattern)));
+    if (_mm_movemask_epi8(any)) break;
+  }
   for (; end - at >= 16; at += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)));

@@ -1,5 +1,6 @@
-// Both ways of the byte search (sixteen bytes at once where the processor can, four bytes at a
-// time everywhere) against memchr: every length up to three rounds of sixteen bytes, a match
+// Both ways of the byte search (sixteen or sixty-four bytes at once where the processor can,
+// four bytes at a time everywhere) against memchr: every length up to two and a half rounds
+// of sixty-four bytes, a match
 // at every position (or none), on fillers that sit right beside the byte looked for and on
 // the bytes where a borrow between the bytes of a word could mislead.
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ TEST_P(ByteSearchWays, FindsWhatMemchrFindsAtEveryPositionAndLength) {
                                      static_cast<unsigned char>(target - 1), static_cast<unsigned char>(target ^ 0x80)};
     for (unsigned char filler : fillers) {
       if (filler == target) continue;
-      for (std::size_t length = 0; length <= 48; ++length) {
+      for (std::size_t length = 0; length <= 160; ++length) {
         // position == length: no match inside the range, one right behind it.
         for (std::size_t position = 0; position <= length; ++position) {
           std::string bytes(length + 1, static_cast<char>(filler));
