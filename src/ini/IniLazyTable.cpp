@@ -155,7 +155,7 @@ std::uint32_t IniLazyTable::FindLastHeader(const char* section) const {
         for (std::size_t header = headers_.size(); header-- > 0;) {
           const Header& candidate = headers_[header];
           // Names of the same characters have the same byte length (a pair never folds to a single byte).
-          if (candidate.nameLength == name.size() && CompareIniNames(*codePage_, NameOf(candidate), name) == 0) {
+          if (candidate.nameLength == name.size() && SameIniName(*codePage_, NameOf(candidate), name)) {
             found = static_cast<std::uint32_t>(header);
             break;
           }

@@ -70,6 +70,15 @@ int CompareIniNames(const IniCodePage& codePage, std::string_view a, std::string
   return 0;
 }
 
+bool SameIniName(const IniCodePage& codePage, std::string_view a, std::string_view b) {
+  if (codePage.HasLeadBytes()) return CompareIniNames(codePage, a, b) == 0;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i] && FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 std::uint32_t IniNameHash(const IniCodePage& codePage, std::string_view name) {
   // FNV-1a over the folded characters, then a final mix so that the low bits (the slot of a
   // table of a power of two) depend on every character.

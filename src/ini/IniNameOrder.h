@@ -11,6 +11,10 @@ class IniCodePage;
 // Answers < 0, 0 (the same name) or > 0.
 int CompareIniNames(const IniCodePage& codePage, std::string_view a, std::string_view b);
 
+// CompareIniNames(codePage, a, b) == 0, answered sooner for names that differ: single bytes
+// compare from the end, where the names of one family ("DLL17", "DLL18") part.
+bool SameIniName(const IniCodePage& codePage, std::string_view a, std::string_view b);
+
 // A hash of the folded characters that CompareIniNames compares: names it calls the same
 // hash alike, whatever their letter case.
 std::uint32_t IniNameHash(const IniCodePage& codePage, std::string_view name);

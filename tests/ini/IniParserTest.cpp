@@ -301,9 +301,10 @@ TEST(IniNameOrder, TrailBytesAreNeverFoldedAndPairsSortAfterSingleBytes) {
   }
 }
 
-// Sections are found by the hash of their names: names the order calls the same must hash
-// alike, and names it tells apart should not all share one hash.
-TEST(IniNameOrder, NamesThatCompareEqualHashAlike) {
+// Sections are found by the hash of their names, or by SameIniName: names the order calls the
+// same must be the same to it and hash alike, and names it tells apart should not all share
+// one hash.
+TEST(IniNameOrder, NamesThatCompareEqualAreTheSameAndHashAlike) {
   const struct {
     unsigned page;
     const char* a;
@@ -316,7 +317,21 @@ TEST(IniNameOrder, NamesThatCompareEqualHashAlike) {
   };
   for (const auto& c : same) {
     ASSERT_EQ(CompareIniNames(Page(c.page), c.a, c.b), 0) << c.page << " " << c.a;
+    EXPECT_TRUE(SameIniName(Page(c.page), c.a, c.b)) << c.page << " " << c.a;
     EXPECT_EQ(IniNameHash(Page(c.page), c.a), IniNameHash(Page(c.page), c.b)) << c.page << " " << c.a;
+  }
+  const struct {
+    unsigned page;
+    const char* a;
+    const char* b;
+  } different[] = {
+      {0, "DLL17", "DLL18"}, {0, "DLL1", "DLL10"}, {0, "xLL1", "DLL1"}, {0, "\xC4", "\xE4"},
+      {0, "a[", "A{"}, {0, "@", "`"}, {932, "\x81\x41", "\x81\x61"}, {932, "\x82\x60", "\x82\x60x"},
+  };
+  for (const auto& c : different) {
+    ASSERT_NE(CompareIniNames(Page(c.page), c.a, c.b), 0) << c.page << " " << c.a;
+    EXPECT_FALSE(SameIniName(Page(c.page), c.a, c.b)) << c.page << " " << c.a;
+    EXPECT_FALSE(SameIniName(Page(c.page), c.b, c.a)) << c.page << " " << c.a;
   }
   std::set<std::uint32_t> hashes;
   for (int i = 0; i < 1000; ++i) hashes.insert(IniNameHash(Page(0), "DLL" + std::to_string(i)));
