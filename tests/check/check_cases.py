@@ -447,15 +447,17 @@ def windows_path(path):
 
 
 def install(wine_run, folder, product):
-    """Installs and removes the package; the exit status and the install log's text."""
+    """Installs and removes the package; the exit status, the install log's text and the
+    removal's exit status."""
     log = os.path.join(folder, "install.log")
     status = subprocess.run([wine_run, "msiexec", "/i", windows_path(os.path.join(folder, "package.msi")), "/qn",
                              "/l*v", windows_path(log)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-    subprocess.run([wine_run, "msiexec", "/x", product, "/qn"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    removal = subprocess.run([wine_run, "msiexec", "/x", product, "/qn"], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode
     with open(log, "rb") as f:
         data = f.read()
     text = data.decode("utf-16-le" if data[:2] == b"\xff\xfe" else "latin-1", "replace")
-    return status, text.replace("\r", "")
+    return status, text.replace("\r", ""), removal
 
 
 def staged_leftovers(prefix, product):
@@ -606,9 +608,12 @@ def main():
             problems.append("exit status %d, expected %d" % (status, want_status))
         problems += wording_problems(case, document) + document_problems(document)
         if args.install:
-            install_status, log = install(args.install, folder, product)
+            install_status, log, removal_status = install(args.install, folder, product)
             leftovers = staged_leftovers(args.prefix, product) if args.prefix else None
             problem = agreement_problem(case, install_status, log, errors, leftovers)
+            # A product left installed would make the next case with its code a maintenance run.
+            if install_status == 0 and removal_status != 0:
+                problems.append("the removal after the installation ended %d" % removal_status)
             for leftover in leftovers or []:
                 os.remove(leftover)
             if problem:
