@@ -125,8 +125,8 @@ class TimedInstaller final : public ForwardingInstaller {
 };
 
 #include "call/PageMemory.h"
-#include "invoke/DebuggerPlatform.h"
 #include "invoke/InvokePlatform.h"
+#include "support/ForwardingDebugging.h"
 
 // The pages of guarded text buffers.
 class TimedPageMemory final : public PageMemoryApi {
@@ -158,34 +158,15 @@ class TimedPageMemory final : public PageMemoryApi {
 
 // The registry's debug-request key, asked on every call; the rest of the offer is not taken
 // in a benchmark, whose machine asks for no debugger.
-class TimedDebugging final : public DebuggerPlatform {
+class TimedDebugging final : public ForwardingDebugging {
  public:
-  explicit TimedDebugging(Breakdown& breakdown)
-      : breakdown_(breakdown), real_(DebuggerPlatform::Platform()), override_(*this) {}
+  explicit TimedDebugging(Breakdown& breakdown) : breakdown_(breakdown) {}
   bool KeyOpens(const char* subKey) override {
-    return breakdown_.Timed("RegOpenKeyExA", [&] { return real_.KeyOpens(subKey); });
+    return breakdown_.Timed("RegOpenKeyExA", [&] { return ForwardingDebugging::KeyOpens(subKey); });
   }
-  bool ReadRegistryText(const char* subKey, const char* valueName, char* buffer, DWORD size) override {
-    return real_.ReadRegistryText(subKey, valueName, buffer, size);
-  }
-  void ReadProfileText(const char* section, const char* key, char* buffer, DWORD size) override {
-    real_.ReadProfileText(section, key, buffer, size);
-  }
-  VersionFacts QueryVersion() override { return real_.QueryVersion(); }
-  SystemModule LoadSystemModule(const char* name) override { return real_.LoadSystemModule(name); }
-  DebuggerQuery FindDebuggerQuery(SystemModule module, const char* name) override {
-    return real_.FindDebuggerQuery(module, name);
-  }
-  bool DebuggerAttached(DebuggerQuery query) override { return real_.DebuggerAttached(query); }
-  void ReleaseSystemModule(SystemModule module) override { real_.ReleaseSystemModule(module); }
-  DWORD CurrentProcessId() override { return real_.CurrentProcessId(); }
-  bool StartAndWaitIdle(const char* commandLine) override { return real_.StartAndWaitIdle(commandLine); }
-  void Sleep(DWORD milliseconds) override { real_.Sleep(milliseconds); }
 
  private:
   Breakdown& breakdown_;
-  DebuggerPlatform& real_;
-  Seam<DebuggerPlatform>::Override override_;
 };
 
 class TimedInvocation final : public InvokePlatform {

@@ -15,6 +15,7 @@
 #include "invoke/DebuggerPlatform.h"
 #include "invoke/DebuggerRegistry.h"
 #include "support/DialogBoxes.h"
+#include "support/ForwardingDebugging.h"
 
 namespace {
 
@@ -74,30 +75,9 @@ class BoxAnswerer {
 };
 
 // The real system, except that loading kernel32 for the attached-debugger test fails.
-class FailingLoadPlatform final : public DebuggerPlatform {
+class FailingLoadPlatform final : public ForwardingDebugging {
  public:
-  FailingLoadPlatform() : override_(*this) {}
-  bool KeyOpens(const char* subKey) override { return real_.KeyOpens(subKey); }
-  bool ReadRegistryText(const char* subKey, const char* valueName, char* buffer, DWORD size) override {
-    return real_.ReadRegistryText(subKey, valueName, buffer, size);
-  }
-  void ReadProfileText(const char* section, const char* key, char* buffer, DWORD size) override {
-    real_.ReadProfileText(section, key, buffer, size);
-  }
-  VersionFacts QueryVersion() override { return real_.QueryVersion(); }
   SystemModule LoadSystemModule(const char*) override { throw std::runtime_error("no kernel32 today"); }
-  DebuggerQuery FindDebuggerQuery(SystemModule module, const char* name) override {
-    return real_.FindDebuggerQuery(module, name);
-  }
-  bool DebuggerAttached(DebuggerQuery query) override { return real_.DebuggerAttached(query); }
-  void ReleaseSystemModule(SystemModule module) override { real_.ReleaseSystemModule(module); }
-  DWORD CurrentProcessId() override { return real_.CurrentProcessId(); }
-  bool StartAndWaitIdle(const char* commandLine) override { return real_.StartAndWaitIdle(commandLine); }
-  void Sleep(DWORD milliseconds) override { real_.Sleep(milliseconds); }
-
- private:
-  DebuggerPlatform& real_ = DebuggerPlatform::Platform();
-  Seam<DebuggerPlatform>::Override override_;
 };
 
 // A top-level window of the installer's dialog class, made by the test.
