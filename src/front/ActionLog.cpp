@@ -97,10 +97,10 @@ bool ActionLog::IsHidden(const char* propertyName) const {
   return false;
 }
 
-// The installer formats field 0 of a log record and the values it puts in: brackets and
-// braces are escaped so that the line prints as it stands ("[WORD]" is no property here).
 namespace {
 
+// The installer formats field 0 of a log record and the values it puts in: brackets and
+// braces are escaped so that the line prints as it stands ("[WORD]" is no property here).
 void AppendEscapedForFormatting(std::string& escaped, const char* line) {
   for (const char* c = line; *c; ++c) {
     if (*c == '[' || *c == ']' || *c == '{' || *c == '}') {

@@ -41,8 +41,8 @@ class ActionLog {
   bool IsHidden(const char* propertyName) const;
 
   MSIHANDLE session_;
-  // One record carries every line of the export, made for the first line and closed with
-  // the log: a line costs the installer its two fields and the message only.
+  // One record carries every message of the export, made for the first and closed with
+  // the log: a message costs the installer its two fields and the message only.
   MSIHANDLE record_ = 0;
   FixedText<64> exportName_;
   std::string kept_;         // the lines not sent yet, as they read

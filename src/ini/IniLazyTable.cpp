@@ -1,5 +1,6 @@
 #include "ini/IniLazyTable.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ini/ByteSearch.h"
@@ -99,8 +100,9 @@ void IniLazyTable::Parse(std::string text) {
   const IniCodePage& page = *codePage_;
   const std::string_view all(text_);
   // Room for a header every 64 bytes, so that the list of a file of a thousand sections does
-  // not move a dozen times on its way (each move a round of the system's heap).
-  headers_.reserve(text_.size() / 64 + 16);
+  // not move a dozen times on its way (each move a round of the system's heap); a huge file
+  // reserves no more than 65536 and grows past them as it must.
+  headers_.reserve(std::min<std::size_t>(text_.size() / 64 + 16, std::size_t{1} << 16));
   auto onHeader = [&](std::size_t start, std::string_view name) {
     headers_.push_back(Header{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(name.data() - text_.data()),
                               static_cast<std::uint32_t>(name.size())});
