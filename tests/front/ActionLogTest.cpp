@@ -20,6 +20,7 @@ namespace {
 using testing::AllOf;
 using testing::Contains;
 using testing::Each;
+using testing::ElementsAre;
 using testing::EndsWith;
 using testing::Eq;
 using testing::HasSubstr;
@@ -208,6 +209,21 @@ TEST_F(ActionLogLines, ALongStoryGoesInSeveralRecordsInItsOrder) {
   EXPECT_THAT(installer.infoMessages[200], Eq("DLL9: " + std::string(4089, 'y')));
   EXPECT_THAT(installer.infoMessages[201], Eq("DLL9: last"));
   EXPECT_THAT(installer.infoRecords, testing::AllOf(testing::Ge(4u), testing::Le(6u)));
+}
+
+// zelk-run keeps a log of its own around an action's: what the outer log kept comes first.
+TEST_F(ActionLogLines, AnInnerLogComesAfterWhatTheOuterOneKept) {
+  installer.infoMessages.clear();
+  {
+    ActionLog outer(session.Handle(), "zelk-run");
+    ActionLog::Write("before");
+    {
+      ActionLog inner(session.Handle(), "DLL1");
+      ActionLog::Write("inside");
+    }
+    ActionLog::Write("after");
+  }
+  EXPECT_THAT(installer.infoMessages, ElementsAre("zelk-run: before", "DLL1: inside", "zelk-run: after"));
 }
 
 TEST_F(ActionLogLines, BracketsInValuesStayAsTheyAre) {
