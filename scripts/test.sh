@@ -9,6 +9,9 @@ if [ "$(id -u)" = 0 ]; then
   bash scripts/install-deps.sh
 fi
 
+echo "== Layers: every include of src/ runs downwards"
+python3 scripts/check-layers.py
+
 # ZELK_JOBS caps the parallel jobs of builds and test runs (default: every core).
 jobs="${ZELK_JOBS:-$(nproc)}"
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"

@@ -5,8 +5,8 @@
 #include "call/NumberText.h"
 #include "call/PropertyAccess.h"
 #include "call/WordWidth.h"
-#include "front/WindowingApi.h"
-#include "front/ZelkException.h"
+#include "base/WindowingApi.h"
+#include "base/ZelkException.h"
 
 namespace {
 

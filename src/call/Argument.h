@@ -8,7 +8,7 @@
 #include "call/CallWords.h"
 #include "call/GuardedBlock.h"
 #include "call/WideText.h"
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 // One parameter of the called function. The constructors read the in-value at once and
 // raise CZelkException; the value word stays valid (pointing into the object) until the

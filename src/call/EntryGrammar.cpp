@@ -1,6 +1,6 @@
 #include "call/EntryGrammar.h"
 
-#include "call/ScanFields.h"
+#include "base/ScanFields.h"
 
 namespace {
 

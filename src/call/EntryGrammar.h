@@ -1,5 +1,5 @@
 #pragma once
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 // Fields of a Return entry, read as the scan pattern "%[^','], %s" reads them.
 struct ReturnFields {

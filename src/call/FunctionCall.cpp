@@ -10,10 +10,10 @@
 #include "call/PropertyAccess.h"
 #include "call/ResultVerdict.h"
 #include "call/WordWidth.h"
-#include "front/ActionLog.h"
-#include "front/SystemMessageText.h"
-#include "front/ZelkException.h"
-#include "invoke/CalleeFault.h"
+#include "base/ActionLog.h"
+#include "base/SystemMessageText.h"
+#include "base/ZelkException.h"
+#include "base/CalleeFault.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "call/Argument.h"
 #include "call/CallWords.h"
 #include "call/WideText.h"
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 // Everything needed to call one exported function for one action and to deliver its
 // results: filled by the dispatcher, invoked once, written back, destroyed.

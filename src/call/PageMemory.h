@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "front/PlatformSeam.h"
+#include "base/PlatformSeam.h"
 
 // Whole pages of memory from the system, for buffers that must end where a page that cannot
 // be touched begins. Tests replace these to see the layout and to play a system that refuses.

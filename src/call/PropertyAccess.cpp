@@ -7,9 +7,9 @@
 
 #include "call/NumberText.h"
 #include "call/WideText.h"
-#include "front/ActionLog.h"
-#include "front/ZelkException.h"
-#include "installer/InstallerApi.h"
+#include "base/ActionLog.h"
+#include "base/ZelkException.h"
+#include "base/InstallerApi.h"
 
 namespace {
 

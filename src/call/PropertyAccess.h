@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "call/PropertyReference.h"
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 class WideTextBuffer;
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string>
 
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 // Texts of "WSTRING" arguments and results: UTF-16 units, as the platform's wide forms take
 // them (wchar_t is 16 bits wide on Windows).

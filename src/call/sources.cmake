@@ -4,7 +4,6 @@ set(CALL_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/NumberText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PropertyReference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultVerdict.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ScanFields.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WordWidth.cpp)
 set(CALL_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/Argument.cpp

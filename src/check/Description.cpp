@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 void Description::Load(std::string fileBytes, Utf16ToAnsi convert, unsigned conversionCodePage) {
   const std::size_t read = fileBytes.size();

@@ -7,7 +7,7 @@
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 #include "call/PropertyReference.h"
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "front/Dispatcher.h"
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 UINT RunActionExport(int number, MSIHANDLE session) {
   LongText section;

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "call/FunctionCall.h"
-#include "front/ActionLog.h"
-#include "front/FailureMessage.h"
-#include "front/HandoverCheck.h"
-#include "front/ModuleState.h"
-#include "front/StagedFile.h"
-#include "front/ZelkException.h"
+#include "base/ActionLog.h"
+#include "base/FailureMessage.h"
+#include "stage/HandoverCheck.h"
+#include "base/ModuleState.h"
+#include "installer/StagedFile.h"
+#include "base/ZelkException.h"
 #include "ini/IniFile.h"
 #include "installer/ModuleSource.h"
 #include "installer/SourceEntry.h"

@@ -1,8 +1,8 @@
 #include <windows.h>
 #include <msi.h>
 
-#include "front/ModuleState.h"
-#include "front/Startup.h"
+#include "base/ModuleState.h"
+#include "stage/Startup.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) SetModuleInstance(instance);

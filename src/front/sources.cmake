@@ -1,22 +1,5 @@
-set(FRONT_PORTABLE
-  ${CMAKE_CURRENT_LIST_DIR}/HandoverRecord.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ProfileFileEdit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ProfileTextEdit.cpp)
+set(FRONT_PORTABLE)
+# DllMain.cpp and the generated entry points go into Zelk.dll alone (src/CMakeLists.txt).
 set(FRONT_WINDOWS
-  ${CMAKE_CURRENT_LIST_DIR}/ActionDigest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ActionExport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ActionLog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FailureMessage.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FileSystemApi.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FolderChainHold.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/HandoverCheck.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ModuleState.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ProfileEntryBatch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Sha256.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StagedFile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StartupHandover.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StartupSteps.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SystemMessageText.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WindowingApi.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/Dispatcher.cpp)

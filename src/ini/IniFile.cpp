@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "front/FileSystemApi.h"
+#include "base/FileSystemApi.h"
 #include "ini/IniCodePage.h"
 #include "ini/IniFileText.h"
 #include "ini/IniLazyTable.h"

@@ -6,8 +6,11 @@ set(INI_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/IniSectionNames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IniTextScan.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/IniLazyTable.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/IniLazyTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileFileEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileTextEdit.cpp)
 set(INI_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileEntryBatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemCodePage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WideTextConversion.cpp)

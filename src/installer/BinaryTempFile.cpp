@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "front/ActionLog.h"
-#include "front/FileSystemApi.h"
-#include "front/Sha256.h"
-#include "front/StagedFile.h"
-#include "front/ZelkException.h"
+#include "base/ActionLog.h"
+#include "base/FileSystemApi.h"
+#include "base/Sha256.h"
+#include "installer/StagedFile.h"
+#include "base/ZelkException.h"
 #include "ini/SystemCodePage.h"
 #include "installer/CopyFileName.h"
-#include "installer/InstallerApi.h"
+#include "base/InstallerApi.h"
 #include "installer/LeftBehindCopies.h"
 #include "installer/MsiQuery.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "front/FixedText.h"
-#include "front/Sha256.h"
+#include "base/FixedText.h"
+#include "base/Sha256.h"
 
 // An installer failure inside the Binary copy; caught by the copy itself.
 struct CLocalError {

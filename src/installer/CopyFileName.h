@@ -1,5 +1,5 @@
 #pragma once
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 class IniCodePage;
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "front/ActionLog.h"
-#include "front/FileSystemApi.h"
-#include "front/FixedText.h"
-#include "front/StagedFile.h"
+#include "base/ActionLog.h"
+#include "base/FileSystemApi.h"
+#include "base/FixedText.h"
+#include "installer/StagedFile.h"
 #include "ini/SystemCodePage.h"
 #include "installer/CopyFileName.h"
 #include "installer/PathComponents.h"

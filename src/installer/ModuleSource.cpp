@@ -1,9 +1,9 @@
 #include "installer/ModuleSource.h"
 
-#include "front/StagedFile.h"
-#include "front/ZelkException.h"
+#include "installer/StagedFile.h"
+#include "base/ZelkException.h"
 #include "ini/IniFile.h"
-#include "installer/InstallerApi.h"
+#include "base/InstallerApi.h"
 #include "installer/MsiQuery.h"
 #include "installer/SourceEntry.h"
 

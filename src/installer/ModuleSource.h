@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 #include "installer/BinaryTempFile.h"
 
 // The module file of one action, resolved from its Source and Module entries, and whether

@@ -2,8 +2,8 @@
 #include <windows.h>
 #include <msi.h>
 
-#include "front/FixedText.h"
-#include "installer/InstallerApi.h"
+#include "base/FixedText.h"
+#include "base/InstallerApi.h"
 
 // Package queries of the module. Each holds one "?" marker where the item goes; the item
 // travels in a parameter record, so quotes in it never change the query.

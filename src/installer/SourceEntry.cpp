@@ -1,6 +1,6 @@
 #include "installer/SourceEntry.h"
 
-#include "call/ScanFields.h"
+#include "base/ScanFields.h"
 
 SourceEntry SplitSourceEntry(const char* entry) {
   SourceEntry source;

@@ -1,5 +1,5 @@
 #pragma once
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 // The kind and value of a Source entry, split as the scan pattern "%[^','], %s" splits it.
 struct SourceEntry {

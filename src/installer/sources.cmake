@@ -6,6 +6,5 @@ set(INSTALLER_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/BinaryTempFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LeftBehindCopies.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleSource.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MsiInstallerApi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MsiQuery.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WholeProperty.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/StagedFile.cpp)

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "front/ActionLog.h"
-#include "front/SystemMessageText.h"
+#include "base/ActionLog.h"
+#include "base/SystemMessageText.h"
 #include "image/ExportNames.h"
 #include "image/PeHeaders.h"
 #include "invoke/FaultText.h"

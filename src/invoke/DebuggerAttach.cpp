@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "front/FixedText.h"
-#include "front/WindowingApi.h"
+#include "base/FixedText.h"
+#include "base/WindowingApi.h"
 #include "invoke/DebuggerCommand.h"
 #include "invoke/DebuggerPlatform.h"
 #include "invoke/FaultGuard.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 // The just-in-time debugger command as the system stores it ends in options for a crash
 // ("-p %ld -e %ld": process and event); only the process is known here. The command is cut

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "call/FunctionCall.h"
-#include "front/FixedText.h"
-#include "front/WindowingApi.h"
+#include "base/FixedText.h"
+#include "base/WindowingApi.h"
 #include "ini/IniFile.h"
 #include "invoke/DebuggerPlatform.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "front/PlatformSeam.h"
+#include "base/PlatformSeam.h"
 
 // Platform id and version as the system reports them.
 struct VersionFacts {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "invoke/CalleeFault.h"
+#include "base/CalleeFault.h"
 
 // What a structured exception was, for the log: its name ("divide by zero", "stack
 // overflow", "breakpoint", ...) and, for an access violation, what the instruction did to

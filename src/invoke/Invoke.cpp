@@ -4,9 +4,9 @@
 
 #include "call/FunctionCall.h"
 #include "call/ResultVerdict.h"
-#include "front/ActionLog.h"
-#include "front/ZelkException.h"
-#include "invoke/CalleeFault.h"
+#include "base/ActionLog.h"
+#include "base/ZelkException.h"
+#include "base/CalleeFault.h"
 #include "invoke/CallFailureLog.h"
 #include "invoke/InvokePlatform.h"
 

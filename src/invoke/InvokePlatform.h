@@ -7,8 +7,8 @@
 
 #include "call/ArgWord.h"
 #include "call/CallWords.h"
-#include "front/PlatformSeam.h"
-#include "invoke/CalleeFault.h"
+#include "base/PlatformSeam.h"
+#include "base/CalleeFault.h"
 #include "invoke/LoadFailureText.h"
 #include "invoke/ModuleSearch.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "front/FileSystemApi.h"
+#include "base/FileSystemApi.h"
 #include "image/ImageBytes.h"
 #include "image/PeExports.h"
 #include "invoke/FaultGuard.h"

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 #include "invoke/DebuggerPlatform.h"
 
 namespace {

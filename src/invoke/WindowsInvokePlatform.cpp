@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <malloc.h>
 
-#include "front/ActionLog.h"
+#include "base/ActionLog.h"
 #include "invoke/GuardedCall.h"
 #include "invoke/InvokePlatform.h"
 #include "invoke/ModuleFacts.h"

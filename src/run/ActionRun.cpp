@@ -11,9 +11,9 @@
 
 #include "call/WideText.h"
 #include "front/ActionExport.h"
-#include "front/ActionLog.h"
-#include "front/StagedFile.h"
-#include "front/Startup.h"
+#include "base/ActionLog.h"
+#include "installer/StagedFile.h"
+#include "stage/Startup.h"
 #include "ini/IniFile.h"
 #include "run/ConsoleLog.h"
 #include "run/ScriptSession.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "installer/InstallerApi.h"
+#include "base/InstallerApi.h"
 
 // Zelk's view of an action run from the installation script, played on a package opened
 // in-process: the scheduled run mode, no package database, and only the properties that

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "front/FileSystemApi.h"
+#include "base/FileSystemApi.h"
 
 // Every file that Zelk's code creates in this process (staged description file, module
 // copies, the debugger settings copy), so that a run of one action leaves nothing behind

@@ -5,7 +5,7 @@
 
 #include "call/EntryGrammar.h"
 #include "call/PropertyAccess.h"
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 #include "ini/IniFile.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "BenchSupport.h"
 #include "Breakdown.h"
 #include "BenchTable.h"
-#include "front/FileSystemApi.h"
-#include "front/Startup.h"
+#include "base/FileSystemApi.h"
+#include "stage/Startup.h"
 #include "ini/IniFile.h"
 
 namespace {

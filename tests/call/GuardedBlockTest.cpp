@@ -10,7 +10,7 @@
 #include "call/GuardedBlock.h"
 #include "call/PageMemory.h"
 #include "call/WideText.h"
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 
 namespace {
 

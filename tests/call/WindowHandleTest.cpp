@@ -8,7 +8,7 @@
 
 #include "call/Argument.h"
 #include "call/CallSession.h"
-#include "front/WindowingApi.h"
+#include "base/WindowingApi.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "call/CallSession.h"
 #include "call/FunctionCall.h"
 #include "call/RecordingInstaller.h"
-#include "invoke/CalleeFault.h"
+#include "base/CalleeFault.h"
 #include "support/FakeInvokePlatform.h"
 
 namespace {

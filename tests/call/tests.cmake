@@ -22,7 +22,7 @@ find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME call_window_tests
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
-                   ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:call_tests>
+                   ${CMAKE_BINARY_DIR}/wine-run.sh --gtest $<TARGET_FILE:call_tests>
                    --gtest_filter=WindowHandleOnDisplay.*)
   set_tests_properties(call_window_tests PROPERTIES
     TIMEOUT 600

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the message-box tests on a virtual X display, in a Wine prefix of their own: a
 # display must never reach the wineserver that the other tests share, where a box would
-# wait for ever. Usage: run-box-tests.sh <wine-run.sh> <prefix> <test program> [args...]
+# wait for ever. Usage: run-box-tests.sh <wine-run.sh> <prefix> [--gtest] <test program> [args...]
 #
 # Every Wine process of the prefix runs under the display: the first one to start picks the
 # desktop's graphics driver for all that follow, and one started without a display would

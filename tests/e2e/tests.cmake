@@ -111,7 +111,7 @@ if(XVFB_RUN)
   add_dependencies(e2e_box_tests ${ZELK_E2E_PACKAGES})
   add_test(NAME e2e_box_tests
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-box-tests.sh ${CMAKE_BINARY_DIR}/wine-run.sh
-                   ${CMAKE_BINARY_DIR}/wineprefix-display $<TARGET_FILE:e2e_box_tests>)
+                   ${CMAKE_BINARY_DIR}/wineprefix-display --gtest $<TARGET_FILE:e2e_box_tests>)
   set_tests_properties(e2e_box_tests PROPERTIES TIMEOUT 600 LABELS e2e)
 endif()
 

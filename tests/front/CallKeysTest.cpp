@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "front/Dispatcher.h"
-#include "front/ModuleState.h"
+#include "base/ModuleState.h"
 #include "support/ByWordWidth.h"
 #include "support/ForwardingInstaller.h"
 #include "support/RecordingWindowing.h"

@@ -4,8 +4,8 @@
 
 #include "front/ActionExport.h"
 #include "front/Dispatcher.h"
-#include "front/HandoverRecord.h"
-#include "front/ModuleState.h"
+#include "stage/HandoverRecord.h"
+#include "base/ModuleState.h"
 #include "installer/LeftBehindCopies.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/FakeInvokePlatform.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "front/ProfileFileEdit.h"
-#include "front/ProfileTextEdit.h"
+#include "ini/ProfileFileEdit.h"
+#include "ini/ProfileTextEdit.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/Utf16StandIn.h"
 #include "ini/IniCodePage.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "front/FixedText.h"
+#include "base/FixedText.h"
 #include "fuzz/FuzzCheck.h"
 
 // The entry as a C string: it ends at its first zero byte.

@@ -4,4 +4,7 @@ zelk_add_gtest(ini_tests
     ${CMAKE_CURRENT_LIST_DIR}/IniFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IniFileTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IniParserTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/IniLazyTableTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/IniLazyTableTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProfileEntryBatchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProfileTextEditTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProfileFileEditTest.cpp)

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "front/ZelkException.h"
+#include "base/ZelkException.h"
 #include "installer/BinaryTempFile.h"
 #include "installer/FileSystemProbe.h"
 #include "installer/InstallerProbe.h"
 #include "installer/InstallerTestSupport.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TestFiles.h"
 #include "support/TestSession.h"
 
@@ -94,6 +95,29 @@ TEST_F(BinaryCopyTest, PlantedLinkIsReplacedByANewFile) {
   ASSERT_THAT(ExtractBinaryToFile(database.Get(), path.c_str(), "Quote'Row"), Eq(0u));
   EXPECT_THAT(ReadFileBytes(path), Eq(ReadFileBytes(FixturePath("installer-quote.txt"))));
   EXPECT_THAT(ReadFileBytes(elsewhere), Eq("the attacker's file"));
+}
+
+// The same link planted in the gap between the removal of what stood there and the creation
+// of the copy, as a second process polling the name would: the copy cannot be made, and
+// nothing reaches the linked file.
+TEST_F(BinaryCopyTest, LinkPlantedBetweenRemovalAndCreationIsNotWrittenThrough) {
+  class PlantsAfterRemoval final : public ForwardingFileSystem {
+   public:
+    std::string copy, elsewhere;
+    int planted = 0;
+    BOOL RemoveFile(const char* path) override {
+      BOOL removed = ForwardingFileSystem::RemoveFile(path);
+      if (copy == path && CreateHardLinkA(path, elsewhere.c_str(), nullptr)) ++planted;
+      return removed;
+    }
+  } files;
+  files.copy = scratch.File("raced.txt");
+  files.elsewhere = scratch.File("elsewhere.txt");
+  WriteFileBytes(files.elsewhere, "the attacker's file");
+  EXPECT_THAT(RaisedWin32Error([&] { ExtractBinaryToFile(database.Get(), files.copy.c_str(), "Quote'Row"); }),
+              Eq(Win32ErrorValue(ERROR_FILE_EXISTS)));
+  EXPECT_THAT(files.planted, Eq(1));
+  EXPECT_THAT(ReadFileBytes(files.elsewhere), Eq("the attacker's file"));
 }
 
 TEST_F(BinaryCopyTest, MissingRowOrNoDatabaseCreatesNoFile) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "front/ZelkException.h"
+#include "base/ZelkException.h"
 #include "installer/InstallerProbe.h"
 #include "installer/InstallerTestSupport.h"
 #include "installer/ModuleSource.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "front/StagedFile.h"
+#include "installer/StagedFile.h"
 #include "installer/FileSystemProbe.h"
 #include "installer/InstallerTestSupport.h"
 #include "support/TestSession.h"

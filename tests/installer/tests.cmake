@@ -8,5 +8,4 @@ zelk_add_gtest(installer_tests
     ${CMAKE_CURRENT_LIST_DIR}/BinaryTempFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LeftBehindCopiesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleSourceTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WholePropertyTest.cpp
   DEPENDS package_installer)

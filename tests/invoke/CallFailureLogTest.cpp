@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "call/FunctionCall.h"
-#include "front/ActionLog.h"
-#include "front/ZelkException.h"
-#include "invoke/CalleeFault.h"
+#include "base/ActionLog.h"
+#include "base/ZelkException.h"
+#include "base/CalleeFault.h"
 #include "support/ByWordWidth.h"
 #include "support/FakeInvokePlatform.h"
 #include "support/ForwardingInstaller.h"

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -414,15 +416,31 @@ TEST_F(CallPrimitive, WritesAboveTheWordsStayInTheSlackOrMakeTheCallUnbalanced) 
 }
 
 // An overflow uses up the stack's guard page; without it restored, the next overflow on the
-// same thread is no exception at all.
+// same thread is no exception at all. An overflow that is not caught can end the process
+// (Wine ends it, answering 0), so the rounds run in a child process of their own, which
+// leaves with kOverflowRoundsPassed only when every round came back and passed.
+constexpr int kOverflowRoundsPassed = 42;
 TEST_F(CallPrimitive, OverflowsInARowEachComeBackAsAFault) {
-  for (int round = 0; round < 3; ++round) {
-    void* frameBefore = CurrentExceptionFrame();
-    EXPECT_EQ(FaultCodeOf(faults, "OverflowsTheStack", {}), static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW))
-        << "round " << round;
-    ExpectFrameListRestored(frameBefore, "overflow");
-    ExpectNextCallWorks();
+  // Wine's x64 exception setup needs more room than the guard page leaves ("stack overflow
+  // 1936 bytes" from virtual_setup_exception) and ends the process at the first overflow,
+  // whatever the thread's stack guarantee; Windows raises the exception there.
+  if (sizeof(void*) == 8 && GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) {
+    GTEST_SKIP() << "x64 under Wine: Wine ends the process at a stack overflow before any handler runs";
   }
+  EXPECT_EXIT(
+      {
+        for (int round = 0; round < 3; ++round) {
+          void* frameBefore = CurrentExceptionFrame();
+          EXPECT_EQ(FaultCodeOf(faults, "OverflowsTheStack", {}),
+                    static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW))
+              << "round " << round;
+          ExpectFrameListRestored(frameBefore, "overflow");
+          ExpectNextCallWorks();
+        }
+        std::fflush(stdout);
+        std::_Exit(HasFailure() ? 1 : kOverflowRoundsPassed);
+      },
+      testing::ExitedWithCode(kOverflowRoundsPassed), "");
 }
 
 TEST_F(CallPrimitive, LoaderFindsExportsByExactName) {

@@ -12,9 +12,9 @@
 
 #include "call/FunctionCall.h"
 #include "front/Dispatcher.h"
-#include "front/FailureMessage.h"
-#include "front/ModuleState.h"
-#include "invoke/CalleeFault.h"
+#include "base/FailureMessage.h"
+#include "base/ModuleState.h"
+#include "base/CalleeFault.h"
 #include "invoke/DebuggerRegistry.h"
 #include "invoke/LoadedTestModule.h"
 #include "support/RecordingWindowing.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "front/WindowingApi.h"
+#include "base/WindowingApi.h"
 #include "invoke/FakeDebuggerPlatform.h"
 
 // Stands in for the user interface of the debugger offer: top-level windows and the answers

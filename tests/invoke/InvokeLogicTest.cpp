@@ -6,8 +6,8 @@
 #include "support/RaisedFailure.h"
 #include "support/FakeInvokePlatform.h"
 #include "call/FunctionCall.h"
-#include "invoke/CalleeFault.h"
-#include "front/ZelkException.h"
+#include "base/CalleeFault.h"
+#include "base/ZelkException.h"
 
 namespace {
 

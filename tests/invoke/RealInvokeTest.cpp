@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "call/FunctionCall.h"
-#include "front/ActionLog.h"
-#include "front/ZelkException.h"
-#include "invoke/CalleeFault.h"
+#include "base/ActionLog.h"
+#include "base/ZelkException.h"
+#include "base/CalleeFault.h"
 #include "invoke/InvokePlatform.h"
 #include "invoke/LoadedTestModule.h"
 #include "support/ForwardingInstaller.h"

@@ -32,7 +32,7 @@ if(XVFB_RUN)
   add_dependencies(debugger_platform_tests zelk_debugger_window zelk_test_debugger zelk_arith package_session)
   add_test(NAME debugger_platform_tests
            COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/run-box-tests.sh ${CMAKE_BINARY_DIR}/wine-run.sh
-                   ${CMAKE_BINARY_DIR}/wineprefix-debugger $<TARGET_FILE:debugger_platform_tests>)
+                   ${CMAKE_BINARY_DIR}/wineprefix-debugger --gtest $<TARGET_FILE:debugger_platform_tests>)
   set_tests_properties(debugger_platform_tests PROPERTIES TIMEOUT 600)
 endif()
 endif()

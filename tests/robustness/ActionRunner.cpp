@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "front/Dispatcher.h"
-#include "front/ModuleState.h"
+#include "base/ModuleState.h"
 #include "installer/LeftBehindCopies.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"

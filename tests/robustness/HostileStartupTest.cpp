@@ -10,7 +10,7 @@
 
 #include "ActionRunner.h"
 #include "front/Dispatcher.h"
-#include "front/Startup.h"
+#include "stage/Startup.h"
 #include "support/ForwardingInstaller.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"

@@ -12,7 +12,7 @@
 
 #include "ActionRunner.h"
 #include "front/ActionExport.h"
-#include "front/WindowingApi.h"
+#include "base/WindowingApi.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "installer/InstallerApi.h"
+#include "base/InstallerApi.h"
 #include "run/ScriptSession.h"
 #include "support/TestSession.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ToolRun.h"
-#include "front/SystemMessageText.h"
+#include "base/SystemMessageText.h"
 #include "support/TestSession.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "front/FileSystemApi.h"
+#include "base/FileSystemApi.h"
 
 // The real file system, installed while it lives; tests derive from it and replace only
 // the operations they watch or play.

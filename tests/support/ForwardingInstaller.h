@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/InstallerApi.h"
+#include "base/InstallerApi.h"
 
 // The real installer, with switches that play what a test cannot get from a package opened
 // in-process: an action run from the installation script (scheduled mode, no database),

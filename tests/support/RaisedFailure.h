@@ -1,7 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "front/ZelkException.h"
+#include "base/ZelkException.h"
 
 // The failure that action raises; a test failure (and kind -1) when it raises none.
 template <class Action>

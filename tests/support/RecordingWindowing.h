@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "front/WindowingApi.h"
+#include "base/WindowingApi.h"
 
 // Stands in for the user interface: records every message box instead of showing it and
 // answers with a preset button; string resources and window search stay real.

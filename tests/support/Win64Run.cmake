@@ -16,7 +16,7 @@ zelk_configure_win64_runner()
 # The CTest entry <target>_win64: the program of target, labels as given and "win64".
 function(zelk_add_win64_run target)
   cmake_parse_arguments(R "" "" "LABELS" ${ARGN})
-  add_test(NAME ${target}_win64 COMMAND ${CMAKE_BINARY_DIR}/wine-run-win64.sh $<TARGET_FILE:${target}>)
+  add_test(NAME ${target}_win64 COMMAND ${CMAKE_BINARY_DIR}/wine-run-win64.sh --gtest $<TARGET_FILE:${target}>)
   # Under Wine, a 32-bit program reaches the 64-bit system folder through sysnative.
   set_tests_properties(${target}_win64 PROPERTIES TIMEOUT 600 LABELS "${R_LABELS};win64"
     ENVIRONMENT "ZELK_E2E_INSTALLER=C:\\windows\\sysnative\\msiexec.exe"

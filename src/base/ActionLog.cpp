@@ -1,0 +1,148 @@
+#include "base/ActionLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "base/InstallerApi.h"
+#include "base/WholeProperty.h"
+
+namespace {
+
+ActionLog* g_current = nullptr;
+constexpr const char* kHiddenMask = "**********";
+// Long enough for a 1023-character value with its description around it.
+constexpr std::size_t kLineSize = 4096;
+// Lines are kept up to this many characters before they are sent; a longer line goes alone.
+constexpr std::size_t kKeptSize = 4096;
+constexpr const char* kLineBreak = "\r\n";
+
+// The package's list of properties whose values stay out of logs. False when it cannot be
+// read whole, so that the caller masks every value rather than miss one.
+bool ReadHiddenProperties(MSIHANDLE session, std::string& list) {
+  UINT answer = ReadWholeProperty(session, "MsiHiddenProperties", list);
+  return answer == ERROR_SUCCESS || answer == ERROR_INVALID_HANDLE;
+}
+
+// Actions of the installation script (deferred, rollback, commit) cannot read
+// MsiHiddenProperties on Windows: there the one value the package hands them, often a
+// secret, counts as hidden.
+bool RunsFromScript(MSIHANDLE session) {
+  return Installer().GetMode(session, MSIRUNMODE_SCHEDULED) || Installer().GetMode(session, MSIRUNMODE_ROLLBACK) ||
+         Installer().GetMode(session, MSIRUNMODE_COMMIT);
+}
+
+constexpr const char* kScriptData = "CustomActionData";
+
+}  // namespace
+
+ActionLog::ActionLog(MSIHANDLE session, const char* exportName) noexcept
+    : session_(session), exportName_(exportName), previous_(g_current) {
+  // The outer log's lines come before this one's.
+  if (previous_) previous_->SendKept();
+  try {
+    hideAll_ = !ReadHiddenProperties(session, hiddenProperties_);
+    hideScriptData_ = RunsFromScript(session);
+  } catch (...) {
+    hideAll_ = true;
+  }
+  g_current = this;
+}
+
+ActionLog::~ActionLog() {
+  SendKept();
+  if (record_) Installer().CloseHandle(record_);
+  g_current = previous_;
+}
+
+void ActionLog::Write(const char* format, ...) {
+  if (!g_current) return;
+  char line[kLineSize];
+  int prefix = std::snprintf(line, sizeof line, "%s: ", g_current->exportName_.c_str());
+  if (prefix < 0 || static_cast<std::size_t>(prefix) >= sizeof line) return;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line + prefix, sizeof line - prefix, format, arguments);
+  va_end(arguments);
+  g_current->Keep(line);
+}
+
+void ActionLog::Flush() {
+  if (g_current) g_current->SendKept();
+}
+
+std::string ActionLog::Shown(const char* propertyName, const char* value) {
+  if (g_current && propertyName && g_current->IsHidden(propertyName)) return kHiddenMask;
+  return value ? value : "";
+}
+
+std::string ActionLog::Quoted(const char* propertyName, const char* value) {
+  if (g_current && propertyName && g_current->IsHidden(propertyName)) return kHiddenMask;
+  return std::string("\"") + (value ? value : "") + "\"";
+}
+
+bool ActionLog::IsHidden(const char* propertyName) const {
+  if (hideAll_) return true;
+  if (hideScriptData_ && std::strcmp(propertyName, kScriptData) == 0) return true;
+  std::size_t nameLength = std::strlen(propertyName);
+  if (nameLength == 0) return false;
+  std::size_t start = 0;
+  while (start <= hiddenProperties_.size()) {
+    std::size_t end = hiddenProperties_.find(';', start);
+    if (end == std::string::npos) end = hiddenProperties_.size();
+    if (end - start == nameLength && hiddenProperties_.compare(start, nameLength, propertyName) == 0)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+namespace {
+
+// The installer formats field 0 of a log record and the values it puts in: brackets and
+// braces are escaped so that the line prints as it stands ("[WORD]" is no property here).
+void AppendEscapedForFormatting(std::string& escaped, const char* line) {
+  for (const char* c = line; *c; ++c) {
+    if (*c == '[' || *c == ']' || *c == '{' || *c == '}') {
+      escaped += "[\\";
+      escaped += *c;
+      escaped += ']';
+    } else {
+      escaped += *c;
+    }
+  }
+}
+
+}  // namespace
+
+void ActionLog::Keep(const char* line) {
+  if (!kept_.empty() && kept_.size() + std::strlen(line) > kKeptSize) SendKept();
+  const std::size_t keptSize = kept_.size(), keptFormatSize = keptFormat_.size();
+  try {
+    if (!kept_.empty()) {
+      kept_ += kLineBreak;
+      keptFormat_ += kLineBreak;
+    }
+    kept_ += line;
+    AppendEscapedForFormatting(keptFormat_, line);
+  } catch (...) {
+    // Without memory to keep it this line is lost; the lines kept before it still go.
+    kept_.resize(keptSize);
+    keptFormat_.resize(keptFormatSize);
+    SendKept();
+  }
+}
+
+void ActionLog::SendKept() {
+  if (kept_.empty()) return;
+  // Field 0 holds the lines themselves, as the log's format, so that no "1: " prefix
+  // appears; field 1 keeps the plain text for whoever reads the record.
+  if (!record_) record_ = Installer().CreateRecord(1);
+  if (record_) {
+    Installer().RecordSetString(record_, 0, keptFormat_.c_str());
+    Installer().RecordSetString(record_, 1, kept_.c_str());
+    Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record_);
+  }
+  kept_.clear();
+  keptFormat_.clear();
+}

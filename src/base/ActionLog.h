@@ -1,0 +1,54 @@
+#pragma once
+#include <windows.h>
+#include <msi.h>
+
+#include <string>
+
+#include "base/FixedText.h"
+
+// The story of one export in the installer's log (msiexec /l*v): informational messages
+// sent through the export's own session handle, each line beginning with the export's
+// name so that one action's lines can be picked out. Only while an ActionLog lives do
+// lines go anywhere; the innermost one is current.
+//
+// Lines are kept and sent several to a message (CR LF between them): each message costs
+// the installer a round of its own, from an action server a call to another process.
+// What is kept goes out when the log ends, when a new log begins inside it, and on Flush,
+// which the module calls before anything that may not come back (code of another module,
+// a message box), so that the log tells everything up to there.
+class ActionLog {
+ public:
+  // Never raises: without memory for the hidden-property list, every value is masked.
+  ActionLog(MSIHANDLE session, const char* exportName) noexcept;
+  ~ActionLog();
+  ActionLog(const ActionLog&) = delete;
+  ActionLog& operator=(const ActionLog&) = delete;
+
+  // printf-style line to the current log; nothing when there is none.
+  static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  // Sends the current log's kept lines now.
+  static void Flush();
+  // value, or asterisks when the property is one that the package keeps out of logs
+  // (named in MsiHiddenProperties), or CustomActionData in an action of the installation
+  // script.
+  static std::string Shown(const char* propertyName, const char* value);
+  // A text for the log: quoted, or asterisks for the value of a hidden property.
+  static std::string Quoted(const char* propertyName, const char* value);
+
+ private:
+  void Keep(const char* line);
+  void SendKept();
+  bool IsHidden(const char* propertyName) const;
+
+  MSIHANDLE session_;
+  // One record carries every message of the export, made for the first and closed with
+  // the log: a message costs the installer its two fields and the message only.
+  MSIHANDLE record_ = 0;
+  FixedText<64> exportName_;
+  std::string kept_;         // the lines not sent yet, as they read
+  std::string keptFormat_;   // the same, escaped as the installer's format
+  std::string hiddenProperties_;  // ";"-separated, as the package lists them
+  bool hideAll_ = false;
+  bool hideScriptData_ = false;  // CustomActionData is hidden
+  ActionLog* previous_;
+};

@@ -1,0 +1,13 @@
+#include "base/ModuleState.h"
+
+namespace {
+HINSTANCE g_instance = nullptr;
+bool g_silent = false;
+}  // namespace
+
+HINSTANCE ModuleInstance() { return g_instance ? g_instance : GetModuleHandleA(nullptr); }
+void SetModuleInstance(HINSTANCE instance) { g_instance = instance; }
+
+bool IsSilent() { return g_silent; }
+void SetSilent() { g_silent = true; }
+void ResetSilentForTests() { g_silent = false; }

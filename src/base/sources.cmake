@@ -1,0 +1,12 @@
+set(BASE_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/ScanFields.cpp)
+set(BASE_WINDOWS
+  ${CMAKE_CURRENT_LIST_DIR}/ActionLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FailureMessage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileSystemApi.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModuleState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MsiInstallerApi.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Sha256.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemMessageText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WholeProperty.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowingApi.cpp)

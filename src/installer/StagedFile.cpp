@@ -1,0 +1,32 @@
+#include "installer/StagedFile.h"
+
+#include <cstdio>
+
+#include "base/FileSystemApi.h"
+#include "base/InstallerApi.h"
+
+void GetStagedFileName(MSIHANDLE session, ValueText& name) {
+  // An unreadable product code leaves its part of the name empty.
+  ValueText productCode;
+  DWORD size = static_cast<DWORD>(productCode.Capacity());
+  Installer().GetProperty(session, "ProductCode", productCode.data(), &size);
+  productCode.Terminate();
+  std::snprintf(name.data(), name.Capacity(), "DLL_%s.ini", productCode.c_str());
+}
+
+bool MakeTempPath(const char* name, ValueText& path) {
+  ValueText folder;
+  DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
+  // A folder that does not fit the buffer comes back as the size it would need.
+  if (length == 0 || length >= folder.Capacity()) return false;
+  folder.Terminate();
+  if (folder.Length() > 0 && folder.c_str()[folder.Length() - 1] == '\\')
+    folder.data()[folder.Length() - 1] = '\0';
+
+  ValueText joined;
+  int written = std::snprintf(joined.data(), joined.Capacity(), "%s\\%s", folder.c_str(), name ? name : "");
+  // A path cut to fit would name another file: refuse it.
+  if (written < 0 || static_cast<std::size_t>(written) >= joined.Capacity()) return false;
+  path.Assign(joined.c_str());
+  return true;
+}

@@ -1,0 +1,73 @@
+#include "stage/Startup.h"
+
+#include "base/ActionLog.h"
+#include "base/FailureMessage.h"
+#include "base/FileSystemApi.h"
+#include "installer/StagedFile.h"
+#include "stage/StartupHandover.h"
+#include "stage/StartupSteps.h"
+#include "base/ZelkException.h"
+#include "installer/BinaryTempFile.h"
+#include "installer/LeftBehindCopies.h"
+
+namespace {
+
+constexpr UINT kStartupFailed = ERROR_INSTALL_FAILURE;
+constexpr unsigned kMessageExtractFailed = 2000;
+constexpr unsigned kMessageInvalidFileKey = 2012;
+
+UINT Stage(MSIHANDLE session) {
+  // Copies that earlier installations could not delete are free by now, unless their
+  // process still runs.
+  DeleteLeftBehindCopies();
+  ValueText stagedName;
+  GetStagedFileName(session, stagedName);
+  // Kept after start-up: the staged file is the actions' description until clean-up.
+  CBinaryTempFile description(session, kDescriptionRow, stagedName.c_str(), false);
+  ActionLog::Write("staged description file %s", description.Path());
+  RecordInstalledComponents(session);
+  StageDebuggerSettings(session);
+  AheadCopyDigests copies;
+  WalkSourceEntries(session, description.Path(), WalkMode::Preparation, &copies);
+  HandOverToInScriptActions(session, description.Path(), copies);
+  ActionLog::Write("result 0");
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+UINT RunStartup(MSIHANDLE session) {
+  ActionLog log(session, "ZelkStartup");
+  try {
+    return Stage(session);
+  } catch (const CZelkException& failure) {
+    ReportFailure(failure.kind == FAIL_BINARY_EXTRACT ? kMessageExtractFailed : kMessageInvalidFileKey,
+                  failure.text.c_str());
+  } catch (...) {
+    // Nothing else is raised by the steps; should anything be (no memory), the installer
+    // still gets an answer instead of an exception crossing its call.
+    ReportFailure(kMessageCalleeProblem, "");
+  }
+  ActionLog::Write("result %u", kStartupFailed);
+  return kStartupFailed;
+}
+
+UINT RunCleanup(MSIHANDLE session) {
+  ActionLog log(session, "ZelkCleanup");
+  try {
+    ValueText stagedName;
+    ValueText stagedPath;
+    GetStagedFileName(session, stagedName);
+    if (!MakeTempPath(stagedName.c_str(), stagedPath)) {
+      ActionLog::Write("no staged description file: the temporary folder cannot be had");
+      return ERROR_SUCCESS;
+    }
+    WalkSourceEntries(session, stagedPath.c_str(), WalkMode::Cleanup);
+    bool removed = FileSystem().RemoveFile(stagedPath.c_str());
+    ActionLog::Write("%s %s", removed ? "deleted" : "could not delete", stagedPath.c_str());
+    DeleteLeftBehindCopies();
+  } catch (...) {
+    // Clean-up reports nothing: whatever it could not remove stays behind.
+  }
+  return ERROR_SUCCESS;
+}

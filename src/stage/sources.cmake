@@ -1,0 +1,9 @@
+set(STAGE_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/HandoverRecord.cpp)
+set(STAGE_WINDOWS
+  ${CMAKE_CURRENT_LIST_DIR}/ActionDigest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FolderChainHold.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HandoverCheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StartupHandover.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StartupSteps.cpp)
