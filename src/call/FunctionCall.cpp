@@ -126,6 +126,11 @@ void CFunctionCall::AddArgument(const char* entry) {
   LogArgument(argumentWords_.size() - 1, fields, type->second, argumentWords_.back());
 }
 
+void CFunctionCall::SetDebuggerWindowSetting(const char* value) {
+  debuggerWindowGiven_ = true;
+  debuggerWindowSetting_ = value ? value : "";
+}
+
 void CFunctionCall::SetDebuggerSettingsPath(const char* path) {
   if (path && *path) debuggerSettingsPath_ = path;
 }

@@ -98,6 +98,23 @@ UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowNa
   }
 }
 
+UINT ReadBinaryRow(MSIHANDLE database, const char* rowName, std::string& bytes) {
+  bytes.clear();
+  CMsiQuery query;
+  OwnedMsiHandle row;
+  UINT answer = query.QueryRow(database, row, kQueryBinaryRow, rowName);
+  if (answer != ERROR_SUCCESS) return answer;
+  char buffer[kStreamChunk];
+  for (;;) {
+    DWORD count = kStreamChunk;
+    answer = Installer().RecordReadStream(row.Get(), kBinaryDataField, buffer, &count);
+    if (answer != ERROR_SUCCESS) return answer;
+    if (count == 0) return ERROR_SUCCESS;
+    if (bytes.size() + count > kLargestRowInMemory) return ERROR_NOT_ENOUGH_MEMORY;
+    bytes.append(buffer, count);
+  }
+}
+
 bool MakeTempFileName(ValueText& path) {
   ValueText folder;
   DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());

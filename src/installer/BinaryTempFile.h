@@ -2,7 +2,9 @@
 #include <windows.h>
 #include <msi.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/FixedText.h"
 #include "base/Sha256.h"
@@ -27,6 +29,13 @@ std::int32_t Win32ErrorValue(DWORD code);
 // when given, receives the digest of the bytes written.
 UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName,
                          bool* fileCreated = nullptr, Sha256Digest* contentDigest = nullptr);
+
+// The bytes of Binary row rowName, read into memory: what start-up takes its word from, since
+// a file it wrote in the temporary folder may be changed by another process of the user
+// before it reads it. Answers 0, or the installer's error number (ERROR_NOT_ENOUGH_MEMORY past
+// kLargestRowInMemory bytes, which no description or settings file comes near).
+constexpr std::size_t kLargestRowInMemory = 16 * 1024 * 1024;
+UINT ReadBinaryRow(MSIHANDLE database, const char* rowName, std::string& bytes);
 
 // A new, empty file with a unique "_vn" name in the temporary folder.
 bool MakeTempFileName(ValueText& path);
