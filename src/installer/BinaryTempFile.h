@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/FileSystemApi.h"
 #include "base/FixedText.h"
 #include "base/Sha256.h"
 
@@ -24,9 +25,11 @@ std::int32_t Win32ErrorValue(DWORD code);
 // The copy is always a new file: whatever stands at path is removed first, and the copy
 // fails when no new file can be made there. fileCreated, when given, tells whether the file
 // at path was created, so that a caller can remove what a failed copy left; contentDigest,
-// when given, receives the digest of the bytes written.
+// when given, receives the digest of the bytes written; fileIdentity, when given, the
+// identity of the file written, taken from the handle that wrote it.
 UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName,
-                         bool* fileCreated = nullptr, Sha256Digest* contentDigest = nullptr);
+                         bool* fileCreated = nullptr, Sha256Digest* contentDigest = nullptr,
+                         FileIdentity* fileIdentity = nullptr);
 
 // A new, empty file with a unique "_vn" name in the temporary folder.
 bool MakeTempFileName(ValueText& path);
@@ -52,4 +55,6 @@ class CBinaryTempFile {
  private:
   ValueText path_;
   bool deleteOnDestroy_ = false;
+  // The copy as it was made, so that a copy left behind is listed as that file and no other.
+  FileIdentity identity_;
 };
