@@ -59,6 +59,7 @@ PeStatus ReadPeHeaders(const ImageBytes& image, PeHeaders& headers) {
   } else {
     return PeStatus::kNotPe;
   }
+  if (headers.sectionCount > kMaxSectionCount) return PeStatus::kTooManySections;
   const std::uint64_t sectionTable = optional + optionalSize;
   if (sectionTable > UINT32_MAX) return PeStatus::kMalformed;
   headers.sectionTable = static_cast<std::uint32_t>(sectionTable);
