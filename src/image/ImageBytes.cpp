@@ -37,8 +37,12 @@ bool MemoryImageBytes::Read(std::uint32_t rva, void* out, std::size_t count) con
 PeFileBytes::PeFileBytes(const unsigned char* data, std::size_t size) : data_(data), size_(data ? size : 0) {
   RawFileBytes raw(data_, size_);
   PeHeaders headers;
-  // Headers that cannot be read leave nothing readable: the file is no image.
-  if (ReadPeHeaders(raw, headers) != PeStatus::kOk) return;
+  // Headers that cannot be read leave nothing readable: the file is no image. Too many
+  // sections leave the headers alone readable, so that a reader learns why.
+  const PeStatus status = ReadPeHeaders(raw, headers);
+  if (status == PeStatus::kTooManySections)
+    headerSize_ = headers.sizeOfHeaders > headers.sectionTable ? headers.sizeOfHeaders : headers.sectionTable;
+  if (status != PeStatus::kOk) return;
   // The headers always take in the section table, whatever SizeOfHeaders claims.
   const std::uint64_t tableEnd = std::uint64_t{headers.sectionTable} + std::uint64_t{headers.sectionCount} * kSectionHeaderSize;
   headerSize_ = headers.sizeOfHeaders;

@@ -59,7 +59,6 @@ PeStatus ReadPeHeaders(const ImageBytes& image, PeHeaders& headers) {
   } else {
     return PeStatus::kNotPe;
   }
-  if (headers.sectionCount > kMaxSectionCount) return PeStatus::kTooManySections;
   const std::uint64_t sectionTable = optional + optionalSize;
   if (sectionTable > UINT32_MAX) return PeStatus::kMalformed;
   headers.sectionTable = static_cast<std::uint32_t>(sectionTable);
@@ -77,5 +76,7 @@ PeStatus ReadPeHeaders(const ImageBytes& image, PeHeaders& headers) {
         !Read32(image, optional + exportAt + 4, headers.exportSize))
       return PeStatus::kMalformed;
   }
+  // Last, so that the headers are all read for a reader that wants to say why.
+  if (headers.sectionCount > kMaxSectionCount) return PeStatus::kTooManySections;
   return PeStatus::kOk;
 }

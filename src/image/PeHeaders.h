@@ -25,8 +25,8 @@ enum class PeStatus {
 };
 
 // The PE format counts sections in 16 bits, but the system's loader refuses an image of more
-// than 96; so does this reader, before it lays out a single one, so that a file of 65,535
-// section headers costs nothing.
+// than 96; so does this reader (with every header field read), before a single section is
+// laid out, so that a file of 65,535 section headers costs nothing.
 constexpr std::uint16_t kMaxSectionCount = 96;
 
 constexpr std::uint16_t kMachineX86 = 0x014C;
