@@ -242,7 +242,7 @@ CASES = [
     dict(name="arguments_past_bound",
          ini=[in_section("DLL3", "Func=AddNumbers", "Func=CdeclSum\nConvention=cdecl"),
               in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=in, 22, NUMBER" + ARGS_TO_BOUND +
-                         "\nArg256=in, 0, NUMBER\nArg257=in, 0, NUMBER")],
+                         "\nArg256=in, 0, NUMBER")],
          expect=[("error", "too-many-arguments", "Arg256=in, 0, NUMBER", "DLL3")],
          says=[("too-many-arguments", "more than 256 arguments")], install=("fails", "AddInScript")),
     # The loader refuses more than 96 sections; the checker reads none of them.
