@@ -98,4 +98,4 @@ printf '%s\n%s\n%s\n' "$native_rows" "$wine_out" "$wine64_out" | awk -F'|' '
     }
   }'
 
-printf '\nhostile sizes (native, zelk-check's reader and checks): linear rows grow about 2x and 4x; a bound stays flat\n%s\n' "$hostile_out"
+printf '\nhostile sizes (native: the PE reader and the checks of zelk-check): linear rows grow about 2x and 4x; a bound stays flat\n%s\n' "$hostile_out"
