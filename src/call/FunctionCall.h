@@ -33,6 +33,7 @@ class CFunctionCall {
   std::string functionName;
 
   void SetReturn(const char* entry);
+  // The next argument; past kMaxArgumentWords it raises FAIL_UNKNOWN_TOKEN naming the entry.
   void AddArgument(const char* entry);
   void SetDebuggerSettingsPath(const char* path);
   // The debugger window setting as start-up took it from the package, for an action of the
