@@ -27,7 +27,7 @@ bool ReadHiddenProperties(MSIHANDLE session, std::string& list) {
 // Actions of the installation script (deferred, rollback, commit) cannot read
 // MsiHiddenProperties on Windows: there the one value the package hands them, often a
 // secret, counts as hidden.
-bool RunsFromScript(MSIHANDLE session) {
+bool AsksRunsFromScript(MSIHANDLE session) {
   return Installer().GetMode(session, MSIRUNMODE_SCHEDULED) || Installer().GetMode(session, MSIRUNMODE_ROLLBACK) ||
          Installer().GetMode(session, MSIRUNMODE_COMMIT);
 }
@@ -42,7 +42,7 @@ ActionLog::ActionLog(MSIHANDLE session, const char* exportName) noexcept
   if (previous_) previous_->SendKept();
   try {
     hideAll_ = !ReadHiddenProperties(session, hiddenProperties_);
-    hideScriptData_ = RunsFromScript(session);
+    hideScriptData_ = AsksRunsFromScript(session);
   } catch (...) {
     hideAll_ = true;
   }

@@ -28,6 +28,9 @@ class ActionLog {
   static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
   // Sends the current log's kept lines now.
   static void Flush();
+  // Whether the export runs from the installation script (deferred, rollback or commit), as
+  // the log asked the installer once when it began.
+  bool RunsFromScript() const { return hideScriptData_; }
   // value, or asterisks when the property is one that the package keeps out of logs
   // (named in MsiHiddenProperties), or CustomActionData in an action of the installation
   // script.

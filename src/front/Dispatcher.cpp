@@ -36,12 +36,12 @@ class SectionReader {
   const char* section_;
 };
 
-UINT RunAction(MSIHANDLE session, const char* section) {
+UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   // An action of the installation script reads its description from the hand-over record
   // that start-up left it, never from the temporary folder, and trusts the module copy only
   // once it is what start-up made. The check lives until the module has been loaded and
   // released, holding the copy against change.
-  HandoverCheck handover(session);
+  HandoverCheck handover(session, inScript);
   std::unique_ptr<PackageDataInstaller> packageData;
   if (handover.InScript()) packageData = std::make_unique<PackageDataInstaller>(handover.PackageData());
 
@@ -117,7 +117,7 @@ UINT RunAction(MSIHANDLE session, const char* section) {
 UINT DispatchAction(MSIHANDLE session, const char* section) {
   ActionLog log(session, section);
   try {
-    return RunAction(session, section);
+    return RunAction(session, section, log.RunsFromScript());
   } catch (const CZelkException& failure) {
     ReportFailure(MessageIdForKind(failure.kind), failure.text.c_str());
   } catch (...) {

@@ -23,18 +23,12 @@ std::unique_ptr<OwnedFile> Hold(const char* path) {
   return hold;
 }
 
-bool RunsFromTheScript(MSIHANDLE session) {
-  return Installer().GetMode(session, MSIRUNMODE_SCHEDULED) || Installer().GetMode(session, MSIRUNMODE_ROLLBACK) ||
-         Installer().GetMode(session, MSIRUNMODE_COMMIT);
-}
-
 }  // namespace
 
-HandoverCheck::HandoverCheck(MSIHANDLE session) {
+HandoverCheck::HandoverCheck(MSIHANDLE session, bool inScript) : inScript_(inScript) {
   // Wine leaves the last in-script action's CustomActionData in the session, where an
   // immediate action after InstallFinalize would find another action's record: immediate
   // actions never look.
-  inScript_ = RunsFromTheScript(session);
   if (!inScript_) return;
   std::string data;
   ReadWholeProperty(session, "CustomActionData", data);

@@ -21,7 +21,8 @@
 // An immediate action has no record: nothing is done for it.
 class HandoverCheck {
  public:
-  explicit HandoverCheck(MSIHANDLE session);
+  // inScript: whether the export runs from the installation script (the action's log knows).
+  HandoverCheck(MSIHANDLE session, bool inScript);
   HandoverCheck(const HandoverCheck&) = delete;
   HandoverCheck& operator=(const HandoverCheck&) = delete;
 

@@ -44,7 +44,7 @@ std::int32_t Check(const TestSession& session, const std::string& customActionDa
   installer.scheduled = scheduled;
   EXPECT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", customActionData.c_str()), Eq(0u));
   try {
-    HandoverCheck check(session.Handle());
+    HandoverCheck check(session.Handle(), scheduled);
     EXPECT_THAT(check.InScript(), Eq(scheduled));
     if (path) check.CheckModule(path);
   } catch (const CZelkException& failure) {
