@@ -10,6 +10,8 @@
 #include "base/FailureMessage.h"
 #include "stage/HandoverCheck.h"
 #include "stage/PackageDataInstaller.h"
+#include "stage/SessionDescription.h"
+#include "stage/VerifiedCopyHold.h"
 #include "base/ModuleState.h"
 #include "installer/StagedFile.h"
 #include "base/ZelkException.h"
@@ -50,7 +52,11 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   CFunctionCall call(session);
   CIniFile stagedFile;
   ValueText stagedPath;
-  if (!handover.InScript()) {
+  if (!handover.InScript() && ReadSessionDescription(session, stagedFile)) {
+    // Start-up ran in this session and kept the description where no other program can
+    // change it.
+    ActionLog::Write("section %s of start-up's description in the session", section);
+  } else if (!handover.InScript()) {
     ValueText stagedName;
     GetStagedFileName(session, stagedName);
     // A path that cannot be composed stays empty: every entry then reads as empty.
@@ -71,6 +77,10 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   entries.Read("Source", source);
   CModuleSource moduleSource(session, source.c_str(), module.c_str(), ini);
   handover.CheckModule(moduleSource.ModulePath());
+  // A copy this action made from the Binary table is held from here until it is loaded and
+  // released: between its writing and its loading another program could change it.
+  VerifiedCopyHold ownCopy;
+  if (moduleSource.CopyDigest()) ownCopy.Check(moduleSource.ModulePath(), HexOf(*moduleSource.CopyDigest()), "this action");
   call.modulePath = moduleSource.ModulePath();
   call.moduleIsTemporaryCopy = moduleSource.IsTemporaryCopy();
   ActionLog::Write("source %s: module %s%s", SplitSourceEntry(source.c_str()).kind.c_str(),

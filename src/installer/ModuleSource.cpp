@@ -47,7 +47,9 @@ void CModuleSource::Resolve(MSIHANDLE session, const char* source, const char* m
     modulePath_.Assign(entry.value.c_str());
     temporaryCopy_ = true;
   } else if (entry.kind == "Binary") {
-    copy_.reset(new CBinaryTempFile(session, entry.value.c_str(), nullptr, true));
+    BinaryCopyOptions options;
+    options.contentDigest = &copyDigest_;
+    copy_.reset(new CBinaryTempFile(session, entry.value.c_str(), nullptr, true, options));
     modulePath_.Assign(copy_->Path());
     temporaryCopy_ = true;
   } else if (entry.kind == "Installed") {

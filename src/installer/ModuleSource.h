@@ -27,6 +27,8 @@ class CModuleSource {
   const CBinaryTempFile* TemporaryCopy() const { return copy_.get(); }
   // A copy from the package's Binary table in a temporary folder, made now or by start-up.
   bool IsTemporaryCopy() const { return temporaryCopy_; }
+  // The digest of the bytes written to the copy this source made; null for any other source.
+  const Sha256Digest* CopyDigest() const { return copy_ ? &copyDigest_ : nullptr; }
 
  private:
   void Resolve(MSIHANDLE session, const char* source, const char* module, const CIniFile* staged,
@@ -35,6 +37,7 @@ class CModuleSource {
 
   ValueText modulePath_;
   std::unique_ptr<CBinaryTempFile> copy_;
+  Sha256Digest copyDigest_{};
   bool deferred_ = false;
   bool temporaryCopy_ = false;
 };

@@ -6,7 +6,6 @@
 #include "base/InstallerApi.h"
 #include "base/WholeProperty.h"
 #include "base/ZelkException.h"
-#include "stage/ActionDigest.h"
 
 namespace {
 
@@ -14,13 +13,6 @@ constexpr const char* kRecordItem = "the hand-over record from start-up";
 
 [[noreturn]] void RaiseMismatch(const std::string& item) {
   throw CZelkException(FAIL_HANDOVER_MISMATCH, item.c_str());
-}
-
-// A file opened for reading that others may read but neither write, delete nor rename.
-std::unique_ptr<OwnedFile> Hold(const char* path) {
-  auto hold = std::make_unique<OwnedFile>(FileSystem().OpenForReading(path));
-  if (!hold->IsOpen()) return nullptr;
-  return hold;
 }
 
 }  // namespace
@@ -55,25 +47,5 @@ HandoverCheck::HandoverCheck(MSIHANDLE session, bool inScript) : inScript_(inScr
 
 void HandoverCheck::CheckModule(const char* modulePath) {
   if (!inScript_ || record_.moduleDigest.empty()) return;
-  moduleFolders_ = std::make_unique<FolderChainHold>(modulePath);
-  if (!moduleFolders_->Whole()) {
-    ActionLog::Write("the module copy %s cannot be held where it is: nothing is loaded", modulePath);
-    RaiseMismatch(modulePath);
-  }
-  moduleHold_ = Hold(modulePath);
-  if (!moduleHold_) {
-    ActionLog::Write("the module copy %s that start-up made cannot be held (error %lu): nothing is loaded",
-                     modulePath, static_cast<unsigned long>(FileSystem().LastError()));
-    RaiseMismatch(modulePath);
-  }
-  Sha256Digest digest{};
-  std::string found = DigestOpenFile(moduleHold_->Get(), digest) ? HexOf(digest) : std::string("(none)");
-  if (found == record_.moduleDigest) {
-    ActionLog::Write("module copy %s is the one that start-up made", modulePath);
-    return;
-  }
-  ActionLog::Write("the module copy %s differs from the one that start-up made (digest %s, start-up's %s): "
-                   "nothing is loaded",
-                   modulePath, found.c_str(), record_.moduleDigest.c_str());
-  RaiseMismatch(modulePath);
+  moduleHold_.Check(modulePath, record_.moduleDigest, "start-up");
 }

@@ -2,13 +2,11 @@
 #include <windows.h>
 #include <msi.h>
 
-#include <memory>
 #include <string>
 
-#include "base/FileSystemApi.h"
 #include "ini/IniFile.h"
-#include "stage/FolderChainHold.h"
 #include "stage/HandoverRecord.h"
+#include "stage/VerifiedCopyHold.h"
 
 // The hand-over of an action of the installation script (deferred, rollback or commit). Such
 // an action runs with rights its user may lack and reads nothing of the temporary folder,
@@ -40,6 +38,5 @@ class HandoverCheck {
   bool inScript_ = false;
   HandoverRecord record_;
   CIniFile description_;
-  std::unique_ptr<FolderChainHold> moduleFolders_;
-  std::unique_ptr<OwnedFile> moduleHold_;
+  VerifiedCopyHold moduleHold_;
 };

@@ -3,8 +3,10 @@
 #include "base/ActionLog.h"
 #include "base/FailureMessage.h"
 #include "base/FileSystemApi.h"
+#include "base/InstallerApi.h"
 #include "installer/StagedFile.h"
 #include "stage/StartupHandover.h"
+#include "stage/SessionDescription.h"
 #include "stage/StartupSteps.h"
 #include "base/ZelkException.h"
 #include "installer/BinaryTempFile.h"
@@ -33,6 +35,7 @@ UINT Stage(MSIHANDLE session) {
   StageDebuggerSettings(session, facts);
   WalkSourceEntries(session, description.Path(), WalkMode::Preparation, &facts);
   HandOverToInScriptActions(session, facts);
+  HandOverToImmediateActions(session, facts);
   ActionLog::Write("result 0");
   return ERROR_SUCCESS;
 }
@@ -58,6 +61,8 @@ UINT RunStartup(MSIHANDLE session) {
 UINT RunCleanup(MSIHANDLE session) {
   ActionLog log(session, "ZelkCleanup");
   try {
+    // Actions after clean-up find no description, as they find no staged file.
+    Installer().SetProperty(session, kSessionDescriptionProperty, "");
     ValueText stagedName;
     ValueText stagedPath;
     GetStagedFileName(session, stagedName);

@@ -13,6 +13,7 @@
 #include "installer/StagedFile.h"
 #include "stage/ActionDigest.h"
 #include "stage/HandoverRecord.h"
+#include "stage/SessionDescription.h"
 
 namespace {
 
@@ -93,22 +94,58 @@ std::string ModuleDigest(const StartupFacts& facts, const char* section) {
   return HexOf(digest);
 }
 
-}  // namespace
-
-std::string HandoverDescription(const StartupFacts& facts, const char* section) {
+// The section's entries as start-up left them: Source names the copy it made, if any.
+std::string SectionText(const StartupFacts& facts, const char* section, std::string* source = nullptr) {
   std::vector<std::string> keys;
   KeyNames(facts.description, section, keys);
   auto copy = facts.copies.find(section);
   std::string text = std::string("[") + section + "]\r\n";
-  std::string source;
   for (const std::string& key : keys) {
     std::string value = Entry(facts.description, section, key.c_str()).c_str();
     if (_stricmp(key.c_str(), "Source") == 0) {
       if (copy != facts.copies.end()) value = "BinaryDefered," + copy->second.path;
-      source = value;
+      if (source) *source = value;
     }
     text += key + "=" + value + "\r\n";
   }
+  return text;
+}
+
+bool IsStartupSection(const char* section) {
+  for (const char* name : {kSectionFileComponent, kSectionProductCode, kSectionDebugger})
+    if (_stricmp(section, name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void HandOverToImmediateActions(MSIHANDLE session, const StartupFacts& facts) {
+  std::vector<const char*> sections;
+  facts.description.GetSectionNames(sections);
+  std::string text;
+  // The sections start-up writes take the place of the author's of the same names.
+  for (const char* section : sections)
+    if (!IsStartupSection(section)) text += SectionText(facts, section);
+  if (!facts.componentOfFile.empty()) {
+    text += std::string("[") + kSectionFileComponent + "]\r\n";
+    for (const auto& component : facts.componentOfFile) text += component.first + "=" + component.second + "\r\n";
+  }
+  text += std::string("[") + kSectionProductCode + "]\r\n" + kKeyProductCode + "=" + facts.productCode + "\r\n";
+  if (!facts.debuggerSettingsPath.empty())
+    text += std::string("[") + kSectionDebugger + "]\r\n" + kKeyDebuggerSettings + "=" + facts.debuggerSettingsPath +
+            "\r\n";
+  if (Installer().SetProperty(session, kSessionDescriptionProperty, FormatSessionDescription(text).c_str()) !=
+      ERROR_SUCCESS) {
+    ActionLog::Write("the description cannot be kept in the session: immediate actions read the staged file");
+    return;
+  }
+  ActionLog::Write("description kept in the session for its immediate actions (%u sections)",
+                   static_cast<unsigned>(sections.size()));
+}
+
+std::string HandoverDescription(const StartupFacts& facts, const char* section) {
+  std::string source;
+  std::string text = SectionText(facts, section, &source);
   text += std::string("[") + kSectionProductCode + "]\r\n" + kKeyProductCode + "=" + facts.productCode + "\r\n";
   SourceEntry entry = SplitSourceEntry(source.c_str());
   if (entry.kind == "Installed") {

@@ -29,6 +29,7 @@ struct StartupFacts {
   std::map<std::string, std::string> componentOfFile;  // file key -> component id
   std::map<std::string, AheadCopy, SectionNameLess> copies;  // section -> the copy its Source names
   std::string debuggerWindow;  // the DbgWnd setting of the package's debugger settings row
+  std::string debuggerSettingsPath;  // the copy of the debugger settings that start-up made
 };
 
 // Gives every in-script CustomAction row that targets a section of the description its
@@ -37,6 +38,10 @@ struct StartupFacts {
 // property (a Property row, or a set-property action that targets it) travels inside the
 // record; any other value (from the command line, say) is replaced.
 void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts);
+
+// Keeps the description as the staged file reads after start-up in a private property of the
+// session (SessionDescription.h), for the immediate actions that run in the same session.
+void HandOverToImmediateActions(MSIHANDLE session, const StartupFacts& facts);
 
 // The description text of a record for section: its entries as start-up left them (Source
 // pointing at the copy start-up made, if it made one) and those of the other sections the

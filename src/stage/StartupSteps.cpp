@@ -201,6 +201,7 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
   ProfileEntryBatch entries(stagedPath.c_str());
   entries.Set(kSectionDebugger, kKeyDebuggerSettings, copyPath.c_str());
   entries.Write();
+  facts.debuggerSettingsPath = copyPath.c_str();
   ActionLog::Write("debugger settings copy %s", copyPath.c_str());
 }
 

@@ -5,6 +5,8 @@ set(STAGE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/FolderChainHold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandoverCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageDataInstaller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SessionDescription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupHandover.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StartupSteps.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/StartupSteps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VerifiedCopyHold.cpp)

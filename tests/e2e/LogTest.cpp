@@ -40,7 +40,8 @@ TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
   EXPECT_THAT(startup, Contains("ZelkStartup: result 0"));
 
   auto success = ZelkLines(log, "DLL0");
-  EXPECT_THAT(success, Contains("DLL0: section DLL0 of " + staged));
+  EXPECT_THAT(success, Contains("DLL0: section DLL0 of start-up's description in the session"));
+  EXPECT_THAT(success, Contains(AllOf(StartsWith("DLL0: module copy "), HasSubstr(" is the one that this action made"))));
   EXPECT_THAT(success, Contains(AllOf(StartsWith("DLL0: source Binary: module "), HasSubstr("_vn"))));
   EXPECT_THAT(success, Contains("DLL0: function UpperCase"));
   EXPECT_THAT(success, Contains("DLL0: Arg0: in STRING ********** from [PIN]"));

@@ -327,3 +327,28 @@ TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
 }
 
 }  // namespace
+
+namespace {
+
+// Immediate actions of the session that ran start-up read its description from the session,
+// where no other program reaches, not from the staged file: rewritten to name the intruder, the
+// file steers nothing.
+TEST(TamperedImmediateAction, TheStagedFileNoLongerSteersThem) {
+  PackageRun run("e2e_tamper_immediate.msi");
+  auto redirect = [](const PackageRun& r) {
+    for (const char* section : {"DLL0", "DLL1"}) {
+      ASSERT_TRUE(WritePrivateProfileStringA(section, "Source", "Local", StagedPath(r).c_str()));
+      ASSERT_TRUE(WritePrivateProfileStringA(section, "Module", Intruder().c_str(), StagedPath(r).c_str()));
+    }
+  };
+  EXPECT_EQ(InstallTampered(run, redirect), 0u) << run.Log();
+  auto journal = run.Journal();
+  EXPECT_THAT(journal, Not(Contains(Field(&PackageRun::Call::function, "Intruder"))));
+  ASSERT_THAT(journal, SizeIs(2)) << run.Log();
+  EXPECT_EQ(journal[0].function + " " + journal[0].received, "AddNumbers 2 3");
+  EXPECT_EQ(journal[1].function + " " + journal[1].received, "RecordText \"local\"");
+  EXPECT_THAT(run.Log(), HasSubstr("DLL0: section DLL0 of start-up's description in the session"));
+  EXPECT_THAT(run.Log(), HasSubstr("is the one that this action made"));
+}
+
+}  // namespace

@@ -75,7 +75,8 @@ foreach(package
     log_story
     tamper
     tamper_authored
-    tamper_late_set)
+    tamper_late_set
+    tamper_immediate)
   zelk_add_e2e_package(${package})
 endforeach()
 

@@ -280,6 +280,33 @@ TEST_F(Dispatcher, BinaryModuleIsCopiedForTheActionAndRemovedAfterIt) {
 
 // Another process may put files beside a temporary copy: the modules it needs are not
 // looked for in its folder. A module the package installed or names by path brings its own.
+// Another program that replaces the copy between its writing and its loading: the action
+// holds the copy before the loader opens it and finds it is not what it wrote.
+TEST_F(Dispatcher, ABinaryCopyChangedBeforeItIsLoadedFailsTheAction) {
+  class SwapsTheCopy final : public ForwardingFileSystem {
+   public:
+    std::string made;
+    UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) override {
+      UINT answer = ForwardingFileSystem::CreateUniqueFile(folder, prefix, path);
+      if (answer) made = path;
+      return answer;
+    }
+    HANDLE OpenForReading(const char* path) override {
+      if (!made.empty() && _stricmp(path, made.c_str()) == 0)
+        CopyFileA(FixturePath("zelk_arith.dll").c_str(), path, FALSE);
+      return ForwardingFileSystem::OpenForReading(path);
+    }
+  } files;
+  EXPECT_THAT(Run("[DLL1]\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\nReturn=[R10], NUMBER\r\n"
+                  "Arg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER\r\n"),
+              Eq(1603u));
+  EXPECT_THAT(session.Property("R10"), Eq(""));
+  ASSERT_FALSE(files.made.empty());
+  EXPECT_THAT(BoxTexts(), ElementsAre("The DLL being called encountered a problem. " + files.made));
+  EXPECT_THAT(GetModuleHandleA(files.made.c_str()), Eq(nullptr));
+  EXPECT_FALSE(FileExists(files.made));
+}
+
 TEST_F(Dispatcher, TemporaryCopiesAreLoadedWithoutTheirFolder) {
   struct Case {
     std::string section;
