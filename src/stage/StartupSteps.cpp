@@ -155,35 +155,6 @@ void RecordInstalledComponents(MSIHANDLE session) {
   ActionLog::Write("product code %s", productCode.c_str());
 }
 
-void StageDebuggerSettings(MSIHANDLE session) {
-  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
-  ValueText folder;
-  DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
-  if (length == 0 || length >= folder.Capacity()) return;
-  FixedText<MAX_PATH + 1> copyPath;
-  if (!FileSystem().CreateUniqueFile(folder.c_str(), "vn", copyPath.data())) return;
-  copyPath.Terminate();
-
-  try {
-    // A package without the row leaves the copy empty; it is named all the same.
-    if (ExtractBinaryToFile(database.Get(), copyPath.c_str(), kDebuggerSettingsRow) != ERROR_SUCCESS)
-      ActionLog::Write("no debugger settings in the package (that is fine): the copy stays empty");
-  } catch (std::int32_t) {
-    // The copy could not be written: debugging by settings file is not offered in this
-    // installation, which goes on without the entry.
-    FileSystem().RemoveFile(copyPath.c_str());
-    ActionLog::Write("debugger settings cannot be copied to %s: debugging by settings file is off",
-                     copyPath.c_str());
-    return;
-  }
-  ValueText stagedPath;
-  if (!StagedPath(session, stagedPath)) return;
-  ProfileEntryBatch entries(stagedPath.c_str());
-  entries.Set(kSectionDebugger, kKeyDebuggerSettings, copyPath.c_str());
-  entries.Write();
-  ActionLog::Write("debugger settings copy %s", copyPath.c_str());
-}
-
 void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode, AheadCopyDigests* copies) {
   CIniFile ini;
   ini.Load(stagedPath);

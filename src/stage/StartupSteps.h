@@ -11,8 +11,6 @@ class ProfileEntryBatch;
 // Adds a FileComponent entry (file key = component id) for every "Installed" source, then
 // the ProductCode entry. FAIL_INVALID_FILE_KEY for a file key the File table lacks.
 void RecordInstalledComponents(MSIHANDLE session);
-// Copies Binary row VNMsiDbgINI to a unique file and names it in the MsiDebugger section.
-void StageDebuggerSettings(MSIHANDLE session);
 
 enum class WalkMode { Preparation, Cleanup };
 // Preparation: copies the modules of in-script actions ahead of time and points their

@@ -68,7 +68,7 @@ TEST(DebuggerStart, TheStartedDebuggerInheritsNoHandle) {
 
   // Without a process id the test debugger reports its probe and ends at once.
   const std::string command = "\"" + FixturePath("zelk_test_debugger.exe") + "\" -p 0";
-  ASSERT_TRUE(DebuggerPlatform::Platform().StartAndWaitIdle(command.c_str()));
+  ASSERT_NE(DebuggerPlatform::Platform().StartAndWaitIdle(command.c_str(), 10000), DebuggerStart::NotStarted);
   std::string text;
   for (int wait = 0; wait < 500 && (text = FileExists(report) ? ReadFileBytes(report) : "").find("no process id") ==
                                        std::string::npos;
