@@ -79,4 +79,22 @@ TEST(DebuggerStart, TheStartedDebuggerInheritsNoHandle) {
   EXPECT_EQ(pipe.Waiting(), 0u) << "the debugger wrote through a handle of this process";
 }
 
+// The wait for a started debugger to become idle has its bound on the real system too: a
+// program that is busy far longer than the bound is given up on when the bound runs out, one
+// that looks at its input at once is idle.
+TEST(DebuggerStart, TheWaitForIdleEndsAtItsBound) {
+  struct Case {
+    DWORD busyMs;
+    DWORD boundMs;
+    DebuggerStart outcome;
+  };
+  for (const Case& c : {Case{3000, 300, DebuggerStart::NotIdle}, Case{0, 3000, DebuggerStart::Idle}}) {
+    SCOPED_TRACE("busy " + std::to_string(c.busyMs) + " ms, bound " + std::to_string(c.boundMs) + " ms");
+    const std::string command = "\"" + FixturePath("zelk_busy_program.exe") + "\" " + std::to_string(c.busyMs);
+    const DWORD started = GetTickCount();
+    EXPECT_EQ(DebuggerPlatform::Platform().StartAndWaitIdle(command.c_str(), c.boundMs), c.outcome);
+    EXPECT_LT(GetTickCount() - started, 2500u) << "the wait ran past the bound, or the busy program was awaited";
+  }
+}
+
 }  // namespace

@@ -68,7 +68,12 @@ std::vector<NamedCopy> NamedCopies() {
 class DebuggerSettingsCopy : public testing::Test {
  protected:
   void SetUp() override { ResetSilentForTests(); }
-  void TearDown() override { ResetSilentForTests(); }
+  void TearDown() override {
+    ResetSilentForTests();
+    // What a failed case left would fail the cases after it too.
+    for (const std::string& file : ListFiles(TempFolder(), "vn*")) DeleteFileA((TempFolder() + file).c_str());
+    DeleteFileA((TempFolder() + kLeftBehindListName).c_str());
+  }
 
   // Plants the file and names it in a staged file left behind, then runs the step, which
   // answers whether the file went. The step's own log lines are in installer.infoMessages.
