@@ -34,8 +34,10 @@ fi
 
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/native --target ini_bench >/dev/null
+cmake --build build/native --target ini_bench hostile_bench >/dev/null
 native_out="$(build/native/native/bench/ini_bench "${native_args[@]}")"
+# Hostile sizes (native): a table of its own, printed last.
+hostile_out="$(build/native/native/bench/hostile_bench)"
 
 # The Windows benchmark program with its module and generated packages, in a build folder
 # of its own that holds nothing else.
@@ -95,3 +97,5 @@ printf '%s\n%s\n%s\n' "$native_rows" "$wine_out" "$wine64_out" | awk -F'|' '
       printf "%-7s %8s %12s %16s %16s %8s\n", f[2], f[3], f[4], f[5], f[6], f[7]
     }
   }'
+
+printf '\nhostile sizes (native: the PE reader and the checks of zelk-check): linear rows grow about 2x and 4x; a bound stays flat\n%s\n' "$hostile_out"

@@ -34,6 +34,10 @@ class ActionLog {
   static std::string Shown(const char* propertyName, const char* value);
   // A text for the log: quoted, or asterisks for the value of a hidden property.
   static std::string Quoted(const char* propertyName, const char* value);
+  // Whether the current log masks the value of the property (false without a log).
+  static bool Hides(const char* propertyName);
+  // What the log shows in place of a masked value.
+  static constexpr const char* kMask = "**********";
 
  private:
   void Keep(const char* line);

@@ -34,6 +34,33 @@ class Kernel32FileSystem final : public FileSystemApi {
   }
   BOOL CloseFile(HANDLE file) override { return CloseHandle(file); }
   BOOL RemoveFile(const char* path) override { return DeleteFileA(path); }
+  BOOL MoveOver(const char* from, const char* to) override {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING);
+  }
+  // Attribute access alone is not weighed against others' sharing.
+  HANDLE OpenForIdentity(const char* path) override {
+    return CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  }
+  HANDLE OpenForDeleting(const char* path) override {
+    return CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr);
+  }
+  BOOL IdentityOf(HANDLE file, FileIdentity* identity) override {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file, &information)) return FALSE;
+    identity->volume = information.dwVolumeSerialNumber;
+    identity->indexHigh = information.nFileIndexHigh;
+    identity->indexLow = information.nFileIndexLow;
+    identity->sizeHigh = information.nFileSizeHigh;
+    identity->sizeLow = information.nFileSizeLow;
+    return TRUE;
+  }
+  BOOL DeleteOpenFile(HANDLE file) override {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+  }
   DWORD LastError() override { return GetLastError(); }
 };
 

@@ -3,6 +3,24 @@
 
 #include "base/PlatformSeam.h"
 
+// Which file an open handle reaches, as far as clean-up needs to know it again later: the
+// volume and the file's index on it name the file itself (a hard link shares them, another
+// file under the same name does not), and the size tells apart a later file that got an
+// index the file system gave out again (Linux file systems under Wine do so at once).
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  DWORD sizeHigh = 0;
+  DWORD sizeLow = 0;
+};
+
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow &&
+         a.sizeHigh == b.sizeHigh && a.sizeLow == b.sizeLow;
+}
+inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
+
 // The file operations of the module (kernel32, ANSI forms). Tests replace single ones, for
 // example a temporary folder too long for the module's buffers.
 class FileSystemApi {
@@ -27,6 +45,20 @@ class FileSystemApi {
   virtual BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) = 0;
   virtual BOOL CloseFile(HANDLE file) = 0;
   virtual BOOL RemoveFile(const char* path) = 0;
+  // MoveFileExA with MOVEFILE_REPLACE_EXISTING: the file at from takes the name to, and
+  // whatever stood under to (a link included) loses that name without being opened.
+  virtual BOOL MoveOver(const char* from, const char* to) = 0;
+  // Opened for reading its identity only, whoever else holds it and however; a link
+  // (reparse point) is opened itself, not followed. INVALID_HANDLE_VALUE on failure.
+  virtual HANDLE OpenForIdentity(const char* path) = 0;
+  // Opened for deleting, no sharing, so that nobody can rename, replace or open the file
+  // while it is held; a link is opened itself. INVALID_HANDLE_VALUE on failure (also while
+  // someone else holds the file).
+  virtual HANDLE OpenForDeleting(const char* path) = 0;
+  // GetFileInformationByHandle of an open file.
+  virtual BOOL IdentityOf(HANDLE file, FileIdentity* identity) = 0;
+  // Marks a file opened with OpenForDeleting for deletion: it goes when the handle is closed.
+  virtual BOOL DeleteOpenFile(HANDLE file) = 0;
   virtual DWORD LastError() = 0;
 
   static FileSystemApi& Platform();

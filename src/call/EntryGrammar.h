@@ -13,5 +13,11 @@ struct ArgumentFields {
   ValueText type;
 };
 
+// The most argument words one call takes (Arg0 .. Arg255). C compilers must take functions of
+// 127 parameters, which two words each (a 64-bit number on x86) make 254; no function of the
+// system's API comes near. Past it a description is hostile or broken, and reading on would
+// cost a property read, a buffer and a log line per entry.
+constexpr unsigned kMaxArgumentWords = 256;
+
 ReturnFields ScanReturnEntry(const char* entry);
 ArgumentFields ScanArgumentEntry(const char* entry);

@@ -105,8 +105,16 @@ void CFunctionCall::SetReturn(const char* entry) {
   returnType_ = type->second;
 }
 
-// The type is checked before the direction, and both before the value is read.
+// The count is checked first, then the type, the direction, and last the value is read.
 void CFunctionCall::AddArgument(const char* entry) {
+  if (argumentWords_.size() >= kMaxArgumentWords) {
+    const unsigned index = static_cast<unsigned>(argumentWords_.size());
+    ActionLog::Write("Arg%u: more than %u arguments: no function takes that many, the call is not made", index,
+                     kMaxArgumentWords);
+    ValueText key;
+    std::snprintf(key.data(), key.Capacity(), "Arg%u", index);
+    throw CZelkException(FAIL_UNKNOWN_TOKEN, key.c_str());
+  }
   ArgumentFields fields = ScanArgumentEntry(entry);
   auto type = typeTable_.find(fields.type.c_str());
   if (type == typeTable_.end()) throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
@@ -124,6 +132,11 @@ void CFunctionCall::AddArgument(const char* entry) {
   argumentWords_.push_back(arguments_.back()->ValueWord());
   argumentProperties_.push_back(std::move(property));
   LogArgument(argumentWords_.size() - 1, fields, type->second, argumentWords_.back());
+}
+
+void CFunctionCall::SetDebuggerWindowSetting(const char* value) {
+  debuggerWindowGiven_ = true;
+  debuggerWindowSetting_ = value ? value : "";
 }
 
 void CFunctionCall::SetDebuggerSettingsPath(const char* path) {

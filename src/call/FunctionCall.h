@@ -33,8 +33,12 @@ class CFunctionCall {
   std::string functionName;
 
   void SetReturn(const char* entry);
+  // The next argument; past kMaxArgumentWords it raises FAIL_UNKNOWN_TOKEN naming the entry.
   void AddArgument(const char* entry);
   void SetDebuggerSettingsPath(const char* path);
+  // The debugger window setting as start-up took it from the package, for an action of the
+  // installation script, which reads no settings file: the file is the user's to change.
+  void SetDebuggerWindowSetting(const char* value);
   // The entries of the keys Convention and Success; an unknown word raises
   // FAIL_UNKNOWN_TOKEN naming it.
   void SetConvention(const char* word);
@@ -87,6 +91,8 @@ class CFunctionCall {
   WideTextBuffer resultWideText_;
   bool resultTextValid_ = false;
   std::string debuggerSettingsPath_;
+  bool debuggerWindowGiven_ = false;
+  std::string debuggerWindowSetting_;
 
   // The property the result word goes to, for the log's masking; null when it goes nowhere.
   const char* ReturnPropertyForLog() const { return returnToProperty_ ? returnProperty_.c_str() : nullptr; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "call/CallWords.h"
+#include "call/EntryGrammar.h"
 #include "installer/SourceEntry.h"
 
 bool SameIniName(const std::string& a, const std::string& b) {
@@ -38,10 +39,15 @@ CallSection ReadCallSection(const Description& ini, const std::string& section) 
   call.sourceValue = entry.value.c_str();
   call.module = ini.Value(section, "Module");
   call.func = ini.Value(section, "Func");
-  for (int n = 0;; ++n) {
+  // As the action reads them: it stops at the first missing one or fails past its bound.
+  for (unsigned n = 0;; ++n) {
     char key[32];
-    std::snprintf(key, sizeof key, "Arg%d", n);
+    std::snprintf(key, sizeof key, "Arg%u", n);
     if (ini.Value(section, key).empty()) break;
+    if (n == kMaxArgumentWords) {
+      call.tooManyArguments = true;
+      break;
+    }
     call.argumentKeys.push_back(key);
   }
   CallConvention convention = CallConvention::kStdcall;

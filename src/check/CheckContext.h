@@ -48,6 +48,7 @@ struct CallSection {
   std::string module;
   std::string func;
   std::vector<std::string> argumentKeys;  // Arg0 .. up to the first empty one, as read
+  bool tooManyArguments = false;          // one past kMaxArgumentWords is there too
   bool cdecl = false;
   bool conventionKnown = true;  // false: the action fails on its Convention entry
 };

@@ -9,6 +9,26 @@ void Description::Load(std::string fileBytes, Utf16ToAnsi convert, unsigned conv
   // The module's read buffer: zero-filled past the data.
   fileBytes.append(kReadBufferSlack, '\0');
   table_.Parse(IniTextFromFileBytes(std::move(fileBytes), read, convert, conversionCodePage));
+  lineFeeds_.clear();
+  lineFeedsMade_ = false;
+}
+
+// A value is cut at size - 1 characters and a key list at size - 2 (its last name then cut
+// and ended by two zeros): an answer that leaves less room than that was not cut.
+std::string Description::Lookup(const std::string& section, const char* key, std::size_t endMarks) const {
+  const std::size_t whole = table_.Text().size() + endMarks;
+  std::string buffer;
+  for (std::size_t size = 1024;; size = std::min(size * 2, whole)) {
+    buffer.assign(size, '\0');
+    table_.GetString(section.c_str(), key, "", &buffer[0], static_cast<std::int32_t>(size));
+    std::size_t used = 0;
+    if (key) {
+      used = std::char_traits<char>::length(buffer.c_str());
+    } else {
+      while (used < size && buffer[used] != '\0') used += std::char_traits<char>::length(buffer.c_str() + used) + 1;
+    }
+    if (used + endMarks < size || size >= whole) return buffer;
+  }
 }
 
 bool Description::HasSection(const std::string& section) const {
@@ -23,9 +43,7 @@ std::string Description::Value(const std::string& section, const std::string& ke
 }
 
 std::size_t Description::FullLength(const std::string& section, const std::string& key) const {
-  std::string value(table_.Text().size() + 1, '\0');
-  table_.GetString(section.c_str(), key.c_str(), "", &value[0], static_cast<std::int32_t>(value.size()));
-  return std::char_traits<char>::length(value.c_str());
+  return std::char_traits<char>::length(Lookup(section, key.c_str(), 1).c_str());
 }
 
 std::vector<std::string> Description::Sections() const {
@@ -35,9 +53,7 @@ std::vector<std::string> Description::Sections() const {
 }
 
 std::vector<std::string> Description::Keys(const std::string& section) const {
-  // The whole text is room enough for the list of one section's keys.
-  std::string list(table_.Text().size() + 2, '\0');
-  table_.GetString(section.c_str(), nullptr, "", &list[0], static_cast<std::int32_t>(list.size()));
+  const std::string list = Lookup(section, nullptr, 2);
   std::vector<std::string> keys;
   for (std::size_t at = 0; at < list.size() && list[at] != '\0';) {
     std::string key(list.c_str() + at);
@@ -49,8 +65,15 @@ std::vector<std::string> Description::Keys(const std::string& section) const {
 
 int Description::LineAt(std::size_t offset) const {
   const std::string_view text = table_.Text();
+  if (!lineFeedsMade_) {
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+      lineFeeds_.push_back(at);
+    lineFeedsMade_ = true;
+  }
   offset = std::min(offset, text.size());
-  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  // The LF bytes before the offset.
+  const auto before = std::lower_bound(lineFeeds_.begin(), lineFeeds_.end(), offset);
+  return 1 + static_cast<int>(before - lineFeeds_.begin());
 }
 
 int Description::SectionLine(const std::string& section) const {

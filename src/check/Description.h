@@ -31,6 +31,12 @@ class Description {
 
  private:
   int LineAt(std::size_t offset) const;
+  // Up to the whole value or list, in a buffer that doubles until the answer fits: the
+  // cost follows the answer, not the size of the file.
+  std::string Lookup(const std::string& section, const char* key, std::size_t endMarks) const;
 
   IniLazyTable table_;
+  // The offsets of the text's LF bytes, made on the first line asked for.
+  mutable std::vector<std::size_t> lineFeeds_;
+  mutable bool lineFeedsMade_ = false;
 };

@@ -14,6 +14,22 @@ std::string MachineName(std::uint16_t machine) {
   return "machine " + std::to_string(machine);
 }
 
+// Why a module cannot be read, naming the bound it passes.
+std::string UnreadableReason(const ModuleFiles::Module& module) {
+  switch (module.status) {
+    case PeStatus::kNotPe:
+      return "no PE image";
+    case PeStatus::kTooManySections:
+      return "it has " + std::to_string(module.table.headers.sectionCount) +
+             " sections; the system's loader refuses more than " + std::to_string(kMaxSectionCount);
+    case PeStatus::kExportNamesTooLong:
+      return "its export names take more than " + std::to_string(kMaxExportTextBytes) +
+             " bytes, the most the checker reads";
+    default:
+      return "its headers or exports are damaged";
+  }
+}
+
 // The module that Zelk itself runs as for this section's actions, when it can be read.
 const ModuleFiles::Module* ZelkModuleOf(CheckContext& c, ModuleFiles& files, const std::string& section) {
   for (const ZelkAction* action : c.ActionsOf(section)) {
@@ -61,8 +77,7 @@ void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, c
                  const std::string& origin, const char* originKey) {
   if (module.status != PeStatus::kOk) {
     c.AtKey(Severity::kError, "module-not-pe", call.name, originKey,
-            origin + " is not a module the system can load (" +
-                (module.status == PeStatus::kNotPe ? "no PE image" : "its headers or exports are damaged") + ")");
+            origin + " is not a module the system can load (" + UnreadableReason(module) + ")");
     return;
   }
   const ModuleFiles::Module* zelk = ZelkModuleOf(c, files, call.name);

@@ -42,13 +42,14 @@ bool IsKnownKey(const std::string& key) {
   return false;
 }
 
-void CheckKeys(CheckContext& c, const std::string& section, std::size_t argumentsRead) {
+// pastBound: the arguments run past the bound, which fails the action and is reported once.
+void CheckKeys(CheckContext& c, const std::string& section, std::size_t argumentsRead, bool pastBound) {
   for (const std::string& key : c.ini.Keys(section)) {
     const long number = ArgumentNumber(key);
     bool read = IsKnownKey(key);
     if (number >= 0) {
       read = static_cast<std::size_t>(number) < argumentsRead;
-      if (static_cast<std::size_t>(number) > argumentsRead)
+      if (static_cast<std::size_t>(number) > argumentsRead && !pastBound)
         c.AtKey(Severity::kWarning, "arg-gap", section, key,
                 key + " is never read: the arguments end at the first missing or empty number, Arg" +
                     std::to_string(argumentsRead));
@@ -137,7 +138,11 @@ void CheckSections(CheckContext& c) {
   for (const std::string& section : c.ini.Sections()) {
     if (!IsCallSectionName(section)) continue;
     const CallSection call = ReadCallSection(c.ini, section);
-    CheckKeys(c, section, call.argumentKeys.size());
+    CheckKeys(c, section, call.argumentKeys.size(), call.tooManyArguments);
+    if (call.tooManyArguments)
+      c.AtKey(Severity::kError, "too-many-arguments", section, "Arg" + std::to_string(kMaxArgumentWords),
+              "more than " + std::to_string(kMaxArgumentWords) +
+                  " arguments, the most one call takes: the action fails here (message 2009)");
     CheckSilent(c, section);
     CheckSource(c, call);
     if (call.func.empty()) c.AtSection(Severity::kError, "no-func", section, "Func is missing or empty: there is no function to call");

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "call/FunctionCall.h"
 #include "base/ActionLog.h"
 #include "base/FailureMessage.h"
 #include "stage/HandoverCheck.h"
+#include "stage/PackageDataInstaller.h"
 #include "base/ModuleState.h"
 #include "installer/StagedFile.h"
 #include "base/ZelkException.h"
@@ -35,30 +37,29 @@ class SectionReader {
 };
 
 UINT RunAction(MSIHANDLE session, const char* section) {
-  // An in-script action that start-up handed a record reads the staged file the record
-  // names (its own temporary folder may be another, as for the system account's) and
-  // trusts it, and the module copy, only once they are what start-up left. It lives until
-  // the module has been loaded and released, holding both files against change.
+  // An action of the installation script reads its description from the hand-over record
+  // that start-up left it, never from the temporary folder, and trusts the module copy only
+  // once it is what start-up made. The check lives until the module has been loaded and
+  // released, holding the copy against change.
   HandoverCheck handover(session);
-  ValueText stagedPath;
-  if (handover.Present()) {
-    stagedPath.Assign(handover.StagedPath());
-    handover.HoldStagedFile();
-  } else {
-    ValueText stagedName;
-    GetStagedFileName(session, stagedName);
-    // A path that cannot be composed stays empty: every entry then reads as empty.
-    MakeTempPath(stagedName.c_str(), stagedPath);
-  }
+  std::unique_ptr<PackageDataInstaller> packageData;
+  if (handover.InScript()) packageData = std::make_unique<PackageDataInstaller>(handover.PackageData());
 
   // Declared in this order so that they are destroyed in the reverse one, also on failure:
   // the module source (and its temporary copy) first, the descriptor last.
   CFunctionCall call(session);
-  CIniFile ini;
-  bool loaded = ini.Load(stagedPath.c_str());
-  ActionLog::Write("section %s of %s%s", section, stagedPath.c_str(),
-                   loaded ? "" : " (the file cannot be read: every entry is empty)");
-  handover.CheckSection(ini, section);
+  CIniFile stagedFile;
+  ValueText stagedPath;
+  if (!handover.InScript()) {
+    ValueText stagedName;
+    GetStagedFileName(session, stagedName);
+    // A path that cannot be composed stays empty: every entry then reads as empty.
+    MakeTempPath(stagedName.c_str(), stagedPath);
+    bool loaded = stagedFile.Load(stagedPath.c_str());
+    ActionLog::Write("section %s of %s%s", section, stagedPath.c_str(),
+                     loaded ? "" : " (the file cannot be read: every entry is empty)");
+  }
+  const CIniFile& ini = handover.InScript() ? handover.Description() : stagedFile;
   SectionReader entries(ini, section);
 
   ValueText silent;
@@ -68,7 +69,7 @@ UINT RunAction(MSIHANDLE session, const char* section) {
   ValueText source;
   entries.Read("Module", module);
   entries.Read("Source", source);
-  CModuleSource moduleSource(session, source.c_str(), module.c_str(), stagedPath.c_str());
+  CModuleSource moduleSource(session, source.c_str(), module.c_str(), ini);
   handover.CheckModule(moduleSource.ModulePath());
   call.modulePath = moduleSource.ModulePath();
   call.moduleIsTemporaryCopy = moduleSource.IsTemporaryCopy();
@@ -92,8 +93,13 @@ UINT RunAction(MSIHANDLE session, const char* section) {
     if (*entries.Read(key.c_str(), value) == '\0') break;
     call.AddArgument(value.c_str());
   }
-  SectionReader debugger(ini, kSectionDebugger);
-  call.SetDebuggerSettingsPath(debugger.Read(kKeyDebuggerSettings, value));
+  if (handover.InScript()) {
+    SectionReader debugger(ini, kSectionDebuggerSettings);
+    call.SetDebuggerWindowSetting(debugger.Read(kKeyDebuggerWindow, value));
+  } else {
+    SectionReader debugger(ini, kSectionDebugger);
+    call.SetDebuggerSettingsPath(debugger.Read(kKeyDebuggerSettings, value));
+  }
 
   int resultFailsAction = call.Invoke();
   // An action run from the installation script has no properties to write to.

@@ -28,23 +28,26 @@ class MemoryImageBytes final : public ImageBytes {
 };
 
 // A module file's bytes (not owned; they must outlive this). The headers lie at RVA 0; any
-// other RVA is found in the section whose raw data holds it. Bytes that a loader would
-// zero-fill past a section's raw data are not readable here.
+// other RVA is found in the first section (in table order) whose raw data holds it. Bytes
+// that a loader would zero-fill past a section's raw data are not readable here. The
+// sections are laid out once, into pieces sorted by RVA: a read finds its piece by binary
+// search, however many reads the export reader makes.
 class PeFileBytes final : public ImageBytes {
  public:
   PeFileBytes(const unsigned char* data, std::size_t size);
   bool Read(std::uint32_t rva, void* out, std::size_t count) const override;
 
  private:
-  struct Section {
-    std::uint32_t rva;
-    std::uint32_t size;  // the part of the section that its raw data holds
-    std::uint32_t fileOffset;
+  // RVAs [rva, end) that come from the file at fileOffset on; disjoint, sorted by rva.
+  struct Piece {
+    std::uint64_t rva;
+    std::uint64_t end;
+    std::uint64_t fileOffset;
   };
   bool ReadAt(std::uint64_t offset, void* out, std::size_t count) const;
 
   const unsigned char* data_;
   std::size_t size_;
   std::uint32_t headerSize_ = 0;
-  std::vector<Section> sections_;
+  std::vector<Piece> pieces_;
 };

@@ -75,13 +75,24 @@ PeStatus ReadPeExports(const ImageBytes& image, PeExportTable& table) {
     if (!Read32(image, functionsAt + std::uint64_t{i} * 4, functions[i])) return PeStatus::kMalformed;
 
   const std::uint64_t directoryEnd = std::uint64_t{headers.exportRva} + headers.exportSize;
+  std::size_t textBytes = 0;
+  bool textsTooLong = false;
+  auto counted = [&](const std::string& text) {
+    textBytes += text.size();
+    if (textBytes > kMaxExportTextBytes) textsTooLong = true;
+    return !textsTooLong;
+  };
   auto makeExport = [&](std::uint32_t index, PeExport& entry) {
     entry.ordinal = base + index;  // wraps as the loader's 32-bit sum does
     entry.rva = functions[index];
     // An address inside the export directory is a forwarder's "MODULE.Function" text.
     if (entry.rva >= headers.exportRva && entry.rva < directoryEnd)
-      return ReadText(image, entry.rva, entry.forwarder);
+      return ReadText(image, entry.rva, entry.forwarder) && counted(entry.forwarder);
     return true;
+  };
+  auto failure = [&] {
+    table.exports.clear();
+    return textsTooLong ? PeStatus::kExportNamesTooLong : PeStatus::kMalformed;
   };
 
   std::vector<bool> named(functionCount, false);
@@ -93,7 +104,7 @@ PeStatus ReadPeExports(const ImageBytes& image, PeExportTable& table) {
       return PeStatus::kMalformed;
     if (index >= functionCount) return PeStatus::kMalformed;
     PeExport entry;
-    if (!ReadText(image, nameAt, entry.name) || !makeExport(index, entry)) return PeStatus::kMalformed;
+    if (!ReadText(image, nameAt, entry.name) || !counted(entry.name) || !makeExport(index, entry)) return failure();
     named[index] = true;
     table.exports.push_back(std::move(entry));
   }
@@ -101,7 +112,7 @@ PeStatus ReadPeExports(const ImageBytes& image, PeExportTable& table) {
   for (std::uint32_t index = 0; index < functionCount; ++index) {
     if (named[index] || functions[index] == 0) continue;
     PeExport entry;
-    if (!makeExport(index, entry)) return PeStatus::kMalformed;
+    if (!makeExport(index, entry)) return failure();
     table.exports.push_back(std::move(entry));
   }
   return PeStatus::kOk;

@@ -28,10 +28,15 @@ struct PeExportTable {
 // Limits that keep a hostile file from making the reader work or allocate without end.
 constexpr std::uint32_t kMaxExportFunctions = 65536;  // name ordinals are 16-bit
 constexpr std::size_t kMaxExportNameLength = 4096;
+// The names and forwarder texts of all exports together, terminators not counted: 65,536
+// names of 256 bytes each. The largest export tables that linkers make (tens of thousands of
+// decorated C++ names) take a few megabytes; without this bound a file of a few megabytes
+// could name one 4,096-byte text 65,536 times and make the reader copy 256 MB.
+constexpr std::size_t kMaxExportTextBytes = std::size_t{16} << 20;
 
 // Reads the export directory through image alone: the module is never loaded, and nothing
 // outside what image holds is read. A module without an export directory gives an empty
-// list and kOk.
+// list and kOk; export texts past kMaxExportTextBytes give kExportNamesTooLong.
 PeStatus ReadPeExports(const ImageBytes& image, PeExportTable& table);
 
 // The named export of exactly this name (letter case counts), or null: what GetProcAddress

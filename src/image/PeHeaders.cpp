@@ -76,5 +76,7 @@ PeStatus ReadPeHeaders(const ImageBytes& image, PeHeaders& headers) {
         !Read32(image, optional + exportAt + 4, headers.exportSize))
       return PeStatus::kMalformed;
   }
+  // Last, so that the headers are all read for a reader that wants to say why.
+  if (headers.sectionCount > kMaxSectionCount) return PeStatus::kTooManySections;
   return PeStatus::kOk;
 }

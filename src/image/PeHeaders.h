@@ -20,7 +20,14 @@ enum class PeStatus {
   kOk,
   kNotPe,      // no MZ and PE signatures, or an optional header of neither kind
   kMalformed,  // the headers or the export data point outside the image or past the limits
+  kTooManySections,     // more sections than kMaxSectionCount
+  kExportNamesTooLong,  // export texts of more than kMaxExportTextBytes in all
 };
+
+// The PE format counts sections in 16 bits, but the system's loader refuses an image of more
+// than 96; so does this reader (with every header field read), before a single section is
+// laid out, so that a file of 65,535 section headers costs nothing.
+constexpr std::uint16_t kMaxSectionCount = 96;
 
 constexpr std::uint16_t kMachineX86 = 0x014C;
 constexpr std::uint16_t kMachineX64 = 0x8664;

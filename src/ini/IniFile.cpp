@@ -54,6 +54,15 @@ bool CIniFile::Load(const char* path) {
   return true;
 }
 
+void CIniFile::LoadBytes(const std::string& bytes) {
+  impl_->path.clear();
+  impl_->table.Clear();
+  std::string buffer(bytes);
+  buffer.append(kReadBufferSlack, '\0');
+  impl_->table.Parse(IniTextFromFileBytes(std::move(buffer), bytes.size(), &AnsiFromUtf16,
+                                          impl_->conversionCodePage));
+}
+
 bool CIniFile::GetString(const char* section, const char* key, const char* defaultText,
                          char* output, std::int32_t size) const {
   return impl_->table.GetString(section, key, defaultText, output, size);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class IniCodePage;
@@ -19,6 +20,8 @@ class CIniFile {
 
   // True when the file was opened and read, also when it holds nothing usable.
   bool Load(const char* path);
+  // Parses bytes as Load parses a file that holds them (a copy made in memory, never written).
+  void LoadBytes(const std::string& bytes);
   // True when the section exists. key may be null: then the output receives the section's
   // key names, each ending in a zero byte, and one more zero byte at the end.
   bool GetString(const char* section, const char* key, const char* defaultText, char* output,

@@ -1,6 +1,7 @@
 #include "ini/ProfileEntryBatch.h"
 
 #include "base/ActionLog.h"
+#include "base/FileRewrite.h"
 #include "base/FileSystemApi.h"
 #include "ini/ProfileFileEdit.h"
 #include "ini/SystemCodePage.h"
@@ -20,15 +21,6 @@ bool ReadWholeFile(const char* path, std::string& bytes) {
   bytes.assign(size, '\0');
   DWORD read = 0;
   return size == 0 || (FileSystem().ReadBytes(file.Get(), &bytes[0], size, &read) && read == size);
-}
-
-bool WriteWholeFile(const char* path, const std::string& bytes) {
-  OwnedFile file(FileSystem().CreateForWriting(path));
-  if (!file.IsOpen()) return false;
-  DWORD written = 0;
-  return bytes.empty() ||
-         (FileSystem().WriteBytes(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
-          written == bytes.size());
 }
 
 bool SurvivesUtf16(const std::string& text) {
@@ -64,7 +56,7 @@ bool ProfileEntryBatch::Write(std::vector<ProfileEntry>* unwritten) {
   std::string bytes, edited;
   bool written = ReadWholeFile(path_.c_str(), bytes) &&
                  EditProfileFileBytes(SystemCodePage(), kSystemCodec, bytes, entries, edited) &&
-                 WriteWholeFile(path_.c_str(), edited);
+                 RewriteFile(path_.c_str(), edited);
   if (!written) {
     ActionLog::Write("%u entries could not be written to %s", static_cast<unsigned>(entries.size()), path_.c_str());
     if (unwritten) unwritten->swap(entries);

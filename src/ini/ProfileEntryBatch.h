@@ -6,9 +6,10 @@
 
 // Entries for one INI file, set together when the batch is written: the module's own edit
 // (see EditProfileFileBytes) reads the file once, changes the entries in its text, ANSI or
-// UTF-16, and writes it once, so that every other byte stays as the author wrote it. The
-// platform's profile writer is not used: it rewrites every line of the file as it reads it,
-// which is not as the module's reader reads it.
+// UTF-16, and writes it once, as a new file that replaces the old one (see RewriteFile), so
+// that every other byte stays as the author wrote it and nothing is written through a link
+// planted under the file's name. The platform's profile writer is not used: it rewrites
+// every line of the file as it reads it, which is not as the module's reader reads it.
 class ProfileEntryBatch {
  public:
   explicit ProfileEntryBatch(const char* path) : path_(path ? path : "") {}

@@ -62,7 +62,7 @@ std::int32_t Win32ErrorValue(DWORD code) {
 }
 
 UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName,
-                         bool* fileCreated, Sha256Digest* contentDigest) {
+                         bool* fileCreated, Sha256Digest* contentDigest, FileIdentity* fileIdentity) {
   if (fileCreated) *fileCreated = false;
   try {
     std::unique_ptr<Sha256> digest(contentDigest ? new Sha256 : nullptr);
@@ -91,10 +91,28 @@ UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowNa
       if (digest) digest->Add(buffer.get(), count);
     }
     if (digest && !digest->Finish(*contentDigest)) throw LocalError(ERROR_FUNCTION_FAILED, "Failed to take the digest of");
+    if (fileIdentity && !FileSystem().IdentityOf(file.Get(), fileIdentity)) RaiseFileError(ERROR_FUNCTION_FAILED);
     return ERROR_SUCCESS;
   } catch (const CLocalError& error) {
     LogLocalError(error, rowName);
     return static_cast<UINT>(error.errorNumber);
+  }
+}
+
+UINT ReadBinaryRow(MSIHANDLE database, const char* rowName, std::string& bytes) {
+  bytes.clear();
+  CMsiQuery query;
+  OwnedMsiHandle row;
+  UINT answer = query.QueryRow(database, row, kQueryBinaryRow, rowName);
+  if (answer != ERROR_SUCCESS) return answer;
+  char buffer[kStreamChunk];
+  for (;;) {
+    DWORD count = kStreamChunk;
+    answer = Installer().RecordReadStream(row.Get(), kBinaryDataField, buffer, &count);
+    if (answer != ERROR_SUCCESS) return answer;
+    if (count == 0) return ERROR_SUCCESS;
+    if (bytes.size() + count > kLargestRowInMemory) return ERROR_NOT_ENOUGH_MEMORY;
+    bytes.append(buffer, count);
   }
 }
 
@@ -126,7 +144,8 @@ CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const c
   UINT answer = ERROR_FUNCTION_FAILED;
   bool created = false;
   try {
-    answer = ExtractBinaryToFile(database.Get(), path_.c_str(), rowName, &created, options.contentDigest);
+    answer = ExtractBinaryToFile(database.Get(), path_.c_str(), rowName, &created, options.contentDigest,
+                                 deleteOnDestroy ? &identity_ : nullptr);
   } catch (std::int32_t win32Error) {
     ActionLog::Write("Binary row %s cannot be written to %s (error 0x%08X)", rowName, path_.c_str(),
                      static_cast<unsigned>(win32Error));
@@ -152,7 +171,7 @@ CBinaryTempFile::~CBinaryTempFile() {
   // Still in use, as the file of a module that stays loaded after a failed call is: it is
   // left for clean-up or the next start-up to delete.
   DWORD error = FileSystem().LastError();
-  bool listed = RememberLeftBehindCopy(path_.c_str());
+  bool listed = RememberLeftBehindCopy(path_.c_str(), identity_);
   ActionLog::Write("could not delete temporary copy %s (error %u): %s", path_.c_str(), static_cast<unsigned>(error),
                    listed ? "left for clean-up or the next start-up to delete" : "it stays behind");
 }

@@ -2,8 +2,11 @@
 #include <windows.h>
 #include <msi.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "base/FileSystemApi.h"
 #include "base/FixedText.h"
 #include "base/Sha256.h"
 
@@ -24,9 +27,18 @@ std::int32_t Win32ErrorValue(DWORD code);
 // The copy is always a new file: whatever stands at path is removed first, and the copy
 // fails when no new file can be made there. fileCreated, when given, tells whether the file
 // at path was created, so that a caller can remove what a failed copy left; contentDigest,
-// when given, receives the digest of the bytes written.
+// when given, receives the digest of the bytes written; fileIdentity, when given, the
+// identity of the file written, taken from the handle that wrote it.
 UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName,
-                         bool* fileCreated = nullptr, Sha256Digest* contentDigest = nullptr);
+                         bool* fileCreated = nullptr, Sha256Digest* contentDigest = nullptr,
+                         FileIdentity* fileIdentity = nullptr);
+
+// The bytes of Binary row rowName, read into memory: what start-up takes its word from, since
+// a file it wrote in the temporary folder may be changed by another process of the user
+// before it reads it. Answers 0, or the installer's error number (ERROR_NOT_ENOUGH_MEMORY past
+// kLargestRowInMemory bytes, which no description or settings file comes near).
+constexpr std::size_t kLargestRowInMemory = 16 * 1024 * 1024;
+UINT ReadBinaryRow(MSIHANDLE database, const char* rowName, std::string& bytes);
 
 // A new, empty file with a unique "_vn" name in the temporary folder.
 bool MakeTempFileName(ValueText& path);
@@ -52,4 +64,6 @@ class CBinaryTempFile {
  private:
   ValueText path_;
   bool deleteOnDestroy_ = false;
+  // The copy as it was made, so that a copy left behind is listed as that file and no other.
+  FileIdentity identity_;
 };

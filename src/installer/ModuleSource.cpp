@@ -29,6 +29,15 @@ ValueText StagedEntry(const CIniFile& staged, const char* section, const char* k
 
 CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* module,
                              const char* stagedPath) {
+  Resolve(session, source, module, nullptr, stagedPath);
+}
+
+CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* module, const CIniFile& staged) {
+  Resolve(session, source, module, &staged, nullptr);
+}
+
+void CModuleSource::Resolve(MSIHANDLE session, const char* source, const char* module, const CIniFile* staged,
+                            const char* stagedPath) {
   deferred_ = Installer().GetMode(session, MSIRUNMODE_SCHEDULED) != FALSE;
 
   SourceEntry entry = SplitSourceEntry(source);
@@ -42,7 +51,13 @@ CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* 
     modulePath_.Assign(copy_->Path());
     temporaryCopy_ = true;
   } else if (entry.kind == "Installed") {
-    ResolveInstalled(session, entry.value.c_str(), module, stagedPath);
+    if (staged) {
+      ResolveInstalled(session, entry.value.c_str(), module, *staged);
+    } else {
+      CIniFile file;
+      file.Load(stagedPath);
+      ResolveInstalled(session, entry.value.c_str(), module, file);
+    }
   } else {
     throw CZelkException(FAIL_UNKNOWN_SOURCE, entry.kind.c_str());
   }
@@ -51,11 +66,9 @@ CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* 
 CModuleSource::~CModuleSource() = default;
 
 void CModuleSource::ResolveInstalled(MSIHANDLE session, const char* fileKey, const char* module,
-                                     const char* stagedPath) {
-  // Released in reverse order on every path: record, view, staged file, database.
+                                     const CIniFile& staged) {
+  // Released in reverse order on every path: record, view, database.
   OwnedMsiHandle database(Installer().GetActiveDatabase(session));
-  CIniFile staged;
-  staged.Load(stagedPath);
   CMsiQuery query;
   OwnedMsiHandle record;
 

@@ -7,11 +7,16 @@
 #include "base/FixedText.h"
 #include "installer/BinaryTempFile.h"
 
+class CIniFile;
+
 // The module file of one action, resolved from its Source and Module entries, and whether
 // the action runs from the installation script. Raises CZelkException (kinds 0, 8, 11, 12).
 class CModuleSource {
  public:
+  // An "Installed" source without a database takes the component and product code from the
+  // staged description (the file at stagedPath, or the description already read).
   CModuleSource(MSIHANDLE session, const char* source, const char* module, const char* stagedPath);
+  CModuleSource(MSIHANDLE session, const char* source, const char* module, const CIniFile& staged);
   virtual ~CModuleSource();
   CModuleSource(const CModuleSource&) = delete;
   CModuleSource& operator=(const CModuleSource&) = delete;
@@ -24,8 +29,9 @@ class CModuleSource {
   bool IsTemporaryCopy() const { return temporaryCopy_; }
 
  private:
-  void ResolveInstalled(MSIHANDLE session, const char* fileKey, const char* module,
-                        const char* stagedPath);
+  void Resolve(MSIHANDLE session, const char* source, const char* module, const CIniFile* staged,
+               const char* stagedPath);
+  void ResolveInstalled(MSIHANDLE session, const char* fileKey, const char* module, const CIniFile& staged);
 
   ValueText modulePath_;
   std::unique_ptr<CBinaryTempFile> copy_;

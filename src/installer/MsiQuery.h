@@ -15,6 +15,8 @@ constexpr const char* kQueryComponentId =
     "SELECT `ComponentId` FROM `Component` WHERE `Component`= ?";
 constexpr const char* kQueryCustomActionsOfTarget = "SELECT * FROM `CustomAction` WHERE `Target`= ?";
 constexpr const char* kQueryCustomActionTargets = "SELECT `Action`, `Type`, `Target` FROM `CustomAction`";
+constexpr const char* kQueryPropertyRow = "SELECT `Property` FROM `Property` WHERE `Property`= ?";
+constexpr const char* kQueryCustomActionsOfSource = "SELECT `Action`, `Type` FROM `CustomAction` WHERE `Source`= ?";
 
 // Holds the view of the last query; destroying the holder closes it.
 class CMsiQuery {

@@ -10,6 +10,9 @@ constexpr const char* kSectionProductCode = "ProductCode";
 constexpr const char* kKeyProductCode = "ProductCode";
 constexpr const char* kSectionDebugger = "MsiDebugger";
 constexpr const char* kKeyDebuggerSettings = "VNMsiDbgINI";
+// In the debugger settings file: the window that a debugger program asks to be told of calls.
+constexpr const char* kSectionDebuggerSettings = "Debugger Global";
+constexpr const char* kKeyDebuggerWindow = "DbgWnd";
 constexpr const char* kDescriptionRow = "Dll_.ini";
 constexpr const char* kDebuggerSettingsRow = "VNMsiDbgINI";
 

@@ -40,20 +40,25 @@ void LogUnbalancedStack(const char* functionName, const CallOutcome& outcome, Ca
 
 void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words,
                     const std::vector<std::string>& wordProperties) {
-  std::string where;
-  if (fault.address) {
-    where = Invocation().CodeLocation(fault.address);
-    if (where.empty()) where = Hex(fault.address) + " (in no module)";
-    where = " at " + where;
-  }
   std::string arguments;
+  bool anyMasked = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const char* property = i < wordProperties.size() && !wordProperties[i].empty() ? wordProperties[i].c_str()
                                                                                      : nullptr;
     if (!arguments.empty()) arguments += ", ";
     arguments += ActionLog::Shown(property, Hex(words[i]).c_str());
+    anyMasked = anyMasked || ActionLog::Hides(property);
   }
-  ActionLog::Write("fault: %s%s; argument words: %s", FaultText(fault).c_str(), where.c_str(),
+  // A masked word may be what the callee touched or jumped to, or lead to it (an index, an
+  // offset): with one masked, neither the access address nor the faulting one is shown.
+  const char* addressMask = anyMasked ? ActionLog::kMask : nullptr;
+  std::string where;
+  if (fault.address) {
+    where = anyMasked ? std::string(addressMask) : Invocation().CodeLocation(fault.address);
+    if (where.empty()) where = Hex(fault.address) + " (in no module)";
+    where = " at " + where;
+  }
+  ActionLog::Write("fault: %s%s; argument words: %s", FaultText(fault, addressMask).c_str(), where.c_str(),
                    arguments.empty() ? "none" : arguments.c_str());
 }
 

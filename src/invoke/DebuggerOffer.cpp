@@ -6,14 +6,13 @@
 #include "base/FixedText.h"
 #include "base/WindowingApi.h"
 #include "ini/IniFile.h"
+#include "installer/StagedFile.h"
 #include "invoke/DebuggerPlatform.h"
 
 namespace {
 
 // Its presence asks for the offer on every call of every action on this machine.
 constexpr const char* kDebugRequestKey = "Software\\Varnel\\10\\DebugDLLCustomAction";
-constexpr const char* kSettingsSection = "Debugger Global";
-constexpr const char* kSettingsWindowKey = "DbgWnd";
 // Asks the debugger window whether this call is to be debugged.
 constexpr UINT kShallDebugMessage = WM_USER + 5001;
 static_assert(kShallDebugMessage == 6025, "the debugger window's message number");
@@ -32,7 +31,7 @@ bool RunDebuggerOffer(CFunctionCall& call, const AttachWait& wait) {
 bool CFunctionCall::OfferDebugger() { return RunDebuggerOffer(*this, AttachWait{}); }
 
 bool CFunctionCall::AskDebuggerWindow() {
-  if (debuggerSettingsPath_.empty()) return false;
+  if (!debuggerWindowGiven_ && debuggerSettingsPath_.empty()) return false;
   HWND window = nullptr;
   if (!ReadDebuggerWindow(window)) return false;
   LRESULT answer = 0;
@@ -41,13 +40,17 @@ bool CFunctionCall::AskDebuggerWindow() {
 }
 
 bool CFunctionCall::ReadDebuggerWindow(HWND& window) {
-  // Read anew on every call: the debugger program may have changed it since.
-  CIniFile settings;
-  settings.Load(debuggerSettingsPath_.c_str());
   ValueText value;
-  settings.GetString(kSettingsSection, kSettingsWindowKey, "", value.data(),
-                     static_cast<std::int32_t>(value.Capacity()));
-  value.Terminate();
+  if (debuggerWindowGiven_) {
+    value.Assign(debuggerWindowSetting_.c_str());
+  } else {
+    // Read anew on every call: the debugger program may have changed it since.
+    CIniFile settings;
+    settings.Load(debuggerSettingsPath_.c_str());
+    settings.GetString(kSectionDebuggerSettings, kKeyDebuggerWindow, "", value.data(),
+                       static_cast<std::int32_t>(value.Capacity()));
+    value.Terminate();
+  }
   if (value.Empty()) return false;
   // Decimal only: "0x1A2B" reads as 0, a message to no window, which answers 0.
   long handle = std::strtol(value.c_str(), nullptr, 10);

@@ -41,21 +41,20 @@ constexpr std::uint32_t kInPageError = 0xC0000006u;
 // Codes with this bit were raised by a program, not by the system.
 constexpr std::uint32_t kCustomerBit = 0x20000000u;
 
-std::string AccessText(const char* what, const CalleeFault& fault) {
+std::string AccessText(const char* what, const CalleeFault& fault, const char* addressMask) {
   if (!fault.hasAccess) return what;
   const char* doing = fault.accessKind == 0   ? "reading"
                       : fault.accessKind == 1 ? "writing"
                       : fault.accessKind == 8 ? "executing"
                                               : "touching";
-  char text[96];
-  std::snprintf(text, sizeof text, "%s %s address 0x%08llX", what, doing,
-                static_cast<unsigned long long>(fault.accessTarget));
-  return text;
+  char address[24];
+  std::snprintf(address, sizeof address, "0x%08llX", static_cast<unsigned long long>(fault.accessTarget));
+  return std::string(what) + " " + doing + " address " + (addressMask ? addressMask : address);
 }
 
-std::string NameOf(const CalleeFault& fault) {
-  if (fault.code == kAccessViolation) return AccessText("access violation", fault);
-  if (fault.code == kInPageError) return AccessText("in-page error", fault);
+std::string NameOf(const CalleeFault& fault, const char* addressMask) {
+  if (fault.code == kAccessViolation) return AccessText("access violation", fault, addressMask);
+  if (fault.code == kInPageError) return AccessText("in-page error", fault, addressMask);
   for (const NamedCode& named : kNames)
     if (named.code == fault.code) return named.name;
   return (fault.code & kCustomerBit) ? "an exception raised by the program" : "exception";
@@ -63,8 +62,8 @@ std::string NameOf(const CalleeFault& fault) {
 
 }  // namespace
 
-std::string FaultText(const CalleeFault& fault) {
+std::string FaultText(const CalleeFault& fault, const char* addressMask) {
   char code[32];
   std::snprintf(code, sizeof code, " (code 0x%08X)", static_cast<unsigned>(fault.code));
-  return NameOf(fault) + code;
+  return NameOf(fault, addressMask) + code;
 }

@@ -145,7 +145,7 @@ int RunInSession(MSIHANDLE session, const RunOptions& options) {
     scriptAction = InScriptActionOf(session, exportName);
     if (scriptAction.empty())
       Note("%s runs as from the installation script, but no in-script CustomAction row targets it: "
-           "start-up copies no module ahead for it",
+           "start-up gives it no hand-over record, and it fails as it would in an installation",
            exportName.c_str());
     else
       Note("%s runs as from the installation script, as action %s", exportName.c_str(), scriptAction.c_str());

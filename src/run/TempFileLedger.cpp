@@ -96,14 +96,52 @@ HANDLE TempFileLedger::CreateFresh(const char* path) {
   return file;
 }
 
+void TempFileLedger::Forget(const char* path) {
+  created_.erase(std::remove_if(created_.begin(), created_.end(),
+                                [path](const std::string& known) { return SamePath(known, path); }),
+                 created_.end());
+}
+
 // A file the run removed is no longer its own: something else may put a file there later.
 BOOL TempFileLedger::RemoveFile(const char* path) {
   BOOL removed = real_.RemoveFile(path);
-  if (removed)
-    created_.erase(std::remove_if(created_.begin(), created_.end(),
-                                  [path](const std::string& known) { return SamePath(known, path); }),
-                   created_.end());
+  if (removed) Forget(path);
   return removed;
+}
+
+// A rewrite: the fresh file becomes the file under to.
+BOOL TempFileLedger::MoveOver(const char* from, const char* to) {
+  BOOL moved = real_.MoveOver(from, to);
+  if (moved) {
+    Forget(from);
+    Record(to);
+  }
+  return moved;
+}
+
+HANDLE TempFileLedger::OpenForDeleting(const char* path) {
+  HANDLE file = real_.OpenForDeleting(path);
+  if (file != INVALID_HANDLE_VALUE) heldForDeleting_.push_back(HeldForDeleting{file, path, false});
+  return file;
+}
+
+BOOL TempFileLedger::DeleteOpenFile(HANDLE file) {
+  BOOL marked = real_.DeleteOpenFile(file);
+  for (HeldForDeleting& held : heldForDeleting_)
+    if (held.file == file && marked) held.deleting = true;
+  return marked;
+}
+
+// A file marked for deletion goes with its handle.
+BOOL TempFileLedger::CloseFile(HANDLE file) {
+  BOOL closed = real_.CloseFile(file);
+  for (auto held = heldForDeleting_.begin(); held != heldForDeleting_.end(); ++held) {
+    if (held->file != file) continue;
+    if (held->deleting) Forget(held->path.c_str());
+    heldForDeleting_.erase(held);
+    break;
+  }
+  return closed;
 }
 
 std::vector<std::string> TempFileLedger::Sweep() {

@@ -32,14 +32,27 @@ class TempFileLedger final : public FileSystemApi {
   BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) override {
     return real_.WriteBytes(file, data, count, written);
   }
-  BOOL CloseFile(HANDLE file) override { return real_.CloseFile(file); }
   BOOL RemoveFile(const char* path) override;
+  BOOL MoveOver(const char* from, const char* to) override;
+  HANDLE OpenForIdentity(const char* path) override { return real_.OpenForIdentity(path); }
+  HANDLE OpenForDeleting(const char* path) override;
+  BOOL IdentityOf(HANDLE file, FileIdentity* identity) override { return real_.IdentityOf(file, identity); }
+  BOOL DeleteOpenFile(HANDLE file) override;
+  BOOL CloseFile(HANDLE file) override;
   DWORD LastError() override { return real_.LastError(); }
 
  private:
   void Record(const char* path);
+  void Forget(const char* path);
+
+  struct HeldForDeleting {
+    HANDLE file;
+    std::string path;
+    bool deleting;
+  };
 
   FileSystemApi& real_;
   std::vector<std::string> created_;
+  std::vector<HeldForDeleting> heldForDeleting_;  // the path a deletion by handle removes
   Seam<FileSystemApi>::Override override_;
 };

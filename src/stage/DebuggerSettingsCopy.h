@@ -1,12 +1,7 @@
 #pragma once
-#include <windows.h>
-#include <msi.h>
 
-// The debugger settings copy: a file of the temporary folder that start-up makes for every
-// installation, named in the staged file's MsiDebugger section, and that clean-up deletes.
-
-// Copies Binary row VNMsiDbgINI to a unique file and names it in the MsiDebugger section.
-void StageDebuggerSettings(MSIHANDLE session);
+// The debugger settings copy is a file of the temporary folder that start-up makes for every
+// installation (StageDebuggerSettings) and names in the staged file's MsiDebugger section.
 
 // Deletes the copy that the staged file at stagedPath names, when it is one that start-up
 // makes: a name of the form vn<hex>.tmp directly in the temporary folder. The staged file can

@@ -34,6 +34,8 @@ std::vector<std::string> FoldersAbove(const std::string& path) {
 
 FolderChainHold::FolderChainHold(const char* filePath) {
   std::vector<std::string> folders = FoldersAbove(filePath);
+  // A path without a root leads wherever the current folder is.
+  whole_ = !folders.empty();
   // From the root down: each folder is opened by its name inside a parent that is already
   // held, so the held folders are the chain that the path names afterwards.
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
@@ -41,6 +43,7 @@ FolderChainHold::FolderChainHold(const char* filePath) {
     if (!hold->IsOpen()) {
       ActionLog::Write("the folder %s cannot be held against renaming (error %lu)", folder->c_str(),
                        static_cast<unsigned long>(FileSystem().LastError()));
+      whole_ = false;
       continue;
     }
     holds_.push_back(std::move(hold));

@@ -2,20 +2,15 @@
 
 #include <string>
 
-#include "stage/ActionDigest.h"
 #include "base/ActionLog.h"
-#include "base/ZelkException.h"
 #include "base/InstallerApi.h"
 #include "base/WholeProperty.h"
+#include "base/ZelkException.h"
+#include "stage/ActionDigest.h"
 
 namespace {
 
-// CustomActionData whole; an author's value may be of any length.
-std::string ReadActionData(MSIHANDLE session) {
-  std::string value;
-  ReadWholeProperty(session, "CustomActionData", value);
-  return value;
-}
+constexpr const char* kRecordItem = "the hand-over record from start-up";
 
 [[noreturn]] void RaiseMismatch(const std::string& item) {
   throw CZelkException(FAIL_HANDOVER_MISMATCH, item.c_str());
@@ -28,56 +23,52 @@ std::unique_ptr<OwnedFile> Hold(const char* path) {
   return hold;
 }
 
+bool RunsFromTheScript(MSIHANDLE session) {
+  return Installer().GetMode(session, MSIRUNMODE_SCHEDULED) || Installer().GetMode(session, MSIRUNMODE_ROLLBACK) ||
+         Installer().GetMode(session, MSIRUNMODE_COMMIT);
+}
+
 }  // namespace
 
 HandoverCheck::HandoverCheck(MSIHANDLE session) {
-  // Records are for in-script actions alone. Wine leaves the last in-script action's
-  // CustomActionData in the session, where an immediate action after InstallFinalize would
-  // read another action's record.
-  if (!Installer().GetMode(session, MSIRUNMODE_SCHEDULED)) return;
-  std::string data = ReadActionData(session);
-  // The common case, an immediate action: no data, nothing more to do.
-  if (data.empty()) return;
+  // Wine leaves the last in-script action's CustomActionData in the session, where an
+  // immediate action after InstallFinalize would find another action's record: immediate
+  // actions never look.
+  inScript_ = RunsFromTheScript(session);
+  if (!inScript_) return;
+  std::string data;
+  ReadWholeProperty(session, "CustomActionData", data);
   switch (ParseHandoverRecord(data, record_)) {
-    case HandoverParse::NotARecord:
-      return;
-    case HandoverParse::Malformed:
-      ActionLog::Write("the hand-over record from start-up is malformed: nothing is loaded");
-      RaiseMismatch("the hand-over record from start-up");
     case HandoverParse::Valid:
-      present_ = true;
-      ActionLog::Write("hand-over record from start-up: staged file %s", record_.stagedPath.c_str());
-      return;
+      break;
+    case HandoverParse::Malformed:
+      ActionLog::Write("the hand-over record from start-up in CustomActionData is malformed: nothing is loaded");
+      RaiseMismatch(kRecordItem);
+    case HandoverParse::NotARecord:
+      if (data.empty())
+        ActionLog::Write("no hand-over record from start-up in CustomActionData: an action of the installation "
+                         "script runs only after ZelkStartup has run in the same installation; nothing is loaded");
+      else
+        ActionLog::Write("CustomActionData holds no hand-over record from start-up: a custom action set the "
+                         "action's property after ZelkStartup gave it the record (sequence it before ZelkStartup, "
+                         "whose record then carries its value as CustomActionData); nothing is loaded");
+      RaiseMismatch(kRecordItem);
   }
-}
-
-void HandoverCheck::HoldStagedFile() {
-  if (!present_) return;
-  stagedHold_ = Hold(record_.stagedPath.c_str());
-  if (!stagedHold_) {
-    ActionLog::Write("the staged file %s that start-up checked cannot be opened (error %lu): nothing is loaded",
-                     record_.stagedPath.c_str(), static_cast<unsigned long>(FileSystem().LastError()));
-    RaiseMismatch(record_.stagedPath);
-  }
-}
-
-void HandoverCheck::CheckSection(const CIniFile& staged, const char* section) {
-  if (!present_) return;
-  Sha256Digest digest{};
-  std::string found = DigestActionEntries(staged, section, digest) ? HexOf(digest) : std::string("(none)");
-  if (found == record_.sectionDigest) return;
-  ActionLog::Write("the entries of [%s] in %s differ from those that start-up left (digest %s, start-up's %s): "
-                   "nothing is loaded",
-                   section, record_.stagedPath.c_str(), found.c_str(), record_.sectionDigest.c_str());
-  RaiseMismatch(std::string("[") + section + "] in " + record_.stagedPath);
+  description_.LoadBytes(record_.description);
+  ActionLog::Write("description from the hand-over record of start-up%s",
+                   record_.hasPackageData ? ", with the package's own CustomActionData" : "");
 }
 
 void HandoverCheck::CheckModule(const char* modulePath) {
-  if (!present_ || record_.moduleDigest.empty()) return;
+  if (!inScript_ || record_.moduleDigest.empty()) return;
   moduleFolders_ = std::make_unique<FolderChainHold>(modulePath);
+  if (!moduleFolders_->Whole()) {
+    ActionLog::Write("the module copy %s cannot be held where it is: nothing is loaded", modulePath);
+    RaiseMismatch(modulePath);
+  }
   moduleHold_ = Hold(modulePath);
   if (!moduleHold_) {
-    ActionLog::Write("the module copy %s that start-up made cannot be opened (error %lu): nothing is loaded",
+    ActionLog::Write("the module copy %s that start-up made cannot be held (error %lu): nothing is loaded",
                      modulePath, static_cast<unsigned long>(FileSystem().LastError()));
     RaiseMismatch(modulePath);
   }

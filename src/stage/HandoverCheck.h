@@ -3,41 +3,42 @@
 #include <msi.h>
 
 #include <memory>
+#include <string>
 
 #include "base/FileSystemApi.h"
+#include "ini/IniFile.h"
 #include "stage/FolderChainHold.h"
 #include "stage/HandoverRecord.h"
 
-class CIniFile;
-
-// The check of one action against the hand-over record that start-up left it in
-// CustomActionData. Without a record there is nothing to check, and nothing is done. With
-// one, the staged file is the one it names, and the action trusts neither the file nor the
-// module copy until their digests match; both are held open against writers and deleters
-// until this object goes, and so is every folder on the module copy's path (renaming one
-// would let the loader find another file under the checked name), so what was checked is
-// what is read and loaded. A mismatch raises FAIL_HANDOVER_MISMATCH naming the item, after
-// a log line saying what differed.
+// The hand-over of an action of the installation script (deferred, rollback or commit). Such
+// an action runs with rights its user may lack and reads nothing of the temporary folder,
+// which any process of the user can change: its description comes in the record that
+// start-up left it in CustomActionData, and the module copy that start-up made is loaded only
+// once its digest, taken through a handle that keeps writers out, is the record's, with every
+// folder on its path held against renaming until this object goes. A missing, malformed or
+// foreign record, a copy that differs, or a file or folder that cannot be held fails the
+// action with FAIL_HANDOVER_MISMATCH, after a log line that says why; nothing is loaded then.
+// An immediate action has no record: nothing is done for it.
 class HandoverCheck {
  public:
   explicit HandoverCheck(MSIHANDLE session);
   HandoverCheck(const HandoverCheck&) = delete;
   HandoverCheck& operator=(const HandoverCheck&) = delete;
 
-  bool Present() const { return present_; }
-  const char* StagedPath() const { return record_.stagedPath.c_str(); }
+  bool InScript() const { return inScript_; }
+  // The action's description from the record; empty for an immediate action.
+  const CIniFile& Description() const { return description_; }
+  // The value the package gave the action's property, which the action sees as CustomActionData.
+  bool HasPackageData() const { return record_.hasPackageData; }
+  const std::string& PackageData() const { return record_.packageData; }
 
-  // Holds the staged file; before it is loaded.
-  void HoldStagedFile();
-  // The section's entries in the loaded staged file.
-  void CheckSection(const CIniFile& staged, const char* section);
   // The module file that the action is about to load; held until this object goes.
   void CheckModule(const char* modulePath);
 
  private:
-  bool present_ = false;
+  bool inScript_ = false;
   HandoverRecord record_;
-  std::unique_ptr<OwnedFile> stagedHold_;
+  CIniFile description_;
   std::unique_ptr<FolderChainHold> moduleFolders_;
   std::unique_ptr<OwnedFile> moduleHold_;
 };

@@ -30,11 +30,14 @@ UINT Stage(MSIHANDLE session) {
   // Kept after start-up: the staged file is the actions' description until clean-up.
   CBinaryTempFile description(session, kDescriptionRow, stagedName.c_str(), false);
   ActionLog::Write("staged description file %s", description.Path());
-  RecordInstalledComponents(session);
-  StageDebuggerSettings(session);
-  AheadCopyDigests copies;
-  WalkSourceEntries(session, description.Path(), WalkMode::Preparation, &copies);
-  HandOverToInScriptActions(session, description.Path(), copies);
+  // What start-up hands on is taken from the package and from what it did, never read back
+  // from the staged file, which another process of the user may change meanwhile.
+  StartupFacts facts;
+  ReadDescription(session, facts);
+  RecordInstalledComponents(session, facts);
+  StageDebuggerSettings(session, facts);
+  WalkSourceEntries(session, description.Path(), WalkMode::Preparation, &facts);
+  HandOverToInScriptActions(session, facts);
   ActionLog::Write("result 0");
   return ERROR_SUCCESS;
 }

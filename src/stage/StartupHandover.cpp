@@ -1,20 +1,27 @@
 #include "stage/StartupHandover.h"
 
+#include <cstring>
 #include <vector>
 
-#include "stage/ActionDigest.h"
 #include "base/ActionLog.h"
 #include "base/FileSystemApi.h"
 #include "base/FixedText.h"
-#include "stage/HandoverRecord.h"
-#include "ini/IniFile.h"
 #include "base/InstallerApi.h"
+#include "base/WholeProperty.h"
 #include "installer/MsiQuery.h"
 #include "installer/SourceEntry.h"
+#include "installer/StagedFile.h"
+#include "stage/ActionDigest.h"
+#include "stage/HandoverRecord.h"
 
 namespace {
 
 constexpr int kInScriptBit = 0x400;  // deferred, rollback and commit actions
+// The custom action type that sets a property from formatted text (source and target bits).
+constexpr int kSetPropertyType = 51;
+constexpr int kTypeBaseBits = 0x3F;
+constexpr std::size_t kFirstKeyListSize = 64 * 1024;
+constexpr std::size_t kLargestKeyList = 64 * 1024 * 1024;
 
 ValueText Field(MSIHANDLE record, UINT field) {
   ValueText value;
@@ -32,20 +39,55 @@ bool PropertyIsSet(MSIHANDLE session, const char* name) {
   return answer == ERROR_MORE_DATA || (answer == ERROR_SUCCESS && probe[0] != '\0');
 }
 
-// The digest of the module that the action will load, where start-up can vouch for one:
-// a copy it made, or a BinaryDefered file that the author named and that is there now.
-std::string ModuleDigest(const CIniFile& staged, const char* section, const AheadCopyDigests& copies) {
-  ValueText source;
-  staged.GetString(section, "Source", "", source.data(), static_cast<std::int32_t>(source.Capacity()));
-  source.Terminate();
-  SourceEntry entry = SplitSourceEntry(source.c_str());
+// Whether the package gives the property a value of its own: a Property row, or a
+// set-property custom action that targets it. Anything else that set it came from outside.
+bool PackageSetsProperty(MSIHANDLE database, const char* name) {
+  CMsiQuery rowQuery;
+  OwnedMsiHandle row;
+  if (rowQuery.QueryRow(database, row, kQueryPropertyRow, name) == ERROR_SUCCESS) return true;
+  CMsiQuery actions;
+  if (actions.QueryView(database, kQueryCustomActionsOfSource, name) != ERROR_SUCCESS) return false;
+  OwnedMsiHandle action;
+  while (Installer().ViewFetch(actions.View(), action.Receive()) == ERROR_SUCCESS)
+    if ((Installer().RecordGetInteger(action.Get(), 2) & kTypeBaseBits) == kSetPropertyType) return true;
+  return false;
+}
+
+ValueText Entry(const CIniFile& ini, const char* section, const char* key) {
+  ValueText value;
+  ini.GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
+  value.Terminate();
+  return value;
+}
+
+// The section's key names as the reader lists them; false when the list does not fit.
+bool KeyNames(const CIniFile& ini, const char* section, std::vector<std::string>& names) {
+  std::vector<char> list;
+  for (std::size_t size = kFirstKeyListSize; size <= kLargestKeyList; size *= 2) {
+    list.assign(size, '\x01');
+    ini.GetString(section, nullptr, "", list.data(), static_cast<std::int32_t>(size));
+    // A whole list ends in two zeros (or is one zero for no keys); a cut one does not.
+    bool whole = list[0] == '\0';
+    for (std::size_t i = 1; i < size && !whole; ++i) whole = list[i] == '\0' && list[i - 1] == '\0';
+    if (!whole) continue;
+    names.clear();
+    for (const char* key = list.data(); *key; key += std::strlen(key) + 1) names.emplace_back(key);
+    return true;
+  }
+  return false;
+}
+
+// The digest of the module that the action will load, where start-up can vouch for one: a
+// copy it made (the digest of what it wrote), or a BinaryDefered file that the author named.
+std::string ModuleDigest(const StartupFacts& facts, const char* section) {
+  auto copy = facts.copies.find(section);
+  if (copy != facts.copies.end()) return HexOf(copy->second.digest);
+  SourceEntry entry = SplitSourceEntry(Entry(facts.description, section, "Source").c_str());
   if (entry.kind != "BinaryDefered") return std::string();
-  auto copy = copies.find(entry.value.c_str());
-  if (copy != copies.end()) return HexOf(copy->second);
   OwnedFile file(FileSystem().OpenForReading(entry.value.c_str()));
   Sha256Digest digest{};
   if (!file.IsOpen() || !DigestOpenFile(file.Get(), digest)) {
-    ActionLog::Write("%s: module %s is not there yet: only the section is protected", section, entry.value.c_str());
+    ActionLog::Write("%s: module %s is not there yet: its action will not load it", section, entry.value.c_str());
     return std::string();
   }
   return HexOf(digest);
@@ -53,46 +95,66 @@ std::string ModuleDigest(const CIniFile& staged, const char* section, const Ahea
 
 }  // namespace
 
-void HandOverToInScriptActions(MSIHANDLE session, const char* stagedPath, const AheadCopyDigests& copies) {
+std::string HandoverDescription(const StartupFacts& facts, const char* section) {
+  std::vector<std::string> keys;
+  KeyNames(facts.description, section, keys);
+  auto copy = facts.copies.find(section);
+  std::string text = std::string("[") + section + "]\r\n";
+  std::string source;
+  for (const std::string& key : keys) {
+    std::string value = Entry(facts.description, section, key.c_str()).c_str();
+    if (_stricmp(key.c_str(), "Source") == 0) {
+      if (copy != facts.copies.end()) value = "BinaryDefered," + copy->second.path;
+      source = value;
+    }
+    text += key + "=" + value + "\r\n";
+  }
+  text += std::string("[") + kSectionProductCode + "]\r\n" + kKeyProductCode + "=" + facts.productCode + "\r\n";
+  SourceEntry entry = SplitSourceEntry(source.c_str());
+  if (entry.kind == "Installed") {
+    auto component = facts.componentOfFile.find(entry.value.c_str());
+    if (component != facts.componentOfFile.end())
+      text += std::string("[") + kSectionFileComponent + "]\r\n" + component->first + "=" + component->second + "\r\n";
+  }
+  if (!facts.debuggerWindow.empty())
+    text += std::string("[") + kSectionDebuggerSettings + "]\r\n" + kKeyDebuggerWindow + "=" + facts.debuggerWindow +
+            "\r\n";
+  return text;
+}
+
+void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts) {
   OwnedMsiHandle database(Installer().GetActiveDatabase(session));
   CMsiQuery query;
   if (query.QueryView(database.Get(), kQueryCustomActionTargets) != ERROR_SUCCESS) return;
-  // Read back through the reader that the actions use, whichever writer made the file.
-  CIniFile staged;
-  staged.Load(stagedPath);
 
-  std::map<std::string, std::string> recordOfSection;
   OwnedMsiHandle row;
   while (Installer().ViewFetch(query.View(), row.Receive()) == ERROR_SUCCESS) {
     if (!(Installer().RecordGetInteger(row.Get(), 2) & kInScriptBit)) continue;
     ValueText target = Field(row.Get(), 3);
     char exists[2];
-    if (target.Empty() || !staged.GetString(target.c_str(), nullptr, "", exists, sizeof exists)) continue;
+    if (target.Empty() || !facts.description.GetString(target.c_str(), nullptr, "", exists, sizeof exists)) continue;
     ValueText action = Field(row.Get(), 1);
     if (action.Empty()) continue;
-    if (PropertyIsSet(session, action.c_str())) {
-      ActionLog::Write("%s: in-script action %s is not protected: the package sets its property itself",
+
+    HandoverRecord record;
+    record.description = HandoverDescription(facts, target.c_str());
+    record.moduleDigest = ModuleDigest(facts, target.c_str());
+    if (PackageSetsProperty(database.Get(), action.c_str())) {
+      record.hasPackageData = true;
+      ReadWholeProperty(session, action.c_str(), record.packageData);
+      ActionLog::Write("%s: the package's own value of property %s travels in the record, as CustomActionData",
+                       target.c_str(), action.c_str());
+    } else if (PropertyIsSet(session, action.c_str())) {
+      ActionLog::Write("%s: property %s has a value that the package does not give it (from the command line?): "
+                       "the hand-over record replaces it",
+                       target.c_str(), action.c_str());
+    }
+    if (Installer().SetProperty(session, action.c_str(), FormatHandoverRecord(record).c_str()) != ERROR_SUCCESS) {
+      ActionLog::Write("%s: in-script action %s gets no hand-over record: its property cannot be set (it will fail)",
                        target.c_str(), action.c_str());
       continue;
     }
-
-    auto known = recordOfSection.find(target.c_str());
-    if (known == recordOfSection.end()) {
-      Sha256Digest sectionDigest{};
-      if (!DigestActionEntries(staged, target.c_str(), sectionDigest)) {
-        ActionLog::Write("%s: in-script action %s is not protected: no digest can be taken", target.c_str(),
-                         action.c_str());
-        continue;
-      }
-      HandoverRecord record{stagedPath, HexOf(sectionDigest), ModuleDigest(staged, target.c_str(), copies)};
-      known = recordOfSection.emplace(target.c_str(), FormatHandoverRecord(record)).first;
-    }
-    if (Installer().SetProperty(session, action.c_str(), known->second.c_str()) != ERROR_SUCCESS) {
-      ActionLog::Write("%s: in-script action %s is not protected: its property cannot be set", target.c_str(),
-                       action.c_str());
-      continue;
-    }
-    ActionLog::Write("%s: in-script action %s gets the hand-over record %s", target.c_str(), action.c_str(),
-                     known->second.c_str());
+    ActionLog::Write("%s: in-script action %s gets the hand-over record (module digest %s)", target.c_str(),
+                     action.c_str(), record.moduleDigest.empty() ? "none" : record.moduleDigest.c_str());
   }
 }

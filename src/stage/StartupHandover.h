@@ -6,13 +6,39 @@
 #include <string>
 
 #include "base/Sha256.h"
+#include "ini/IniFile.h"
 
-// The digests of the module copies that start-up made, by the copy's path.
-using AheadCopyDigests = std::map<std::string, Sha256Digest>;
+// A module copy that start-up made for an in-script action, and the digest of the bytes it
+// wrote.
+struct AheadCopy {
+  std::string path;
+  Sha256Digest digest{};
+};
 
-// Gives every in-script CustomAction row that targets a section of the staged file its
+// Section names match without regard to ASCII letter case, as the reader matches them.
+struct SectionNameLess {
+  bool operator()(const std::string& a, const std::string& b) const { return _stricmp(a.c_str(), b.c_str()) < 0; }
+};
+
+// What start-up knows first-hand, from the package and from what it did itself: the records
+// are made of these, never of the staged file, which another process of the user may change
+// between start-up's writing and reading it.
+struct StartupFacts {
+  CIniFile description;  // the package's description row, parsed in memory
+  std::string productCode;
+  std::map<std::string, std::string> componentOfFile;  // file key -> component id
+  std::map<std::string, AheadCopy, SectionNameLess> copies;  // section -> the copy its Source names
+  std::string debuggerWindow;  // the DbgWnd setting of the package's debugger settings row
+};
+
+// Gives every in-script CustomAction row that targets a section of the description its
 // hand-over record (see HandoverRecord.h) in the property named like the action, which the
-// installer hands the action as CustomActionData. A package that sets that property itself
-// keeps its value; the action is then not protected, and the log says so. Runs after the
-// last write to the staged file: the digests are of the entries as an action will read them.
-void HandOverToInScriptActions(MSIHANDLE session, const char* stagedPath, const AheadCopyDigests& copies);
+// installer hands the action as CustomActionData. A value that the package itself gives that
+// property (a Property row, or a set-property action that targets it) travels inside the
+// record; any other value (from the command line, say) is replaced.
+void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts);
+
+// The description text of a record for section: its entries as start-up left them (Source
+// pointing at the copy start-up made, if it made one) and those of the other sections the
+// action reads.
+std::string HandoverDescription(const StartupFacts& facts, const char* section);

@@ -68,7 +68,7 @@ bool WriteSourceEntries(ProfileEntryBatch& entries) {
 }
 
 void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<const char*>& sections, WalkMode mode,
-                  ProfileEntryBatch& entries, AheadCopyDigests* copies) {
+                  ProfileEntryBatch& entries, StartupFacts* facts) {
   for (const char* section : sections) {
     ValueText source;
     ReadEntry(ini, section, "Source", source);
@@ -96,18 +96,25 @@ void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<cons
     if (entry.kind == "Installed" || entry.kind == "Local") continue;
     ValueText module;
     ReadEntry(ini, section, "Module", module);
-    PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries, copies);
+    PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries, facts);
   }
 }
 
 }  // namespace
 
-void RecordInstalledComponents(MSIHANDLE session) {
+void ReadDescription(MSIHANDLE session, StartupFacts& facts) {
+  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  std::string bytes;
+  if (ReadBinaryRow(database.Get(), kDescriptionRow, bytes) != ERROR_SUCCESS)
+    throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
+  facts.description.LoadBytes(bytes);
+}
+
+void RecordInstalledComponents(MSIHANDLE session, StartupFacts& facts) {
   ValueText stagedPath;
   StagedPath(session, stagedPath);
   OwnedMsiHandle database(Installer().GetActiveDatabase(session));
-  CIniFile ini;
-  ini.Load(stagedPath.c_str());
+  const CIniFile& ini = facts.description;
   std::vector<const char*> sections;
   ini.GetSectionNames(sections);
 
@@ -149,22 +156,74 @@ void RecordInstalledComponents(MSIHANDLE session) {
   Installer().GetProperty(session, "ProductCode", productCode.data(), &size);
   productCode.Terminate();
   entries.Set(kSectionProductCode, kKeyProductCode, productCode.c_str());
+  facts.componentOfFile = componentOfFile;
+  facts.productCode = productCode.c_str();
   // The staged file that start-up has just made cannot be changed: actions would find it
   // without what they need.
   if (!entries.Write()) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
   ActionLog::Write("product code %s", productCode.c_str());
 }
 
-void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode, AheadCopyDigests* copies) {
-  CIniFile ini;
-  ini.Load(stagedPath);
+void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
+  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  // What an in-script action may use of the settings, from the package itself: the copy is the
+  // user's to change.
+  std::string settingsBytes;
+  if (ReadBinaryRow(database.Get(), kDebuggerSettingsRow, settingsBytes) == ERROR_SUCCESS) {
+    CIniFile settings;
+    settings.LoadBytes(settingsBytes);
+    ValueText window;
+    ReadEntry(settings, kSectionDebuggerSettings, kKeyDebuggerWindow, window);
+    window.Terminate();
+    facts.debuggerWindow = window.c_str();
+  }
+  // The staged file's path first: a copy that no entry names would stay for good.
+  ValueText stagedPath;
+  if (!StagedPath(session, stagedPath)) return;
+  ValueText folder;
+  DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
+  if (length == 0 || length >= folder.Capacity()) return;
+  FixedText<MAX_PATH + 1> copyPath;
+  if (!FileSystem().CreateUniqueFile(folder.c_str(), "vn", copyPath.data())) return;
+  copyPath.Terminate();
+
+  try {
+    // A package without the row leaves the copy empty; it is named all the same.
+    if (ExtractBinaryToFile(database.Get(), copyPath.c_str(), kDebuggerSettingsRow) != ERROR_SUCCESS)
+      ActionLog::Write("no debugger settings in the package (that is fine): the copy stays empty");
+  } catch (std::int32_t) {
+    // The copy could not be written: debugging by settings file is not offered in this
+    // installation, which goes on without the entry.
+    FileSystem().RemoveFile(copyPath.c_str());
+    ActionLog::Write("debugger settings cannot be copied to %s: debugging by settings file is off",
+                     copyPath.c_str());
+    return;
+  }
+  ProfileEntryBatch entries(stagedPath.c_str());
+  entries.Set(kSectionDebugger, kKeyDebuggerSettings, copyPath.c_str());
+  if (!entries.Write()) {
+    // Neither clean-up nor the next start-up would find it.
+    FileSystem().RemoveFile(copyPath.c_str());
+    ActionLog::Write("debugger settings copy %s cannot be named in the staged file: it is deleted, and debugging "
+                     "by settings file is off",
+                     copyPath.c_str());
+    return;
+  }
+  ActionLog::Write("debugger settings copy %s", copyPath.c_str());
+}
+
+void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode, StartupFacts* facts) {
+  // Preparation walks the package's own description; clean-up, the staged file it leaves.
+  CIniFile staged;
+  if (!facts) staged.Load(stagedPath);
+  const CIniFile& ini = facts ? facts->description : staged;
   std::vector<const char*> sections;
   ini.GetSectionNames(sections);
   // Rewritten Source entries go into the file together, also when a copy fails half-way.
   ProfileEntryBatch entries(stagedPath);
 
   try {
-    WalkSections(session, ini, sections, mode, entries, copies);
+    WalkSections(session, ini, sections, mode, entries, facts);
   } catch (...) {
     // A copy failed: the entries of the copies made before it still go in (or those copies go).
     WriteSourceEntries(entries);
@@ -186,7 +245,7 @@ void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char
 }
 
 void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,
-                           const char* moduleName, ProfileEntryBatch& entries, AheadCopyDigests* copies) {
+                           const char* moduleName, ProfileEntryBatch& entries, StartupFacts* facts) {
   OwnedMsiHandle database(Installer().GetActiveDatabase(session));
   CMsiQuery query;
   if (query.QueryView(database.Get(), kQueryCustomActionsOfTarget, section) != ERROR_SUCCESS) return;
@@ -194,12 +253,10 @@ void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* r
   OwnedMsiHandle record;
   while (Installer().ViewFetch(query.View(), record.Receive()) == ERROR_SUCCESS) {
     if (!(Installer().RecordGetInteger(record.Get(), 2) & kInScriptBit)) continue;
-    // The digest of the bytes as they are written: nobody can have changed them yet.
     Sha256Digest digest{};
     BinaryCopyOptions options;
-    options.contentDigest = copies ? &digest : nullptr;
+    options.contentDigest = facts ? &digest : nullptr;
     CBinaryTempFile copy(session, rowName, moduleName, false, options);
-    if (copies) (*copies)[copy.Path()] = digest;
     ValueText entry;
     int length = std::snprintf(entry.data(), entry.Capacity(), "%s,%s", "BinaryDefered", copy.Path());
     // Readers take at most 259 characters of a value: a cut path would name another file.
@@ -211,6 +268,8 @@ void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* r
                        fits ? "as it stands" : "in 259 characters");
       throw CZelkException(FAIL_BINARY_EXTRACT, rowName);
     }
+    // The digest of the bytes as they were written: nobody can have changed them yet.
+    if (facts) facts->copies[section] = AheadCopy{copy.Path(), digest};
     ActionLog::Write("%s runs from the installation script: module copied ahead to %s", section,
                      copy.Path());
   }

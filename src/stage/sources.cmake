@@ -5,6 +5,7 @@ set(STAGE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/DebuggerSettingsCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FolderChainHold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandoverCheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackageDataInstaller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupHandover.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupSteps.cpp)

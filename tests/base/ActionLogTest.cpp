@@ -10,6 +10,7 @@
 #include "stage/Startup.h"
 #include "support/FakeInvokePlatform.h"
 #include "support/ForwardingInstaller.h"
+#include "support/HandoverRecordText.h"
 #include "support/RecordingWindowing.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"
@@ -126,9 +127,9 @@ TEST_F(ActionLogLines, ScriptActionsKeepTheirCustomActionDataOutOfTheLog) {
   for (const auto& m : modes) {
     installer.scheduled = m.scheduled;
     installer.rollback = m.rollback;
-    session.SetProperty("CustomActionData", "4660");
+    session.SetProperty("CustomActionData", HandoverRecordText(fill, "4660").c_str());
     std::vector<std::string> lines = RunAction(fill);
-    session.SetProperty("CustomActionData", "4660");
+    session.SetProperty("CustomActionData", HandoverRecordText(sum, "4660").c_str());
     std::vector<std::string> summed = RunAction(sum);
     lines.insert(lines.end(), summed.begin(), summed.end());
     EXPECT_THAT(lines, Contains("DLL1: Arg0: inout STRING ********** from [CustomActionData]")) << m.mode;

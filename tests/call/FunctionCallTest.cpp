@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "call/CallSession.h"
+#include "call/EntryGrammar.h"
 #include "call/FunctionCall.h"
 #include "call/RecordingInstaller.h"
 
@@ -173,6 +174,22 @@ TEST_F(FunctionCall, AFailureInArg2ComesAfterArg0AndArg1ReadTheirProperties) {
   ASSERT_EQ(call.ArgumentWords().size(), 2u);
   EXPECT_EQ(call.ArgumentWords()[0], 7u);
   EXPECT_EQ(TextAt(call.ArgumentWords()[1]), "Hello World");
+}
+
+// One call takes 256 words; the next entry fails with its key named, whatever it says, and
+// before it reads any property.
+TEST_F(FunctionCall, TakesArgumentsUpToTheirBound) {
+  CFunctionCall call(Handle());
+  for (unsigned n = 0; n < kMaxArgumentWords; ++n) call.AddArgument("in, 7, NUMBER");
+  ASSERT_EQ(call.ArgumentWords().size(), 256u);
+  for (const char* entry : {"in, 7, NUMBER", "in, [SEVEN], NUMBER", "in, 7, NUMBR"}) {
+    RecordingInstaller installer;
+    CZelkException failure = RaisedFailure([&] { call.AddArgument(entry); });
+    EXPECT_EQ(failure.kind, FAIL_UNKNOWN_TOKEN) << entry;
+    EXPECT_STREQ(failure.text.c_str(), "Arg256") << entry;
+    EXPECT_TRUE(installer.reads.empty()) << entry;
+    EXPECT_EQ(call.ArgumentWords().size(), 256u) << entry;
+  }
 }
 
 TEST_F(FunctionCall, ReadsEntriesOfUpTo259Characters) {

@@ -17,6 +17,7 @@ import os
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import threading
@@ -168,6 +169,8 @@ def remove_binary(name):
 # as a whole, section), and what an installation does: "ok", ("fails", action id), ("leaves",
 # what is left behind) or ("never runs", action id, section): Windows fails the action, Wine
 # logs it as a success without ever calling Zelk's export.
+ARGS_TO_BOUND = "".join("\nArg%d=in, 0, NUMBER" % n for n in range(2, 256))
+
 CASES = [
     dict(name="clean", expect=[], install="ok"),
     # Errors: the action would fail.
@@ -231,6 +234,23 @@ CASES = [
          expect=[("error", "unknown-token", "Convention=Cdecl", "DLL3")], install=("fails", "AddInScript")),
     dict(name="success_word", ini=[in_section("DLL0", "Func=AddNumbers", "Func=AddNumbers\nSuccess=nonzero ;")],
          expect=[("error", "unknown-token", "Success=nonzero ;", "DLL0")], install=("fails", "AddNumbers")),
+    # One call takes at most 256 arguments: Arg255 is read, Arg256 fails the action.
+    dict(name="arguments_at_bound",
+         ini=[in_section("DLL3", "Func=AddNumbers", "Func=CdeclSum\nConvention=cdecl"),
+              in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=in, 22, NUMBER" + ARGS_TO_BOUND)],
+         expect=[], install="ok"),
+    dict(name="arguments_past_bound",
+         ini=[in_section("DLL3", "Func=AddNumbers", "Func=CdeclSum\nConvention=cdecl"),
+              in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=in, 22, NUMBER" + ARGS_TO_BOUND +
+                         "\nArg256=in, 0, NUMBER")],
+         expect=[("error", "too-many-arguments", "Arg256=in, 0, NUMBER", "DLL3")],
+         says=[("too-many-arguments", "more than 256 arguments")], install=("fails", "AddInScript")),
+    # The loader refuses more than 96 sections; the checker reads none of them.
+    dict(name="module_sections", binaries=[lambda b: b + [("ManySections", "many_sections.dll")]],
+         ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Binary, ManySections")],
+         expect=[("error", "module-not-pe", "Source=Binary, ManySections", "DLL0")],
+         says=[("module-not-pe", "it has 97 sections; the system's loader refuses more than 96")],
+         install=("fails", "AddNumbers")),
     dict(name="module_not_pe", binaries=[lambda b: b + [("NotAModule", "Dll_.ini")]],
          ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Binary, NotAModule")],
          expect=[("error", "module-not-pe", "Source=Binary, NotAModule", "DLL0")], install=("fails", "AddNumbers")),
@@ -374,6 +394,12 @@ def build(case, work, zelk, module):
     shutil.copy(module, os.path.join(folder, "check_module.dll"))
     with open(os.path.join(folder, "check_module64.dll"), "wb") as f:
         f.write(pe32_plus_module("AddNumbers"))
+    with open(module, "rb") as f:
+        many = bytearray(f.read())
+    nt = struct.unpack_from("<I", many, 0x3C)[0]
+    struct.pack_into("<H", many, nt + 6, 97)  # NumberOfSections
+    with open(os.path.join(folder, "many_sections.dll"), "wb") as f:
+        f.write(many)
     # CR LF, as an author's editor on Windows writes the file.
     with open(os.path.join(folder, "Dll_.ini"), "wb") as f:
         f.write(ini.replace("\n", "\r\n").encode("latin-1"))

@@ -62,6 +62,15 @@ TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
   EXPECT_THAT(hiddenReturn, Contains("DLL3: result 0"));
   EXPECT_THAT(hiddenReturn, testing::Each(AllOf(Not(HasSubstr("1234567")), Not(HasSubstr("0012D687")))));
 
+  // A hidden number that the callee read as an address (4711, 0x1267): the fault line masks
+  // the address touched and where it happened, as it masks the word.
+  auto faulted = ZelkLines(log, "DLL4");
+  EXPECT_THAT(faulted, Contains(AllOf(StartsWith("DLL4: fault: access violation reading address ********** "),
+                                      HasSubstr("at **********; argument words: **********, "))));
+  EXPECT_THAT(faulted, Contains("DLL4: result 1603"));
+  for (const std::string& line : faulted)
+    if (line.find("fault:") != std::string::npos) EXPECT_THAT(line, AllOf(Not(HasSubstr("1267")), Not(HasSubstr("4711"))));
+
   auto cleanup = ZelkLines(log, "ZelkCleanup");
   EXPECT_THAT(cleanup, Contains("ZelkCleanup: deleted " + staged));
 

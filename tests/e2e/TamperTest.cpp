@@ -20,6 +20,7 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::Field;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
 using testing::Pair;
 using testing::SizeIs;
@@ -64,6 +65,9 @@ std::string Intruder() { return FixturePath("zelk_intruder.dll"); }
 
 std::string WithoutSlash(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
 
+// A folder that a tampering holds open for the rest of the installation.
+HANDLE g_heldFolder = INVALID_HANDLE_VALUE;
+
 struct Tampering {
   const char* what;
   std::function<void(const PackageRun&)> act;
@@ -72,9 +76,10 @@ struct Tampering {
 };
 
 // Installs e2e_tamper.msi while tamper acts between start-up and the script.
-DWORD InstallTampered(PackageRun& run, const std::function<void(const PackageRun&)>& tamper) {
+DWORD InstallTampered(PackageRun& run, const std::function<void(const PackageRun&)>& tamper,
+                      const std::string& properties = "") {
   Rendezvous rendezvous;
-  run.Start("SYNC_NAME=" + rendezvous.Name());
+  run.Start("SYNC_NAME=" + rendezvous.Name() + (properties.empty() ? "" : " " + properties));
   if (!rendezvous.WaitReady()) {
     ADD_FAILURE() << "the installation never reached the probe";
     return run.Wait();
@@ -84,19 +89,90 @@ DWORD InstallTampered(PackageRun& run, const std::function<void(const PackageRun
   return run.Wait();
 }
 
-TEST(TamperedInScriptAction, NothingTheSecondProcessPutInPlaceIsLoaded) {
+// The actions' lines in the journal: the module copy's, then the Local one's, as the package
+// describes them.
+void ExpectThePackagesCalls(const PackageRun& run) {
+  auto journal = run.Journal();
+  ASSERT_THAT(journal, SizeIs(2)) << run.Log();
+  EXPECT_EQ(journal[0].function + " " + journal[0].received, "AddNumbers 2 3");
+  EXPECT_EQ(journal[0].modulePath, run.TempFolder() + "zelk_e2e.dll");
+  EXPECT_EQ(journal[1].function + " " + journal[1].received, "RecordText \"local\"");
+}
+
+// The second process rewrites the staged file, which actions of the script no longer read:
+// their description came with start-up's record, and they run as the package describes.
+TEST(TamperedInScriptAction, TheStagedFileNoLongerSteersThem) {
   const Tampering cases[] = {
       {"section rewritten to a Local module of its own",
        [](const PackageRun& run) {
          ASSERT_TRUE(WritePrivateProfileStringA("DLL0", "Source", "Local", StagedPath(run).c_str()));
          ASSERT_TRUE(WritePrivateProfileStringA("DLL0", "Module", Intruder().c_str(), StagedPath(run).c_str()));
-       },
-       "DLL0", "[DLL0] in "},
+       }},
       {"Local module path rewritten",
        [](const PackageRun& run) {
          ASSERT_TRUE(WritePrivateProfileStringA("DLL1", "Module", Intruder().c_str(), StagedPath(run).c_str()));
-       },
-       "DLL1", "[DLL1] in "},
+       }},
+      {"debugger window named in the settings copy",
+       [](const PackageRun& run) {
+         const std::string settings = ParseIniText(ReadFileBytes(StagedPath(run)))["MsiDebugger"]["VNMsiDbgINI"];
+         ASSERT_FALSE(settings.empty());
+         ASSERT_TRUE(WritePrivateProfileStringA("Debugger Global", "DbgWnd", "65566", settings.c_str()));
+         ASSERT_TRUE(WritePrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", settings.c_str(), StagedPath(run).c_str()));
+       }},
+      {"staged file deleted", [](const PackageRun& run) { ASSERT_TRUE(DeleteFileA(StagedPath(run).c_str())); }},
+  };
+  for (const Tampering& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackageRun run("e2e_tamper.msi");
+    EXPECT_EQ(InstallTampered(run, c.act), 0u) << run.Log();
+    EXPECT_THAT(run.Journal(), Not(Contains(Field(&PackageRun::Call::function, "Intruder"))));
+    ExpectThePackagesCalls(run);
+    EXPECT_THAT(run.Log(), HasSubstr("DLL0: description from the hand-over record of start-up"));
+    EXPECT_THAT(run.Log(), Not(HasSubstr("DLL0: section DLL0 of")));
+  }
+}
+
+// The command line sets the properties named like the actions: neither a value of its own
+// nor a record it forges (of either format) reaches an action, since start-up replaces every
+// value that the package does not give itself; the staged file, rewritten to name the
+// intruder meanwhile, steers nothing.
+TEST(TamperedInScriptAction, TheCommandLineCanNeitherSwitchOffNorForgeTheRecord) {
+  ScratchFolder own;
+  const std::string forged = own.File("forged.ini");
+  WriteFileBytes(forged, "[DLL0]\r\nSource=Local\r\nModule=" + Intruder() + "\r\nFunc=Intruder\r\n");
+  const std::string forgedV2 = "\"ZelkHandover2||-||[DLL0]\r\nSource=Local\r\nModule=" + Intruder() + "\r\nFunc=Intruder\"";
+  const std::string values[] = {
+      "DEFERREDBINARY=x",
+      "\"DEFERREDBINARY=ZelkHandover1|" + forged + "|" + std::string(64, '0') + "|\"",
+      "DEFERREDBINARY=" + forgedV2,
+  };
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value);
+    PackageRun run("e2e_tamper.msi");
+    auto redirect = [](const PackageRun& r) {
+      ASSERT_TRUE(WritePrivateProfileStringA("DLL0", "Source", "Local", StagedPath(r).c_str()));
+      ASSERT_TRUE(WritePrivateProfileStringA("DLL0", "Module", Intruder().c_str(), StagedPath(r).c_str()));
+    };
+    EXPECT_EQ(InstallTampered(run, redirect, value), 0u) << run.Log();
+    EXPECT_THAT(run.Journal(), Not(Contains(Field(&PackageRun::Call::function, "Intruder"))));
+    ExpectThePackagesCalls(run);
+    EXPECT_THAT(run.Log(), HasSubstr("property DEFERREDBINARY has a value that the package does not give it"));
+  }
+}
+
+// A set-property action after start-up replaces the record: the action fails, loads nothing,
+// and its log says how to mend the package.
+TEST(TamperedInScriptAction, ARecordReplacedAfterStartupFailsTheAction) {
+  PackageRun run("e2e_tamper_late_set.msi");
+  EXPECT_EQ(run.Install(), kInstallFailure);
+  EXPECT_THAT(run.Journal(), IsEmpty());
+  EXPECT_THAT(run.Log(), HasSubstr("DLL0: CustomActionData holds no hand-over record from start-up: a custom action "
+                                   "set the action's property after ZelkStartup"));
+  EXPECT_THAT(run.Log(), HasSubstr("sequence it before ZelkStartup"));
+}
+
+TEST(TamperedInScriptAction, NothingTheSecondProcessPutInPlaceIsLoaded) {
+  const Tampering cases[] = {
       {"module copy swapped",
        [](const PackageRun& run) {
          ASSERT_FALSE(CopyPath(run).empty());
@@ -121,13 +197,22 @@ TEST(TamperedInScriptAction, NothingTheSecondProcessPutInPlaceIsLoaded) {
          ASSERT_TRUE(CopyFileA(Intruder().c_str(), copy.c_str(), FALSE));
        },
        "DLL0", "zelk_e2e.dll"},
-      {"staged file deleted",
-       [](const PackageRun& run) { ASSERT_TRUE(DeleteFileA(StagedPath(run).c_str())); }, "DLL0", "DLL_"},
+      // Open for deleting, with every kind of sharing, before the action can hold it: the
+      // folder could be renamed once the copy is checked, so the action must not load it.
+      {"the copy's folder held open for deleting",
+       [](const PackageRun& run) {
+         g_heldFolder = CreateFileA(WithoutSlash(run.TempFolder()).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+         ASSERT_NE(g_heldFolder, INVALID_HANDLE_VALUE);
+       },
+       "DLL0", "zelk_e2e.dll"},
   };
   for (const Tampering& c : cases) {
     SCOPED_TRACE(c.what);
     PackageRun run("e2e_tamper.msi");
     EXPECT_EQ(InstallTampered(run, c.act), kInstallFailure);
+    if (g_heldFolder != INVALID_HANDLE_VALUE) CloseHandle(g_heldFolder);
+    g_heldFolder = INVALID_HANDLE_VALUE;
     auto journal = run.Journal();
     EXPECT_THAT(journal, Not(Contains(Field(&PackageRun::Call::function, "Intruder"))));
     EXPECT_THAT(journal, Not(Contains(Field(&PackageRun::Call::function, "RecordText"))));
@@ -226,8 +311,8 @@ TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
   ASSERT_THAT(journal, SizeIs(2));
   EXPECT_EQ(journal[0].function + " " + journal[0].received, "RecordText \"the author's own data\"");
   EXPECT_EQ(journal[1].function + " " + journal[1].received, "AddNumbers 1234567 1");
-  EXPECT_THAT(run.Log(), HasSubstr("in-script action AuthoredDeferred is not protected"));
-  EXPECT_THAT(run.Log(), HasSubstr("in-script action AuthoredSum is not protected"));
+  EXPECT_THAT(run.Log(), HasSubstr("the package's own value of property AuthoredDeferred travels in the record"));
+  EXPECT_THAT(run.Log(), HasSubstr("the package's own value of property AuthoredSum travels in the record"));
   // The author's data may be a secret: the actions' own lines show asterisks for it, and for
   // what is read from it.
   EXPECT_THAT(run.Log(), HasSubstr("DLL0: Arg0: in STRING ********** from [CustomActionData]"));

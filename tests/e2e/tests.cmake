@@ -74,7 +74,8 @@ foreach(package
     hostile
     log_story
     tamper
-    tamper_authored)
+    tamper_authored
+    tamper_late_set)
   zelk_add_e2e_package(${package})
 endforeach()
 

@@ -255,6 +255,26 @@ TEST_F(CallKeys, ConventionWords) {
   });
 }
 
+// A cdecl function without parameters takes any number of words: 256 are called, the 257th
+// fails the action before the call, in the log and in the box.
+TEST_F(CallKeys, OneCallTakesAtMost256Arguments) {
+  std::string arguments;
+  for (int n = 0; n < 256; ++n) arguments += "Arg" + std::to_string(n) + "=in, " + std::to_string(n) + ", NUMBER\r\n";
+  const std::string body = "Convention=cdecl\r\nFunc=CdeclNoArgs\r\nReturn=[WORDS], NUMBER\r\n" + arguments;
+  RunTable({
+      {"256 arguments", Cdecl(body), 0, {{"WORDS", "52716"}}, nullptr},
+  });
+  EXPECT_THAT(Log(), Contains(StartsWith("DLL1: Arg255: in NUMBER 255 ")));
+  installer.infoMessages.clear();
+  session.SetProperty("WORDS", "");
+  RunTable({
+      {"257 arguments", Cdecl(body + "Arg256=in, 256, NUMBER\r\nArg257=in, 257, NUMBER\r\n"), kFailed,
+       {{"WORDS", ""}}, "Unrecogonizable token 'Arg256' in DLL_.ini file."},
+  });
+  EXPECT_THAT(Log(), Contains("DLL1: Arg256: more than 256 arguments: no function takes that many, the call is not made"));
+  for (const std::string& line : Log()) EXPECT_THAT(line, Not(HasSubstr("CdeclNoArgs returned"))) << line;
+}
+
 // Greek, German and Japanese: no ANSI code page holds them all.
 const std::wstring kMixed = L"Gr\x00FC\x00DF" L"e \x03A9\x03BC\x03AD\x03B3\x03B1 \x65E5\x672C";
 const char kMixedUtf8[] = "Gr\xC3\xBC\xC3\x9F" "e \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC";

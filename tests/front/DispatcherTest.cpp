@@ -10,6 +10,7 @@
 #include "support/ForwardingFileSystem.h"
 #include "support/FakeInvokePlatform.h"
 #include "support/ForwardingInstaller.h"
+#include "support/HandoverRecordText.h"
 #include "support/RecordingWindowing.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"
@@ -172,13 +173,22 @@ TEST_F(Dispatcher, ExportReadsTheSectionOfItsNumberInAnyCase) {
   EXPECT_THAT(BoxTexts(), ElementsAre("Unknown source ''."));
 }
 
+// An action of the installation script reads its section from start-up's hand-over record
+// in CustomActionData, and writes nothing back.
+std::string RecordOf(const std::string& description) { return HandoverRecordText(description); }
+
 TEST_F(Dispatcher, ActionFromTheInstallationScriptWritesNothingBack) {
   ForwardingInstaller installer;
   installer.scheduled = true;
-  EXPECT_THAT(Run(LocalSection("Func=Fill\r\nReturn=[R6], NUMBER\r\nArg0=out, [T6], STRING\r\n"
-                               "Arg1=out, [C6], POINTER\r\n")),
-              Eq(0u));
-  EXPECT_THAT(Run(LocalSection("Func=Zero\r\nReturn=[R7], NUMBER\r\n")), Eq(1603u));
+  const std::string sections[] = {
+      LocalSection("Func=Fill\r\nReturn=[R6], NUMBER\r\nArg0=out, [T6], STRING\r\nArg1=out, [C6], POINTER\r\n"),
+      LocalSection("Func=Zero\r\nReturn=[R7], NUMBER\r\n")};
+  const UINT results[] = {0, 1603};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", RecordOf(sections[i]).c_str()), Eq(0u));
+    EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(results[i])) << i;
+  }
+  MsiSetPropertyA(session.Handle(), "CustomActionData", "");
   for (const char* name : {"R6", "T6", "C6", "R7"}) EXPECT_THAT(session.Property(name), Eq("")) << name;
   EXPECT_THAT(windowing.boxes, IsEmpty());
 }
@@ -188,15 +198,48 @@ TEST_F(Dispatcher, ImmediateActionIgnoresAHandOverRecordLeftInTheSession) {
   // the last in-script action: another section's record.
   StagedFileFixture file(session.Handle(), LocalSection("Func=Sum2\r\nReturn=[R9], NUMBER\r\nArg0=in, 4, NUMBER\r\n"
                                                         "Arg1=in, 5, NUMBER\r\n"));
-  const HandoverRecord record{file.Path(), std::string(64, '0'), ""};
-  ASSERT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", FormatHandoverRecord(record).c_str()),
+  const std::string record = RecordOf(LocalSection("Func=Zero\r\nReturn=[R9], NUMBER\r\n"));
+  ASSERT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", record.c_str()),
               Eq(static_cast<UINT>(ERROR_SUCCESS)));
   EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(0u));
   EXPECT_THAT(session.Property("R9"), Eq("9"));
-  // From the installation script the record is checked, and its digest is not the section's.
+  // From the installation script the record is the description, whatever the staged file says.
   ForwardingInstaller installer;
   installer.scheduled = true;
   EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(1603u));
+  // Without a record, it fails before it reads anything.
+  MsiSetPropertyA(session.Handle(), "CustomActionData", "");
+  EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(1603u));
+  EXPECT_THAT(session.Property("R9"), Eq("9"));
+}
+
+// The debugger window that the settings copy names (a file of the user's temporary folder)
+// never reaches an action of the script: only the setting that its record carries from the
+// package does.
+TEST_F(Dispatcher, AnActionOfTheScriptAsksOnlyTheDebuggerWindowOfItsRecord) {
+  ScratchFolder scratch;
+  const std::string settings = scratch.File("settings.ini");
+  WriteFileBytes(settings, "[Debugger Global]\r\nDbgWnd=4242\r\n");
+  const std::string section = LocalSection("Func=Sum2\r\nArg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER\r\n");
+  StagedFileFixture file(session.Handle(), section + "[MsiDebugger]\r\nVNMsiDbgINI=" + settings + "\r\n");
+  const HWND copyWindow = reinterpret_cast<HWND>(4242), packageWindow = reinterpret_cast<HWND>(4343);
+
+  EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(0u));
+  EXPECT_THAT(windowing.messagedWindows, ElementsAre(copyWindow));
+
+  ForwardingInstaller installer;
+  installer.scheduled = true;
+  const struct {
+    std::string record;
+    std::vector<HWND> asked;
+  } cases[] = {{RecordOf(section), {}},
+               {RecordOf(section + "[Debugger Global]\r\nDbgWnd=4343\r\n"), {packageWindow}}};
+  for (const auto& c : cases) {
+    windowing.messagedWindows.clear();
+    MsiSetPropertyA(session.Handle(), "CustomActionData", c.record.c_str());
+    EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(0u));
+    EXPECT_THAT(windowing.messagedWindows, testing::ElementsAreArray(c.asked));
+  }
   MsiSetPropertyA(session.Handle(), "CustomActionData", "");
 }
 

@@ -1,8 +1,11 @@
 // Seeds for the export reader's fuzz target: small PE32 and PE32+ files with named,
-// ordinal-only and forwarded exports, written into the folder given.
+// ordinal-only and forwarded exports, written into the folder given; and hostile sizes: files
+// at and past the section bound (65,535 headers counted), and export names that point at one
+// text until they pass the bound of their total.
 #include <cstdio>
 #include <string>
 
+#include "image/PeExports.h"
 #include "image/PeImageBuilder.h"
 
 int main(int argc, char** argv) {
@@ -32,5 +35,23 @@ int main(int argc, char** argv) {
       ++written;
     }
   }
-  return written == 4 ? 0 : 1;
+  auto write = [&](const std::string& name, const std::vector<unsigned char>& file) {
+    FILE* out = std::fopen((folder + "/" + name).c_str(), "wb");
+    if (!out) return;
+    if (std::fwrite(file.data(), 1, file.size(), out) == file.size()) ++written;
+    std::fclose(out);
+  };
+  write("pe-sections-96", PeImageBuilder::BuildWithSections(kMaxSectionCount));
+  write("pe-sections-97", PeImageBuilder::BuildWithSections(kMaxSectionCount + 1));
+  std::vector<unsigned char> most = PeImageBuilder::BuildWithSections(kMaxSectionCount);
+  most[0x40 + 4 + 2] = 0xFF;  // NumberOfSections 65,535
+  most[0x40 + 4 + 3] = 0xFF;
+  write("pe-sections-65535", most);
+  PeBuildOptions shared;
+  shared.shareTexts = true;
+  std::vector<PeBuildExport> longNames;
+  for (std::uint32_t i = 0; i <= kMaxExportTextBytes / kMaxExportNameLength; ++i)
+    longNames.push_back({std::string(kMaxExportNameLength, 'n'), i, 0x2000, ""});
+  write("pe-names-past-bound", PeImageBuilder::Build(longNames, shared));
+  return written == 8 ? 0 : 1;
 }

@@ -60,12 +60,15 @@ class Oracle {
     }
     const std::uint64_t dirStart = h.exportRva, dirEnd = dirStart + h.exportSize;
     std::vector<bool> hasName(nFunctions);
+    // Names and forwarders together: at most 16 MiB, terminators not counted.
+    std::uint64_t textBytes = 0;
+    auto within = [&](const std::string& text) { return (textBytes += text.size()) <= (16u << 20); };
     auto describe = [&](std::uint32_t index, Export& e) -> bool {
       e.ordinal = static_cast<std::uint32_t>(base + index);
       e.rva = functions[index];
       if (e.rva >= dirStart && e.rva < dirEnd) {
         auto text = Text(e.rva);
-        if (!text) return false;
+        if (!text || !within(*text)) return false;
         e.forwarder = *text;
       }
       return true;
@@ -79,7 +82,7 @@ class Oracle {
       if (index >= nFunctions) return result;
       Export e;
       auto name = Text(*nameAt);
-      if (!name) return result;
+      if (!name || !within(*name)) return result;
       e.name = *name;
       if (!describe(index, e)) return result;
       hasName[index] = true;
@@ -163,6 +166,7 @@ class Oracle {
     auto machine = u16(fh), sections = u16(fh + 2), optSize = u16(fh + 16), magic = u16(opt);
     if (!machine || !sections || !optSize || !magic) return false;
     if (*magic != 0x10B && *magic != 0x20B) return false;
+    if (*sections > 96) return false;  // the loader's limit
     h.machine = static_cast<std::uint16_t>(*machine);
     h.sections = static_cast<std::uint16_t>(*sections);
     h.plus = *magic == 0x20B;

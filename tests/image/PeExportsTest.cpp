@@ -212,3 +212,80 @@ TEST(ExportNames, DecorationsAndSimilarNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Export names of 4,096 bytes, every one pointing at the same text: a small file whose
+// names add up to count * 4,096 bytes.
+Bytes SharedNames(std::size_t count, const std::string& extraName, const std::string& forwarder) {
+  std::vector<PeBuildExport> exports;
+  for (std::size_t i = 0; i < count; ++i)
+    exports.push_back({std::string(kMaxExportNameLength, 'n'), static_cast<std::uint32_t>(i), 0x2000, ""});
+  const auto next = static_cast<std::uint32_t>(count);
+  if (!extraName.empty()) exports.push_back({extraName, next, 0x2000, ""});
+  if (!forwarder.empty()) exports.push_back({"", next + 1, 0, forwarder});
+  PeBuildOptions options;
+  options.shareTexts = true;
+  return PeImageBuilder::Build(exports, options);
+}
+
+}  // namespace
+
+// The loader's bound: 96 sections are read (the export through the last of them), 97 are
+// refused before any is laid out, and so is the PE format's largest count.
+TEST(PeExports, SectionCountUpToTheLoadersBound) {
+  struct Case {
+    std::uint32_t sections;
+    PeStatus status;
+  };
+  for (const Case& c : {Case{1, PeStatus::kOk}, Case{kMaxSectionCount, PeStatus::kOk},
+                        Case{kMaxSectionCount + 1u, PeStatus::kTooManySections}}) {
+    Bytes file = PeImageBuilder::BuildWithSections(c.sections);
+    PeExportTable table;
+    EXPECT_EQ(ReadFile(file, table), c.status) << c.sections;
+    EXPECT_EQ(table.headers.sectionCount, c.sections);
+    if (c.status == PeStatus::kOk) {
+      EXPECT_THAT(table.exports, ElementsAre(FieldsAre("Last", 1u, 0x1000u, ""))) << c.sections;
+    }
+  }
+  Bytes file = PeImageBuilder::BuildWithSections(kMaxSectionCount);
+  file[0x40 + 4 + 2] = 0xFF;
+  file[0x40 + 4 + 3] = 0xFF;
+  PeExportTable table;
+  EXPECT_EQ(ReadFile(file, table), PeStatus::kTooManySections);
+  PeHeaders headers;
+  EXPECT_EQ(ReadPeHeaders(MemoryImageBytes(file.data(), file.size()), headers), PeStatus::kTooManySections);
+  EXPECT_EQ(headers.sectionCount, 0xFFFF);
+}
+
+// Names and forwarders count together: exactly the bound is read, one byte more refused,
+// whether a name or a forwarder brings it.
+TEST(PeExports, ExportTextsUpToTheirBound) {
+  const std::size_t atBound = kMaxExportTextBytes / kMaxExportNameLength;
+  ASSERT_EQ(atBound * kMaxExportNameLength, kMaxExportTextBytes);
+  struct Case {
+    const char* what;
+    std::size_t names;
+    std::string extraName;
+    std::string forwarder;
+    PeStatus status;
+  };
+  const Case cases[] = {
+      {"at the bound", atBound, "", "", PeStatus::kOk},
+      {"one name byte past it", atBound, "x", "", PeStatus::kExportNamesTooLong},
+      {"a forwarder past it", atBound, "", "K.F", PeStatus::kExportNamesTooLong},
+      {"a forwarder that fills it", atBound - 1, std::string(kMaxExportNameLength - 3, 'y'), "K.F",
+       PeStatus::kOk},
+  };
+  for (const Case& c : cases) {
+    Bytes file = SharedNames(c.names, c.extraName, c.forwarder);
+    ASSERT_LT(file.size(), 1u << 20) << c.what;
+    PeExportTable table;
+    EXPECT_EQ(ReadFile(file, table), c.status) << c.what;
+    if (c.status == PeStatus::kOk) {
+      EXPECT_GE(table.exports.size(), c.names) << c.what;
+    } else {
+      EXPECT_TRUE(table.exports.empty()) << c.what;
+    }
+  }
+}

@@ -4,6 +4,7 @@
 // raw data holds the export directory, the three export tables, the names and forwarders.
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct PeBuildOptions {
   std::uint32_t functionCount = 0;  // 0: one past the highest index
   std::string moduleName = "test.dll";
   std::vector<unsigned char> code;  // placed at RVA 0x2000 in a second section
+  bool shareTexts = false;  // equal names and forwarders are written once, all pointing there
 };
 
 class PeImageBuilder {
@@ -38,8 +40,11 @@ class PeImageBuilder {
     auto put32 = [&](std::vector<unsigned char>& v, std::size_t at, std::uint32_t x) {
       for (int i = 0; i < 4; ++i) v[at + i] = static_cast<unsigned char>(x >> (8 * i));
     };
+    std::map<std::string, std::uint32_t> written;
     auto append = [&](const std::string& text) {
+      if (options.shareTexts && written.count(text)) return written[text];
       std::uint32_t at = here();
+      written[text] = at;
       edata.insert(edata.end(), text.begin(), text.end());
       edata.push_back(0);
       return at;
@@ -115,6 +120,58 @@ class PeImageBuilder {
       put32(file, st + 60, static_cast<std::uint32_t>(file.size()));
       file.insert(file.end(), code.begin(), code.end());
     }
+    return file;
+  }
+
+  // count sections of one 0x200-byte block each, at RVA 0x1000, 0x2000, ...; the last holds an
+  // export directory naming one function "Last" at RVA 0x1000. The optional header is kept
+  // as short as the export directory entry allows, so that 96 section headers still end
+  // before RVA 0x1000.
+  static std::vector<unsigned char> BuildWithSections(std::uint32_t count) {
+    auto put16 = [](std::vector<unsigned char>& v, std::size_t at, std::uint32_t x) {
+      v[at] = static_cast<unsigned char>(x);
+      v[at + 1] = static_cast<unsigned char>(x >> 8);
+    };
+    auto put32 = [](std::vector<unsigned char>& v, std::size_t at, std::uint32_t x) {
+      for (int i = 0; i < 4; ++i) v[at + i] = static_cast<unsigned char>(x >> (8 * i));
+    };
+    const std::uint32_t ntAt = 0x40, fh = ntAt + 4, oh = fh + 20, optionalSize = 104, st = oh + optionalSize;
+    const std::uint32_t headerSize = (st + 40 * count + 0x1FF) & ~0x1FFu;
+    std::vector<unsigned char> file(headerSize + 0x200 * count, 0);
+    file[0] = 'M';
+    file[1] = 'Z';
+    put32(file, 0x3C, ntAt);
+    std::memcpy(&file[ntAt], "PE\0\0", 4);
+    put16(file, fh, 0x014C);
+    put16(file, fh + 2, count);
+    put16(file, fh + 16, optionalSize);
+    put16(file, oh, 0x010B);
+    put32(file, oh + 56, 0x1000 * (count + 1));  // SizeOfImage
+    put32(file, oh + 60, headerSize);           // SizeOfHeaders
+    put32(file, oh + 92, 1);                    // NumberOfRvaAndSizes: the export entry only
+    const std::uint32_t lastRva = 0x1000 * count;
+    put32(file, oh + 96, lastRva);
+    put32(file, oh + 100, 0x200);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t at = st + 40 * i;
+      std::memcpy(&file[at], ".s\0\0\0\0\0\0", 8);
+      put32(file, at + 8, 0x200);
+      put32(file, at + 12, 0x1000 * (i + 1));
+      put32(file, at + 16, 0x200);
+      put32(file, at + 20, headerSize + 0x200 * i);
+    }
+    if (count == 0) return file;
+    // The directory, one function, one name and its ordinal, then the name's text.
+    const std::size_t d = headerSize + 0x200 * (count - 1);
+    put32(file, d + 16, 1);              // base
+    put32(file, d + 20, 1);              // functions
+    put32(file, d + 24, 1);              // names
+    put32(file, d + 28, lastRva + 40);   // address table
+    put32(file, d + 32, lastRva + 44);   // name table
+    put32(file, d + 36, lastRva + 48);   // ordinal table
+    put32(file, d + 40, 0x1000);
+    put32(file, d + 44, lastRva + 50);
+    std::memcpy(&file[d + 50], "Last", 5);
     return file;
   }
 };

@@ -9,11 +9,15 @@
 
 #include "ini/ProfileEntryBatch.h"
 #include "ini/IniFile.h"
+#include "support/ForwardingFileSystem.h"
+#include "support/LinkPlanter.h"
 #include "support/TestFiles.h"
 
 namespace {
 
+using testing::ElementsAre;
 using testing::Eq;
+using testing::SizeIs;
 
 // Everything the module's reader can tell of a file: the section list, and per section its
 // key list and every value.
@@ -130,6 +134,84 @@ TEST(ProfileEntryBatch, WritesWhatIsPendingWhenAFailurePassesThrough) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_THAT(ReadFileBytes(path), Eq("[DLL1]\r\nSource=BinaryDefered,C:\\copy.dll\r\n"));
+}
+
+// The staged file lies in a folder that other processes of the user can write: a link they
+// put under its name, or under the name of the new file that replaces it, must not lead the
+// edit into another file.
+TEST(ProfileEntryBatch, ALinkPlantedInAGapOfTheRewriteIsNotWrittenThrough) {
+  using Gap = LinkPlanter::Gap;
+  const struct {
+    const char* name;
+    Gap gap;
+    bool written;
+  } cases[] = {
+      {"under the file's name as the new file is created", Gap::kAsTheFileIsCreated, true},
+      {"under the file's name right before the rename", Gap::kBeforeTheRename, true},
+      {"under the new file's name", Gap::kUnderTheFreshName, true},
+      {"under every new name tried", Gap::kUnderEveryFreshName, false},
+  };
+  const std::string file = "[DLL1]\r\nSource=Binary, Row\r\n";
+  const std::string edited = "[DLL1]\r\nSource=BinaryDefered,C:\\t\\a.dll\r\n";
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    const std::string path = folder.File("staged.ini");
+    const std::string document = folder.File("victim-in-temp.txt");
+    WriteFileBytes(path, file);
+    WriteFileBytes(document, "the user's document");
+    std::vector<ProfileEntry> unwritten;
+    {
+      LinkPlanter files(path, document, c.gap);
+      ProfileEntryBatch batch(path.c_str());
+      ASSERT_TRUE(batch.Set("DLL1", "Source", "BinaryDefered,C:\\t\\a.dll"));
+      EXPECT_THAT(batch.Write(&unwritten), Eq(c.written)) << c.name;
+      EXPECT_THAT(files.planted, c.written ? testing::Matcher<int>(Eq(1)) : testing::Gt(1)) << c.name;
+    }
+    EXPECT_THAT(ReadFileBytes(document), Eq("the user's document")) << c.name;
+    if (c.written) {
+      EXPECT_THAT(ReadFileBytes(path), Eq(edited)) << c.name;
+    } else {
+      EXPECT_THAT(unwritten, SizeIs(1)) << c.name;
+      // The file under the name is whatever stood there (the planted link stays the user's).
+      EXPECT_THAT(ReadFileBytes(path), testing::AnyOf(Eq(file), Eq("the user's document"))) << c.name;
+    }
+  }
+}
+
+// A rewrite that fails half-way leaves the old file as it was and no new file beside it.
+TEST(ProfileEntryBatch, AFailedRewriteLeavesTheOldFileAndNothingBesideIt) {
+  class FailsRewrite final : public ForwardingFileSystem {
+   public:
+    bool failWrite = false;
+    bool failMove = false;
+    BOOL WriteBytes(HANDLE file, const void* data, DWORD count, DWORD* written) override {
+      if (!failWrite) return ForwardingFileSystem::WriteBytes(file, data, count, written);
+      *written = 0;
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    BOOL MoveOver(const char* from, const char* to) override {
+      if (!failMove) return ForwardingFileSystem::MoveOver(from, to);
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+  };
+  const std::string file = "[DLL1]\r\nSource=Binary, Row\r\n";
+  for (bool failWrite : {true, false}) {
+    ScratchFolder folder;
+    const std::string path = folder.File("staged.ini");
+    WriteFileBytes(path, file);
+    {
+      FailsRewrite files;
+      files.failWrite = failWrite;
+      files.failMove = !failWrite;
+      ProfileEntryBatch batch(path.c_str());
+      ASSERT_TRUE(batch.Set("DLL1", "Source", "x"));
+      EXPECT_FALSE(batch.Write()) << failWrite;
+    }
+    EXPECT_THAT(ReadFileBytes(path), Eq(file)) << failWrite;
+    EXPECT_THAT(ListFiles(folder.Path()), ElementsAre("staged.ini")) << failWrite;
+  }
 }
 
 }  // namespace

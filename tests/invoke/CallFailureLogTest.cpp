@@ -64,6 +64,7 @@ struct FailureCase {
   std::function<void(FakeInvokePlatform&, CFunctionCall&)> arrange;
   std::vector<std::string> lines;    // each must be logged
   std::vector<std::string> nowhere;  // no line may hold these
+  const char* firstArgument = "in, [SECRET], NUMBER";
 };
 
 class CallFailureLog : public testing::Test {
@@ -73,7 +74,7 @@ class CallFailureLog : public testing::Test {
     session.SetProperty("SECRET", "305419896");  // 0x12345678
   }
 
-  // The log lines of one call of Run(in [SECRET], in 7) in m.dll, arranged by the case.
+  // The log lines of one call of Run(first argument, in 7) in m.dll, arranged by the case.
   std::vector<std::string> LinesOf(const FailureCase& c) {
     FakeInvokePlatform platform;
     platform.loadable["C:\\Modules\\m.dll"] = Handle(1);
@@ -84,7 +85,7 @@ class CallFailureLog : public testing::Test {
       CFunctionCall call(session.Handle());
       call.modulePath = "C:\\Modules\\m.dll";
       call.functionName = "Run";
-      call.AddArgument("in, [SECRET], NUMBER");
+      call.AddArgument(c.firstArgument);
       call.AddArgument("in, 7, NUMBER");
       c.arrange(platform, call);
       try {
@@ -108,8 +109,9 @@ TEST_F(CallFailureLog, SaysWhyTheCallFailed) {
          p.codeLocations[0x10001A2B] = "m.dll+0x00001A2B";
        },
        {"DLL1: fault: access violation reading address 0x00001234 (code 0xC0000005) at m.dll+0x00001A2B; "
-        "argument words: **********, 0x00000007"},
-       {"12345678", "305419896"}},
+        "argument words: 0x00000005, 0x00000007"},
+       {},
+       "in, 5, NUMBER"},
       {"fault outside every module",
        [](FakeInvokePlatform& p, CFunctionCall&) {
          CalleeFault fault{0xC0000094u};
@@ -117,8 +119,37 @@ TEST_F(CallFailureLog, SaysWhyTheCallFailed) {
          p.outcome = Faulted(fault);
        },
        {"DLL1: fault: integer divide by zero (code 0xC0000094) at 0x0BADC0DE (in no module); "
+        "argument words: 0x00000005, 0x00000007"},
+       {},
+       "in, 5, NUMBER"},
+      // A hidden word may be the very address touched, or where the callee jumped: with one
+      // masked, no address of the fault is shown.
+      {"read of the hidden word as an address",
+       [](FakeInvokePlatform& p, CFunctionCall&) {
+         p.outcome = Faulted(ReadFault(0x10001A2B, 0x12345678));
+         p.codeLocations[0x10001A2B] = "m.dll+0x00001A2B";
+       },
+       {"DLL1: fault: access violation reading address ********** (code 0xC0000005) at **********; "
         "argument words: **********, 0x00000007"},
-       {"12345678"}},
+       {"12345678", "305419896", "m.dll+"}},
+      {"jump to the hidden word, outside every module",
+       [](FakeInvokePlatform& p, CFunctionCall&) {
+         CalleeFault fault = ReadFault(0x12345678, 0x12345678);
+         fault.accessKind = 8;
+         p.outcome = Faulted(fault);
+       },
+       {"DLL1: fault: access violation executing address ********** (code 0xC0000005) at **********; "
+        "argument words: **********, 0x00000007"},
+       {"12345678", "in no module"}},
+      {"fault without an access, hidden word",
+       [](FakeInvokePlatform& p, CFunctionCall&) {
+         CalleeFault fault{0xC0000094u};
+         fault.address = 0x0BADC0DE;
+         p.outcome = Faulted(fault);
+       },
+       {"DLL1: fault: integer divide by zero (code 0xC0000094) at **********; argument words: **********, "
+        "0x00000007"},
+       {"12345678", "0BADC0DE"}},
       {"stdcall described, nothing removed",
        [](FakeInvokePlatform& p, CFunctionCall&) { p.outcome = Unbalanced(8, 0); },
        {StackLine("Run removed 0 of 8 bytes: a cdecl function? (Convention=cdecl calls one)")},

@@ -85,6 +85,15 @@ TEST(FaultText, NamesTheExceptionAndWhatItTouched) {
   for (const FaultCase& c : cases) EXPECT_THAT(FaultText(c.fault), Eq(c.text));
 }
 
+TEST(FaultText, AMaskStandsInPlaceOfTheAddressTouched) {
+  const FaultCase cases[] = {
+      {Access(0, 0x1267), "access violation reading address ** (code 0xC0000005)"},
+      {Access(8, 0xDEADBEEF), "access violation executing address ** (code 0xC0000005)"},
+      {CalleeFault{0xC0000094u}, "integer divide by zero (code 0xC0000094)"},
+  };
+  for (const FaultCase& c : cases) EXPECT_THAT(FaultText(c.fault, "**"), Eq(c.text));
+}
+
 struct LoadCase {
   ModuleLoadError error;
   const char* systemText;

@@ -12,6 +12,7 @@
 #include "front/Dispatcher.h"
 #include "stage/Startup.h"
 #include "support/ForwardingInstaller.h"
+#include "support/HandoverRecordText.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"
 
@@ -93,8 +94,10 @@ TEST(HostileStartup, CopiesStayInTheTemporaryFolderAndQueryTextMatchesNothing) {
     ForwardingInstaller installer;
     installer.scheduled = true;
     installer.noDatabase = true;
-    for (const EscapeCase& c : kEscapes)
-      EXPECT_THAT(DispatchAction(runner.Session(), c.section), Eq(0u)) << c.section;
+    for (const EscapeCase& c : kEscapes) {
+      const std::string action = std::string("InScript") + (c.section + 3);
+      EXPECT_THAT(DispatchInScript(runner.Session(), c.section, action.c_str()), Eq(0u)) << c.section;
+    }
   }
   EXPECT_THAT(runner.TakeBoxTexts(), IsEmpty());
   EXPECT_THAT(CountRows(runner.Session(), "SELECT * FROM `CustomAction`"), Eq(customActions));

@@ -52,9 +52,12 @@ TEST(ZelkRun, RunsEachActionOfTheExamplePackageAndLeavesNothingBehind) {
        {"zelk-run: DLL3 runs as from the installation script, as action AddInScript",
         "DLL3: AddNumbers returned 42 (0x0000002A)", "DLL3: result 0"},
        {}},
-      // A script run has no package database: a Binary row cannot be copied.
+      // No in-script row targets DLL0: start-up gives it no record, so it has nothing to run.
       {"DLL0 --deferred", 1603,
-       {"DLL0: failed: Failed to extract file 'GreeterModule' from the binary table.", "DLL0: result 1603"},
+       {"zelk-run: DLL0 runs as from the installation script, but no in-script CustomAction row targets it: "
+        "start-up gives it no hand-over record, and it fails as it would in an installation",
+        "DLL0: failed: The DLL being called encountered a problem. the hand-over record from start-up",
+        "DLL0: result 1603"},
        {"SUM="}},
       // The function's own result: zero fails the action.
       {"DLL0 FIRST=-2", 1603, {"DLL0: result 1603: the function returned zero"}, {"SUM=0"}},

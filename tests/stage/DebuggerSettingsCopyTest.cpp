@@ -171,12 +171,12 @@ TEST_F(DebuggerSettingsCopy, ACopyInUseAtCleanupGoesAtTheNextStartup) {
 class StagedFileHeld final : public ForwardingFileSystem {
  public:
   StagedFileHeld(std::string path, int failFrom) : path_(std::move(path)), failFrom_(failFrom) {}
-  HANDLE CreateForWriting(const char* path) override {
-    if (_stricmp(path, path_.c_str()) == 0 && ++rewrites_ >= failFrom_) {
+  BOOL MoveOver(const char* from, const char* to) override {
+    if (_stricmp(to, path_.c_str()) == 0 && ++rewrites_ >= failFrom_) {
       SetLastError(ERROR_SHARING_VIOLATION);
-      return INVALID_HANDLE_VALUE;
+      return FALSE;
     }
-    return ForwardingFileSystem::CreateForWriting(path);
+    return ForwardingFileSystem::MoveOver(from, to);
   }
 
  private:

@@ -1,5 +1,5 @@
-// The check of an in-script action's module copy against the digest in its hand-over
-// record: only the very digest of the bytes on disk lets the copy be loaded.
+// The hand-over check of an action of the installation script: its record must be start-up's,
+// and the module copy it loads the very bytes start-up made, in folders nobody can rename.
 #include <gmock/gmock.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "base/ZelkException.h"
 #include "stage/HandoverCheck.h"
 #include "stage/HandoverRecord.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/ForwardingInstaller.h"
 #include "support/TestFiles.h"
 #include "support/TestSession.h"
@@ -15,6 +16,8 @@
 namespace {
 
 using testing::Eq;
+
+constexpr std::int32_t kNone = -1;
 
 std::string DigestOf(const std::string& bytes) {
   Sha256 hash;
@@ -30,46 +33,99 @@ std::string WithDigitChanged(std::string digest, std::size_t index) {
   return digest;
 }
 
-// The failure kind that checking path against a record with moduleDigest raises; -1 for none.
-std::int32_t CheckModuleAgainst(const TestSession& session, const std::string& path, const std::string& moduleDigest) {
+std::string Record(const std::string& moduleDigest) {
+  return FormatHandoverRecord({moduleDigest, false, "", "[DLL1]\r\nSource=Local\r\n"});
+}
+
+// The failure kind that making the check and checking path raise; kNone for none.
+std::int32_t Check(const TestSession& session, const std::string& customActionData, const char* path = nullptr,
+                   bool scheduled = true) {
   ForwardingInstaller installer;
-  installer.scheduled = true;
-  const std::string record = FormatHandoverRecord({"C:\\staged.ini", std::string(64, 'a'), moduleDigest});
-  EXPECT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", record.c_str()), Eq(0u));
+  installer.scheduled = scheduled;
+  EXPECT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", customActionData.c_str()), Eq(0u));
   try {
     HandoverCheck check(session.Handle());
-    EXPECT_TRUE(check.Present());
-    check.CheckModule(path.c_str());
+    EXPECT_THAT(check.InScript(), Eq(scheduled));
+    if (path) check.CheckModule(path);
   } catch (const CZelkException& failure) {
     return failure.kind;
   }
-  return -1;
+  return kNone;
 }
 
-TEST(HandoverCheck, ModuleCopyPassesOnlyWithItsOwnDigest) {
+class HandoverCheckTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileBytes(path, bytes);
+    ASSERT_THAT(digest.size(), Eq(64u));
+  }
+  void TearDown() override { MsiSetPropertyA(session.Handle(), "CustomActionData", ""); }
+
   TestSession session{"front.msi"};
   ScratchFolder scratch;
   const std::string bytes = "MZ the module copy that start-up made";
   const std::string path = scratch.File("copy.dll");
-  WriteFileBytes(path, bytes);
   const std::string digest = DigestOf(bytes);
-  ASSERT_THAT(digest.size(), Eq(64u));
+};
 
+TEST_F(HandoverCheckTest, ModuleCopyPassesOnlyWithItsOwnDigest) {
   struct Case {
     const char* what;
     std::string recorded;
     std::int32_t failure;
   };
   const Case cases[] = {
-      {"its own digest", digest, -1},
+      {"its own digest", digest, kNone},
       {"the last hex digit differs", WithDigitChanged(digest, 63), FAIL_HANDOVER_MISMATCH},
       {"the first hex digit differs", WithDigitChanged(digest, 0), FAIL_HANDOVER_MISMATCH},
       {"a digit in the middle differs", WithDigitChanged(digest, 31), FAIL_HANDOVER_MISMATCH},
       {"the digest of other bytes", DigestOf(bytes + "!"), FAIL_HANDOVER_MISMATCH},
   };
-  for (const Case& c : cases) {
-    EXPECT_THAT(CheckModuleAgainst(session, path, c.recorded), Eq(c.failure)) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_THAT(Check(session, Record(c.recorded), path.c_str()), Eq(c.failure)) << c.what;
+}
+
+// An action of the script trusts nothing but start-up's record: no record, the author's own
+// text, a record of the earlier format (which named a file of the temporary folder) and a
+// broken one all fail it. An immediate action has no record to check.
+TEST_F(HandoverCheckTest, AnActionOfTheScriptFailsWithoutStartupsRecord) {
+  struct Case {
+    const char* what;
+    std::string data;
+    bool scheduled;
+    std::int32_t failure;
+  };
+  const Case cases[] = {
+      {"start-up's record", Record(digest), true, kNone},
+      {"no record", "", true, FAIL_HANDOVER_MISMATCH},
+      {"the author's own data", "some data", true, FAIL_HANDOVER_MISMATCH},
+      {"a record of the earlier format", "ZelkHandover1|C:\\forged.ini|" + digest + "|", true, FAIL_HANDOVER_MISMATCH},
+      {"a broken record", "ZelkHandover2|" + digest.substr(1) + "|-||[DLL1]", true, FAIL_HANDOVER_MISMATCH},
+      {"immediate, no record", "", false, kNone},
+      {"immediate, a broken record left in the session", "ZelkHandover2|x", false, kNone},
+  };
+  for (const Case& c : cases) EXPECT_THAT(Check(session, c.data, nullptr, c.scheduled), Eq(c.failure)) << c.what;
+}
+
+// A second process that holds a folder of the copy's path open for deleting could rename it
+// once the copy is checked and put another module under the checked name: the check fails.
+TEST_F(HandoverCheckTest, AFolderOfTheCopyThatCannotBeHeldFailsTheCheck) {
+  class HeldElsewhere final : public ForwardingFileSystem {
+   public:
+    std::string folder;
+    HANDLE HoldFolder(const char* path) override {
+      if (_stricmp(path, folder.c_str()) == 0) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+      }
+      return ForwardingFileSystem::HoldFolder(path);
+    }
+  } files;
+  files.folder = path.substr(0, path.rfind('\\'));
+  EXPECT_THAT(Check(session, Record(digest), path.c_str()), Eq(FAIL_HANDOVER_MISMATCH));
+  files.folder = path.substr(0, 3);  // the drive's root
+  EXPECT_THAT(Check(session, Record(digest), path.c_str()), Eq(FAIL_HANDOVER_MISMATCH));
+  files.folder = "C:\\no such folder";
+  EXPECT_THAT(Check(session, Record(digest), path.c_str()), Eq(kNone));
 }
 
 }  // namespace

@@ -14,35 +14,55 @@ const std::string kDigestA(64, 'a');
 const std::string kDigestB = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 TEST(HandoverRecord, ReadsBackWhatItWrote) {
-  for (const HandoverRecord& written : {HandoverRecord{"C:\\Temp\\DLL_{X}.ini", kDigestA, kDigestB},
-                                        HandoverRecord{"C:\\a b\\s.ini", kDigestB, ""}}) {
+  const std::string description = "[DLL0]\r\nModule=m.dll\r\nSource=Local\r\n";
+  // The package's data may hold the separator, line ends, the tag itself, or nothing.
+  const HandoverRecord written[] = {
+      {kDigestA, false, "", description},
+      {"", true, "a|b|c\r\nZelkHandover2|x|", description},
+      {kDigestB, true, "", "[DLL1]\r\n"},
+      {"", true, std::string(5000, '|'), description + "[ProductCode]\r\nProductCode={X}\r\n"},
+  };
+  for (const HandoverRecord& record : written) {
     HandoverRecord read;
-    ASSERT_THAT(ParseHandoverRecord(FormatHandoverRecord(written), read), Eq(HandoverParse::Valid));
-    EXPECT_THAT(read.stagedPath, Eq(written.stagedPath));
-    EXPECT_THAT(read.sectionDigest, Eq(written.sectionDigest));
-    EXPECT_THAT(read.moduleDigest, Eq(written.moduleDigest));
+    ASSERT_THAT(ParseHandoverRecord(FormatHandoverRecord(record), read), Eq(HandoverParse::Valid))
+        << FormatHandoverRecord(record);
+    EXPECT_THAT(read.moduleDigest, Eq(record.moduleDigest));
+    EXPECT_THAT(read.hasPackageData, Eq(record.hasPackageData));
+    EXPECT_THAT(read.packageData, Eq(record.packageData));
+    EXPECT_THAT(read.description, Eq(record.description));
   }
-  EXPECT_THAT(FormatHandoverRecord({"C:\\s.ini", kDigestA, ""}), Eq("ZelkHandover1|C:\\s.ini|" + kDigestA + "|"));
+  EXPECT_THAT(FormatHandoverRecord({kDigestA, false, "", "[S]\r\n"}), Eq("ZelkHandover2|" + kDigestA + "|-||[S]\r\n"));
+  EXPECT_THAT(FormatHandoverRecord({"", true, "d|e", "[S]\r\n"}), Eq("ZelkHandover2||3|d|e|[S]\r\n"));
 }
 
-TEST(HandoverRecord, TellsAuthorsDataFromBrokenRecords) {
+TEST(HandoverRecord, TellsForeignTextFromBrokenRecords) {
   struct Case {
     std::string text;
     HandoverParse expected;
   };
+  const std::string tag = "ZelkHandover2|";
   const Case cases[] = {
       {"", HandoverParse::NotARecord},
       {"the author's own data", HandoverParse::NotARecord},
-      {"zelkhandover1|C:\\s.ini|" + kDigestA + "|", HandoverParse::NotARecord},  // the tag's case counts
-      {"ZelkHandover1|", HandoverParse::Malformed},
-      {"ZelkHandover1|C:\\s.ini", HandoverParse::Malformed},
-      {"ZelkHandover1|C:\\s.ini|" + kDigestA, HandoverParse::Malformed},             // no module field
-      {"ZelkHandover1||" + kDigestA + "|", HandoverParse::Malformed},                // no path
-      {"ZelkHandover1|C:\\s.ini|" + kDigestA.substr(1) + "|", HandoverParse::Malformed},
-      {"ZelkHandover1|C:\\s.ini|" + std::string(64, 'A') + "|", HandoverParse::Malformed},  // upper case
-      {"ZelkHandover1|C:\\s.ini|" + kDigestA + "|" + kDigestB + "|", HandoverParse::Malformed},
-      {"ZelkHandover1|C:\\s.ini|" + kDigestA + "|xyz", HandoverParse::Malformed},
-      {"ZelkHandover1|C:\\s.ini|" + kDigestA + "|" + kDigestB, HandoverParse::Valid},
+      {"zelkhandover2||-||[S]", HandoverParse::NotARecord},  // the tag's case counts
+      // The record of an earlier format names a file of the temporary folder: never trusted.
+      {"ZelkHandover1|C:\\s.ini|" + kDigestA + "|", HandoverParse::NotARecord},
+      {tag, HandoverParse::Malformed},
+      {tag + "|-|", HandoverParse::Malformed},
+      {tag + "|-||", HandoverParse::Malformed},                         // no description
+      {tag + "|-||Module=m.dll", HandoverParse::Malformed},             // no section
+      {tag + kDigestA.substr(1) + "|-||[S]", HandoverParse::Malformed},  // a digit short
+      {tag + std::string(64, 'A') + "|-||[S]", HandoverParse::Malformed},  // upper case
+      {tag + "|4|abc|[S]", HandoverParse::Malformed},                   // data shorter than said
+      {tag + "|2|abc|[S]", HandoverParse::Malformed},                   // longer than said
+      {tag + "|03|abc|[S]", HandoverParse::Malformed},                  // a length of two spellings
+      {tag + "|x|abc|[S]", HandoverParse::Malformed},
+      {tag + "||abc|[S]", HandoverParse::Malformed},
+      {tag + "|99999999999|abc|[S]", HandoverParse::Malformed},
+      {tag + "|-|abc|[S]", HandoverParse::Malformed},                   // data without a length
+      {tag + "|3|abc|[S]", HandoverParse::Valid},
+      {tag + "|0||[S]", HandoverParse::Valid},
+      {tag + kDigestB + "|-||[S]", HandoverParse::Valid},
   };
   for (const Case& c : cases) {
     HandoverRecord record;

@@ -9,6 +9,7 @@
 #include "stage/Startup.h"
 #include "front/Dispatcher.h"
 #include "support/ForwardingInstaller.h"
+#include "support/HandoverRecordText.h"
 #include "support/RecordingWindowing.h"
 #include "support/ServedDescription.h"
 #include "support/StagedFileFixture.h"
@@ -53,8 +54,8 @@ TEST(StartupCodePage, CopiesNamedWithDoubleByteCharactersStayApart) {
     ForwardingInstaller installer;
     installer.scheduled = true;
     installer.noDatabase = true;
-    EXPECT_THAT(DispatchAction(session.Handle(), "DLL3"), Eq(0u));
-    EXPECT_THAT(DispatchAction(session.Handle(), "DLL6"), Eq(1603u));
+    EXPECT_THAT(DispatchInScript(session.Handle(), "DLL3", "DeferredThree"), Eq(0u));
+    EXPECT_THAT(DispatchInScript(session.Handle(), "DLL6", "DeferredSix"), Eq(1603u));
   }
   EXPECT_THAT(windowing.boxes, IsEmpty());
 

@@ -8,6 +8,7 @@
 #include "stage/Startup.h"
 #include "ini/IniFile.h"
 #include "support/ForwardingInstaller.h"
+#include "support/HandoverRecordText.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/RecordingWindowing.h"
 #include "support/ServedDescription.h"
@@ -18,6 +19,9 @@
 namespace {
 
 using testing::Contains;
+using testing::Each;
+using testing::HasSubstr;
+using testing::Not;
 using testing::ElementsAre;
 using testing::Eq;
 using testing::IsEmpty;
@@ -226,9 +230,10 @@ TEST_F(Startup, ASourceEntryLongerThanReadersTakeFailsTheStepAndRemovesTheCopy) 
 }
 
 // An in-script action run by another account (the system account, for a per-machine package
-// without impersonation) has a temporary folder of its own: it reads the staged file that its
-// hand-over record names, and runs the copy that file names, as start-up left them.
-TEST_F(Startup, InScriptActionWithATemporaryFolderOfItsOwnReadsTheFileItsRecordNames) {
+// without impersonation) has a temporary folder of its own: its description comes in its
+// hand-over record, and it runs the copy the record names, as start-up made it. It never reads
+// the staged file, which any process of the user could have changed: here it is gone.
+TEST_F(Startup, InScriptActionWithATemporaryFolderOfItsOwnRunsFromItsRecord) {
   TestSession session("front.msi");
   {
     ServedDescription description("[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"
@@ -239,7 +244,10 @@ TEST_F(Startup, InScriptActionWithATemporaryFolderOfItsOwnReadsTheFileItsRecordN
   const std::string copy = TempFolder() + "front_copy.dll";
   leftBehind.push_back(ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI"));
   const std::string record = session.Property("DeferredThree");
-  ASSERT_THAT(record, StartsWith("ZelkHandover1|" + staged + "|"));
+  ASSERT_THAT(record, StartsWith("ZelkHandover2|"));
+  EXPECT_THAT(record, HasSubstr("\r\nSource=BinaryDefered," + copy + "\r\n"));
+  const std::string stagedBytes = ReadFileBytes(staged);
+  ASSERT_TRUE(DeleteFileA(staged.c_str()));
 
   ScratchFolder elsewhere;
   {
@@ -250,9 +258,11 @@ TEST_F(Startup, InScriptActionWithATemporaryFolderOfItsOwnReadsTheFileItsRecordN
     session.SetProperty("CustomActionData", record.c_str());
     EXPECT_THAT(DispatchAction(session.Handle(), "DLL3"), Eq(0u));
     session.SetProperty("CustomActionData", "");
-    EXPECT_THAT(installer.infoMessages, Contains("DLL3: section DLL3 of " + staged));
+    EXPECT_THAT(installer.infoMessages, Contains("DLL3: description from the hand-over record of start-up"));
     EXPECT_THAT(installer.infoMessages, Contains("DLL3: module copy " + copy + " is the one that start-up made"));
+    EXPECT_THAT(installer.infoMessages, Each(Not(HasSubstr("DLL3: section DLL3 of"))));
   }
+  WriteFileBytes(staged, stagedBytes);
   EXPECT_THAT(windowing.boxes, IsEmpty());
   EXPECT_THAT(ListFiles(elsewhere.Path()), IsEmpty());
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
@@ -264,12 +274,12 @@ TEST_F(Startup, InScriptActionWithATemporaryFolderOfItsOwnReadsTheFileItsRecordN
 class StagedFileHeld final : public ForwardingFileSystem {
  public:
   StagedFileHeld(std::string path, int failFrom) : path_(std::move(path)), failFrom_(failFrom) {}
-  HANDLE CreateForWriting(const char* path) override {
-    if (_stricmp(path, path_.c_str()) == 0 && ++rewrites_ >= failFrom_) {
+  BOOL MoveOver(const char* from, const char* to) override {
+    if (_stricmp(to, path_.c_str()) == 0 && ++rewrites_ >= failFrom_) {
       SetLastError(ERROR_SHARING_VIOLATION);
-      return INVALID_HANDLE_VALUE;
+      return FALSE;
     }
-    return ForwardingFileSystem::CreateForWriting(path);
+    return ForwardingFileSystem::MoveOver(from, to);
   }
 
  private:
@@ -280,6 +290,55 @@ class StagedFileHeld final : public ForwardingFileSystem {
 
 // Copies made ahead whose Source entries cannot go into the staged file would be found by no
 // one, clean-up included: start-up fails and removes them.
+// A second process that rewrites the staged file whenever start-up is about to read it (it
+// wins every race after start-up's writes): the records still carry the package's own entries
+// and the copy start-up made, and the action of the script runs them.
+TEST_F(Startup, RecordsComeFromThePackageHoweverTheStagedFileIsRewritten) {
+  class RewritesBeforeEveryRead final : public ForwardingFileSystem {
+   public:
+    std::string staged, hostile;
+    int rewrites = 0;
+    HANDLE OpenForReading(const char* path) override {
+      if (_stricmp(path, staged.c_str()) == 0 && FileExists(staged)) {
+        WriteFileBytes(staged, hostile);
+        ++rewrites;
+      }
+      return ForwardingFileSystem::OpenForReading(path);
+    }
+  };
+  TestSession session("front.msi");
+  const std::string copy = TempFolder() + "front_copy.dll";
+  std::string record;
+  {
+    RewritesBeforeEveryRead files;
+    files.staged = StagedFileFixture::PathFor(session.Handle());
+    files.hostile = "[DLL3]\r\nSource=Local\r\nModule=" + FixturePath("zelk_arith.dll") + "\r\nFunc=NoArgs\r\n";
+    ServedDescription description("[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"
+                                  "Arg0=in, 3, NUMBER\r\nArg1=in, 4, NUMBER\r\n");
+    ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
+    EXPECT_THAT(files.rewrites, testing::Gt(0));
+    record = session.Property("DeferredThree");
+  }
+  const std::string staged = StagedFileFixture::PathFor(session.Handle());
+  leftBehind.push_back(ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI"));
+  EXPECT_THAT(record, HasSubstr("[DLL3]\r\n"));
+  EXPECT_THAT(record, HasSubstr("\r\nFunc=Sum2\r\n"));
+  EXPECT_THAT(record, HasSubstr("\r\nSource=BinaryDefered," + copy + "\r\n"));
+  EXPECT_THAT(record, Not(HasSubstr("zelk_arith")));
+  EXPECT_THAT(record, Not(HasSubstr("NoArgs")));
+  {
+    ForwardingInstaller installer;
+    installer.scheduled = true;
+    installer.noDatabase = true;
+    EXPECT_THAT(DispatchInScript(session.Handle(), "DLL3", "DeferredThree"), Eq(0u));
+    EXPECT_THAT(installer.infoMessages, Contains("DLL3: function Sum2"));
+    EXPECT_THAT(installer.infoMessages, Contains("DLL3: module copy " + copy + " is the one that start-up made"));
+  }
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+  RunCleanup(session.Handle());
+  DeleteFileA(copy.c_str());
+}
+
 TEST_F(Startup, CopiesWhoseEntriesCannotBeWrittenAreRemoved) {
   TestSession session("front.msi");
   const std::string staged = StagedFileFixture::PathFor(session.Handle());

@@ -9,6 +9,7 @@
 #include "base/ModuleState.h"
 #include "stage/Startup.h"
 #include "support/ForwardingInstaller.h"
+#include "support/HandoverRecordText.h"
 #include "support/RecordingWindowing.h"
 #include "support/ServedDescription.h"
 #include "support/StagedFileFixture.h"
@@ -49,7 +50,8 @@ TEST(StartupUtf8CodePage, Utf16DescriptionOfMostlyWideCharactersServesItsActions
     installer.scheduled = inScript;
     installer.noDatabase = inScript;
     session.SetProperty("SUM", "");
-    UINT result = DispatchAction(session.Handle(), "DLL3");
+    UINT result = inScript ? DispatchInScript(session.Handle(), "DLL3", "DeferredThree")
+                           : DispatchAction(session.Handle(), "DLL3");
     return std::to_string(result) + " SUM=" + session.Property("SUM");
   };
   {

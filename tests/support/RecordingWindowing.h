@@ -37,10 +37,12 @@ class RecordingWindowing final : public WindowingApi {
   }
   bool SendMessageWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
                          LRESULT& answer) override {
+    messagedWindows.push_back(window);
     return WindowingApi::Platform().SendMessageWithin(window, message, wParam, lParam, timeoutMs, answer);
   }
 
   std::vector<Box> boxes;
+  std::vector<HWND> messagedWindows;  // every window sent a message, in order
   std::vector<int> answers;  // buttons to answer with, first box first; IDOK when used up
   std::function<void()> onBox;  // runs while a box is up
 
