@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/ActionLog.h"
 #include "base/FixedText.h"
 #include "base/WindowingApi.h"
 #include "invoke/DebuggerCommand.h"
@@ -102,7 +103,9 @@ class AttachSteps {
     CutDebuggerCommand(command);
     ValueText commandLine = ExpandDebuggerCommand(command.c_str(), system.CurrentProcessId());
     // Whether it started or not, the wait gives a debugger started some other way its chance.
-    system.StartAndWaitIdle(commandLine.c_str());
+    if (system.StartAndWaitIdle(commandLine.c_str(), wait_.idleWaitMs) == DebuggerStart::NotIdle)
+      ActionLog::Write("the debugger %s did not become idle within %lu s: going on",
+                       commandLine.c_str(), static_cast<unsigned long>(wait_.idleWaitMs / 1000));
     for (int round = 0; round < wait_.rounds; ++round) {
       if (test_.isDebuggerPresent && system.DebuggerAttached(test_.isDebuggerPresent)) break;
       system.Sleep(wait_.pauseMs);

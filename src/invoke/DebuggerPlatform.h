@@ -13,6 +13,13 @@ struct VersionFacts {
 using SystemModule = void*;
 using DebuggerQuery = void*;
 
+// How the start of the just-in-time debugger ended.
+enum class DebuggerStart {
+  NotStarted,  // the command could not be started
+  Idle,        // started and ready for input, or without input to wait for (a console program)
+  NotIdle,     // started, and still busy when the wait ran out
+};
+
 // The system operations of the debugger offer: registry, win.ini, version, the test for an
 // attached debugger, starting the just-in-time debugger and sleeping. Window search,
 // messages and message boxes go through WindowingApi. Tests replace these to play any
@@ -38,8 +45,8 @@ class DebuggerPlatform {
 
   virtual DWORD CurrentProcessId() = 0;
   // Starts the command line, handing down no handle, and, when it started, waits until the
-  // new process is idle for input. False when it could not be started.
-  virtual bool StartAndWaitIdle(const char* commandLine) = 0;
+  // new process is idle for input, at most idleWaitMs.
+  virtual DebuggerStart StartAndWaitIdle(const char* commandLine, DWORD idleWaitMs) = 0;
   virtual void Sleep(DWORD milliseconds) = 0;
 
   static DebuggerPlatform& Platform();

@@ -90,7 +90,7 @@ class WindowsDebuggerPlatform final : public DebuggerPlatform {
 
   DWORD CurrentProcessId() override { return GetCurrentProcessId(); }
 
-  bool StartAndWaitIdle(const char* commandLine) override {
+  DebuggerStart StartAndWaitIdle(const char* commandLine, DWORD idleWaitMs) override {
     // CreateProcessA may write into its command line.
     ValueText line(commandLine);
     STARTUPINFOA startup{};
@@ -102,12 +102,13 @@ class WindowsDebuggerPlatform final : public DebuggerPlatform {
     // debugger opens the process itself and gets none of the installer's handles.
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
                         nullptr, &startup, &started))
-      return false;
+      return DebuggerStart::NotStarted;
     // The debugger lives on by itself; only our handles to it go.
     OwnedHandle process(started.hProcess);
     OwnedHandle thread(started.hThread);
-    WaitForInputIdle(process.Get(), INFINITE);
-    return true;
+    // A console program has no input queue: the wait fails at once, and there is nothing
+    // more to wait for.
+    return WaitForInputIdle(process.Get(), idleWaitMs) == WAIT_TIMEOUT ? DebuggerStart::NotIdle : DebuggerStart::Idle;
   }
 
   void Sleep(DWORD milliseconds) override { ::Sleep(milliseconds); }

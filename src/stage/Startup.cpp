@@ -5,6 +5,7 @@
 #include "base/FileSystemApi.h"
 #include "base/InstallerApi.h"
 #include "installer/StagedFile.h"
+#include "stage/DebuggerSettingsCopy.h"
 #include "stage/StartupHandover.h"
 #include "stage/SessionDescription.h"
 #include "stage/StartupSteps.h"
@@ -24,6 +25,10 @@ UINT Stage(MSIHANDLE session) {
   DeleteLeftBehindCopies();
   ValueText stagedName;
   GetStagedFileName(session, stagedName);
+  // A staged file that is still there is that of an installation that failed before its
+  // clean-up: the debugger settings copy it names goes before the file is replaced.
+  ValueText earlierStaged;
+  if (MakeTempPath(stagedName.c_str(), earlierStaged)) DeleteDebuggerSettingsCopy(earlierStaged.c_str());
   // Kept after start-up: the staged file is the actions' description until clean-up.
   CBinaryTempFile description(session, kDescriptionRow, stagedName.c_str(), false);
   ActionLog::Write("staged description file %s", description.Path());
@@ -70,6 +75,7 @@ UINT RunCleanup(MSIHANDLE session) {
       ActionLog::Write("no staged description file: the temporary folder cannot be had");
       return ERROR_SUCCESS;
     }
+    DeleteDebuggerSettingsCopy(stagedPath.c_str());
     WalkSourceEntries(session, stagedPath.c_str(), WalkMode::Cleanup);
     bool removed = FileSystem().RemoveFile(stagedPath.c_str());
     ActionLog::Write("%s %s", removed ? "deleted" : "could not delete", stagedPath.c_str());

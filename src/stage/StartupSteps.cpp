@@ -177,6 +177,9 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
     window.Terminate();
     facts.debuggerWindow = window.c_str();
   }
+  // The staged file's path first: a copy that no entry names would stay for good.
+  ValueText stagedPath;
+  if (!StagedPath(session, stagedPath)) return;
   ValueText folder;
   DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
   if (length == 0 || length >= folder.Capacity()) return;
@@ -196,11 +199,16 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
                      copyPath.c_str());
     return;
   }
-  ValueText stagedPath;
-  if (!StagedPath(session, stagedPath)) return;
   ProfileEntryBatch entries(stagedPath.c_str());
   entries.Set(kSectionDebugger, kKeyDebuggerSettings, copyPath.c_str());
-  entries.Write();
+  if (!entries.Write()) {
+    // Neither clean-up nor the next start-up would find it.
+    FileSystem().RemoveFile(copyPath.c_str());
+    ActionLog::Write("debugger settings copy %s cannot be named in the staged file: it is deleted, and debugging "
+                     "by settings file is off",
+                     copyPath.c_str());
+    return;
+  }
   facts.debuggerSettingsPath = copyPath.c_str();
   ActionLog::Write("debugger settings copy %s", copyPath.c_str());
 }

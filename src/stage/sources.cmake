@@ -2,6 +2,7 @@ set(STAGE_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/HandoverRecord.cpp)
 set(STAGE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/ActionDigest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DebuggerSettingsCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FolderChainHold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandoverCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageDataInstaller.cpp

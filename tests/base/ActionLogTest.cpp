@@ -275,6 +275,7 @@ TEST_F(ActionLogLines, StartupAndCleanupTellWhatTheyStagedAndRemoved) {
                                 "ahead to " + TempFolder() + "front_copy.dll"));
   EXPECT_THAT(cleanup, Each(StartsWith("ZelkCleanup: ")));
   EXPECT_THAT(cleanup, Contains("ZelkCleanup: DLL3: deleted " + TempFolder() + "front_copy.dll"));
+  EXPECT_THAT(cleanup, Contains("ZelkCleanup: deleted debugger settings copy " + std::string(debuggerCopy)));
   EXPECT_THAT(cleanup, Contains("ZelkCleanup: deleted " + staged));
 }
 

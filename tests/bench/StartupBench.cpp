@@ -25,12 +25,7 @@ void Startup(const BenchSession& session) {
   if (RunStartup(session.Handle()) != ERROR_SUCCESS) throw std::runtime_error("start-up failed");
 }
 
-// Clean-up, and the debugger settings copy that start-up leaves by design.
-void Cleanup(const BenchSession& session) {
-  std::string debuggerCopy = Entry(session.StagedPath(), "MsiDebugger", "VNMsiDbgINI");
-  RunCleanup(session.Handle());
-  if (!debuggerCopy.empty()) DeleteFileA(debuggerCopy.c_str());
-}
+void Cleanup(const BenchSession& session) { RunCleanup(session.Handle()); }
 
 // One run must have done the whole walk, or the timing would flatter it.
 void CheckOneRun(const BenchSession& session, int sections) {

@@ -72,7 +72,7 @@ TEST_F(ArgumentsPackage, EachBinaryActionCallsItsOwnTemporaryCopyAndRemovesIt) {
     EXPECT_EQ(FolderOf(call.modulePath), run_->TempFolder()) << call.function;
     EXPECT_NE(call.modulePath, run_->TempFolder() + "zelk_e2e.dll") << "a unique name, not the module's own";
   }
-  EXPECT_THAT(run_->TempFiles(), ElementsAre(testing::Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(run_->TempFiles(), testing::IsEmpty());
 }
 
 class ReturnsPackage : public InstalledPackage {
@@ -91,7 +91,7 @@ TEST_F(ReturnsPackage, WritesTheReturnValueByItsType) {
   EXPECT_THAT(CallsReceived(*run_),
               ElementsAre("ReturnWord(4294967295)", "Greeting(\"Zelk\")", "ReturnWord(4660)", "ReturnWord(77)",
                           "ReturnWord(78)", "ReturnWord(79)"));
-  EXPECT_THAT(run_->TempFiles(), ElementsAre(testing::Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(run_->TempFiles(), testing::IsEmpty());
 }
 
 }  // namespace

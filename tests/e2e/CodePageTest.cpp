@@ -29,7 +29,7 @@ TEST(CodePage932Install, EachInScriptActionRunsTheCopyNamedForItsModule) {
   std::vector<std::string> calls;
   for (const auto& call : run.Journal()) calls.push_back(call.function + " " + call.received + " " + call.modulePath);
   EXPECT_THAT(calls, ElementsAre("AddNumbers 3 4 " + first, "RecordText \"second\" " + second));
-  EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(run.TempFiles(), testing::IsEmpty());
 }
 
 }  // namespace

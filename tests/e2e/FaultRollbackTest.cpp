@@ -44,7 +44,7 @@ TEST(FaultRollback, WithoutAFaultThePackageInstalls) {
   EXPECT_THAT(MsiQueryProductStateA(run.ProductCode().c_str()), Eq(INSTALLSTATE_DEFAULT));
   EXPECT_TRUE(FileExists(run.InstalledModulePath()));
   EXPECT_THAT(run.Journal(), testing::IsEmpty());
-  EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(run.TempFiles(), testing::IsEmpty());
 }
 
 TEST(FaultRollback, AFaultInAnActionOfTheInstallationScriptRollsTheInstallationBack) {
@@ -61,11 +61,10 @@ TEST(FaultRollback, AFaultInAnActionOfTheInstallationScriptRollsTheInstallationB
     // The installer went on after the failed action and undid the installation.
     EXPECT_THAT(MsiQueryProductStateA(run.ProductCode().c_str()), Eq(INSTALLSTATE_UNKNOWN)) << how;
     EXPECT_FALSE(FileExists(run.InstalledModulePath())) << how;
-    // The rollback's clean-up removed the staged file and the copies made ahead, but for the
-    // one whose call faulted: its module stays loaded, so its copy stays, listed for the next
-    // start-up.
-    EXPECT_THAT(run.TempFiles(), testing::UnorderedElementsAre(Truly(IsDebuggerSettingsCopy), "DLL_LeftBehind.txt",
-                                                               "fault" + std::to_string(n) + ".dll"))
+    // The rollback's clean-up removed the staged file, the debugger settings copy and the
+    // copies made ahead, but for the one whose call faulted: its module stays loaded, so its
+    // copy stays, listed for the next start-up.
+    EXPECT_THAT(run.TempFiles(), testing::UnorderedElementsAre("DLL_LeftBehind.txt", "fault" + std::to_string(n) + ".dll"))
         << how << "\n" << log;
   }
 }

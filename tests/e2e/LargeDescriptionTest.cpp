@@ -33,7 +33,7 @@ TEST(LargeDescription, AUtf16FileOfSeveralMegabytesServesEveryExport) {
                                  "RecordWord 999"));
   ASSERT_THAT(run.Journal().size(), Eq(5u));
   EXPECT_THAT(run.Journal()[4].modulePath, Eq(run.TempFolder() + "large999.dll"));
-  EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(run.TempFiles(), testing::IsEmpty());
 }
 
 }  // namespace

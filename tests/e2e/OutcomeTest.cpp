@@ -84,7 +84,7 @@ TEST(FailingActions, EachDescriptionFaultFailsItsActionWithItsMessage) {
   EXPECT_EQ(calls[0].function + " " + calls[0].received, "RecordWord 1");
   EXPECT_EQ(calls[1].function, "AddNumbers");
   // Every Binary copy went with its action, failed or not.
-  EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(run.TempFiles(), IsEmpty());
 }
 
 TEST(FailingActions, FaultingCalleesFailTheirActionsAndTheNextActionStillWorks) {
@@ -143,8 +143,7 @@ TEST(FailingActions, ThreadsOfFailedCalleesRunToTheirEndAndTheirCopiesGoAtTheNex
   for (const std::string& copy : copies)
     EXPECT_THAT(listings[1], testing::Not(testing::Contains(copy))) << "after the second start-up";
   EXPECT_THAT(listings[1], testing::Not(testing::Contains("DLL_LeftBehind.txt")));
-  left = run.TempFiles();
-  EXPECT_TRUE(std::all_of(left.begin(), left.end(), IsDebuggerSettingsCopy)) << testing::PrintToString(left);
+  EXPECT_THAT(run.TempFiles(), IsEmpty());
 }
 
 // Callees that write over the words above their arguments or overflow the stack twice: each
@@ -205,7 +204,7 @@ TEST(HostileDescription, QuotesAndPathsInEntriesStayItemsAndCopiesStayInTheTempo
   ASSERT_THAT(afterStartup, SizeIs(1));
   EXPECT_THAT(afterStartup[0], testing::Contains("zelk_escaped.dll"));
   EXPECT_THAT(afterStartup[0], testing::Not(testing::Contains("zelk_injected.dll")));
-  EXPECT_THAT(run.TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(run.TempFiles(), IsEmpty());
 }
 
 }  // namespace

@@ -122,5 +122,5 @@ std::map<std::string, std::map<std::string, std::string>> ParseIniText(const std
 void RemoveTree(const std::string& folder);
 // The folder part of a path, with its trailing backslash.
 std::string FolderOf(const std::string& path);
-// True when name matches "vn*.tmp", the debugger settings copy that start-up leaves.
+// True when name matches "vn*.tmp", the debugger settings copy that start-up makes.
 bool IsDebuggerSettingsCopy(const std::string& name);

@@ -71,14 +71,13 @@ TEST_F(SourcesPackage, StagedFileCarriesWhatStartupAdds) {
   EXPECT_EQ(staged["DLL2"]["Source"], "Binary,   E2eModule trailing words");
   EXPECT_EQ(staged["DLL3"]["Source"], "Installed, E2eModuleFile");
 
-  // The debugger settings copy is the one file left, and empty: the package has no
-  // VNMsiDbgINI row.
+  // The debugger settings copy, in the temporary folder under start-up's name, went with
+  // clean-up like everything else.
   std::string settings = staged["MsiDebugger"]["VNMsiDbgINI"];
   EXPECT_EQ(FolderOf(settings), run_->TempFolder());
-  auto left = run_->TempFiles();
-  ASSERT_THAT(left, ElementsAre(Truly(IsDebuggerSettingsCopy)));
-  EXPECT_EQ(Lower(run_->TempFolder() + left[0]), Lower(settings));
-  EXPECT_EQ(ReadFileBytes(settings), "");
+  EXPECT_TRUE(IsDebuggerSettingsCopy(settings.substr(FolderOf(settings).size()))) << settings;
+  EXPECT_FALSE(FileExists(settings));
+  EXPECT_THAT(run_->TempFiles(), testing::IsEmpty());
 }
 
 class DeferredPackage : public InstalledPackage {
@@ -122,8 +121,8 @@ TEST_F(DeferredPackage, StartupCopiesScriptModulesAheadAndCleanupRemovesThem) {
   EXPECT_EQ(staged["DLL4"]["Source"], "Local");
   EXPECT_EQ(staged["FileComponent"]["E2eModuleFile"], ModuleComponentId("e2e_deferred.msi"));
 
-  // The calls came from the copy (see above); after clean-up only the debugger settings copy stays.
-  EXPECT_THAT(run_->TempFiles(), ElementsAre(Truly(IsDebuggerSettingsCopy)));
+  // The calls came from the copy (see above); after clean-up nothing stays.
+  EXPECT_THAT(run_->TempFiles(), testing::IsEmpty());
 }
 
 }  // namespace

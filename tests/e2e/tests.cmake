@@ -101,6 +101,13 @@ zelk_add_e2e_gtest(e2e_tests
     ${CMAKE_CURRENT_LIST_DIR}/TamperTest.cpp
   DEPENDS ${ZELK_E2E_PACKAGES} zelk_intruder)
 
+# Fifty installations of one package, one after another: an entry of its own, so that it
+# runs beside the other installations.
+zelk_add_e2e_package(leftover)
+zelk_add_e2e_gtest(e2e_leftover_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LeftoverTest.cpp
+  DEPENDS e2e_package_leftover)
+
 # Message boxes in a real window: a virtual X display, and a Wine prefix of its own so that
 # the display never reaches the wineserver (and the desktop) that the other tests share.
 find_program(XVFB_RUN xvfb-run)

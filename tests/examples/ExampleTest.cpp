@@ -112,8 +112,6 @@ TEST(ExamplePackage, ItsActionsRunAndWriteTheirProperties) {
     EXPECT_THAT(log, HasSubstr("DLL3: AddNumbers returned 42 (0x0000002A)"));
     EXPECT_THAT(log, Not(HasSubstr("DLL3: property")));
     EXPECT_THAT(LoggedFailures(log), IsEmpty());
-    std::vector<std::string> left = run.TempFiles();
-    ASSERT_EQ(left.size(), 1u) << testing::PrintToString(left);
-    EXPECT_TRUE(IsDebuggerSettingsCopy(left[0])) << left[0];
+    EXPECT_THAT(run.TempFiles(), IsEmpty()) << "clean-up leaves nothing behind";
   }
 }

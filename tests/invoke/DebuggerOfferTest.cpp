@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/ActionLog.h"
 #include "call/FunctionCall.h"
 #include "invoke/DebuggerOffer.h"
 #include "invoke/DebuggerWindowing.h"
 #include "invoke/FakeDebuggerPlatform.h"
+#include "support/ForwardingInstaller.h"
 #include "support/TestFiles.h"
+#include "support/TestSession.h"
 
 namespace {
 
@@ -63,6 +66,8 @@ class DebuggerOffer : public testing::Test {
   FakeDebuggerPlatform system{journal};
   DebuggerWindowing windowing{journal};
   CFunctionCall call{0};
+  TestSession session{"session.msi"};
+  ForwardingInstaller installer;
 };
 
 // ---- whether debugging is offered
@@ -307,9 +312,40 @@ TEST_F(DebuggerOffer, TheWaitIsAParameter) {
   system.keyPresent = true;
   AnswerYes();
   system.registryDebugger = "dbg.exe";
-  EXPECT_TRUE(Offer(AttachWait{3, 5}));
+  EXPECT_TRUE(Offer(AttachWait{3, 5, 7000}));
+  EXPECT_THAT(system.idleWaits, ElementsAre(7000u));
   EXPECT_THAT(system.sleeps, ElementsAre(5u, 5u, 5u));
   EXPECT_EQ(system.attachedQueries, 1 + 3);
+}
+
+// A started debugger that never becomes idle (hung, or stopped at a window nobody sees)
+// would hold the installation for ever: the wait for it has a bound, after which the offer
+// goes on to wait for it to attach, and the log says so.
+TEST_F(DebuggerOffer, ADebuggerThatNeverBecomesIdleIsWaitedForAMinuteAndTheLogSaysSo) {
+  const std::string line = "DLL1: the debugger dbg.exe -p 4242 did not become idle within 60 s: going on";
+  for (bool idle : {true, false}) {
+    SCOPED_TRACE(idle ? "becomes idle" : "never idle");
+    std::vector<std::string> machineJournal;
+    FakeDebuggerPlatform machine(machineJournal);
+    DebuggerWindowing boxes(machineJournal);
+    boxes.answers = {IDYES};
+    machine.keyPresent = true;
+    machine.registryDebugger = "dbg.exe -p %ld";
+    machine.attachedAnswers = {false, false, true};
+    machine.becomesIdle = idle;
+    installer.infoMessages.clear();
+    {
+      ActionLog log(session.Handle(), "DLL1");
+      EXPECT_TRUE(Offer());
+    }
+    EXPECT_THAT(machine.idleWaits, ElementsAre(60000u)) << "the product's bound";
+    EXPECT_THAT(machine.sleeps, ElementsAre(200u)) << "the attach is awaited all the same";
+    if (idle)
+      EXPECT_THAT(installer.infoMessages, IsEmpty());
+    else
+      EXPECT_THAT(installer.infoMessages, ElementsAre(line));
+    EXPECT_EQ(boxes.boxes.size(), 2u) << "no message box for it: the developer is watching the debugger";
+  }
 }
 
 TEST_F(DebuggerOffer, ADebuggerThatFailsToStartIsAwaitedAllTheSame) {

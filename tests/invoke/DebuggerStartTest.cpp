@@ -68,7 +68,7 @@ TEST(DebuggerStart, TheStartedDebuggerInheritsNoHandle) {
 
   // Without a process id the test debugger reports its probe and ends at once.
   const std::string command = "\"" + FixturePath("zelk_test_debugger.exe") + "\" -p 0";
-  ASSERT_TRUE(DebuggerPlatform::Platform().StartAndWaitIdle(command.c_str()));
+  ASSERT_NE(DebuggerPlatform::Platform().StartAndWaitIdle(command.c_str(), 10000), DebuggerStart::NotStarted);
   std::string text;
   for (int wait = 0; wait < 500 && (text = FileExists(report) ? ReadFileBytes(report) : "").find("no process id") ==
                                        std::string::npos;
@@ -77,6 +77,24 @@ TEST(DebuggerStart, TheStartedDebuggerInheritsNoHandle) {
   ASSERT_THAT(text, HasSubstr("no process id")) << "the test debugger ran";
   EXPECT_THAT(text, HasSubstr("handle probe refused"));
   EXPECT_EQ(pipe.Waiting(), 0u) << "the debugger wrote through a handle of this process";
+}
+
+// The wait for a started debugger to become idle has its bound on the real system too: a
+// program that is busy far longer than the bound is given up on when the bound runs out, one
+// that looks at its input at once is idle.
+TEST(DebuggerStart, TheWaitForIdleEndsAtItsBound) {
+  struct Case {
+    DWORD busyMs;
+    DWORD boundMs;
+    DebuggerStart outcome;
+  };
+  for (const Case& c : {Case{3000, 300, DebuggerStart::NotIdle}, Case{0, 3000, DebuggerStart::Idle}}) {
+    SCOPED_TRACE("busy " + std::to_string(c.busyMs) + " ms, bound " + std::to_string(c.boundMs) + " ms");
+    const std::string command = "\"" + FixturePath("zelk_busy_program.exe") + "\" " + std::to_string(c.busyMs);
+    const DWORD started = GetTickCount();
+    EXPECT_EQ(DebuggerPlatform::Platform().StartAndWaitIdle(command.c_str(), c.boundMs), c.outcome);
+    EXPECT_LT(GetTickCount() - started, 2500u) << "the wait ran past the bound, or the busy program was awaited";
+  }
 }
 
 }  // namespace

@@ -55,12 +55,14 @@ class FakeDebuggerPlatform final : public DebuggerPlatform {
   bool debuggerTestResolves = true;
   std::vector<bool> attachedAnswers;  // IsDebuggerPresent's answers in turn; false when used up
   bool startSucceeds = true;
+  bool becomesIdle = true;  // a started debugger is idle before the wait runs out
   DWORD processId = 4242;
   FaultPlan faults;
 
   // What happened.
   std::vector<std::string> keysAsked;
   std::vector<std::string> started;
+  std::vector<DWORD> idleWaits;  // the bound of each wait for a started debugger
   std::vector<DWORD> sleeps;
   int attachedQueries = 0;
   int loads = 0;
@@ -120,11 +122,13 @@ class FakeDebuggerPlatform final : public DebuggerPlatform {
     Note("pid");
     return processId;
   }
-  bool StartAndWaitIdle(const char* commandLine) override {
+  DebuggerStart StartAndWaitIdle(const char* commandLine, DWORD idleWaitMs) override {
     Note(std::string("start ") + commandLine);
     faults.At("start");
     started.push_back(commandLine);
-    return startSucceeds;
+    if (!startSucceeds) return DebuggerStart::NotStarted;
+    idleWaits.push_back(idleWaitMs);
+    return becomesIdle ? DebuggerStart::Idle : DebuggerStart::NotIdle;
   }
   void Sleep(DWORD milliseconds) override {
     Note("sleep " + std::to_string(milliseconds));

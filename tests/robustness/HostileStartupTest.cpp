@@ -105,7 +105,7 @@ TEST(HostileStartup, CopiesStayInTheTemporaryFolderAndQueryTextMatchesNothing) {
   EXPECT_THAT(RunCleanup(runner.Session()), Eq(0u));
   std::vector<std::string> left = runner.TempFilesBesideStaged();
   for (const std::string& name : left) DeleteFileA((TempFolder() + name).c_str());
-  EXPECT_THAT(left, ElementsAre(testing::Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(left, IsEmpty());
 }
 
 TEST(HostileStartup, FileKeyThatLooksLikeQueryTextIsUnknown) {
@@ -123,7 +123,7 @@ TEST(HostileStartup, FileKeyThatLooksLikeQueryTextIsUnknown) {
 }
 
 // Runs clean-up and answers what it left in the temporary folder besides the session's own
-// files, removing that too (the debugger settings copy stays by design).
+// files, removing that too.
 std::vector<std::string> CleanUp(ActionRunner& runner) {
   EXPECT_THAT(RunCleanup(runner.Session()), Eq(0u));
   std::vector<std::string> left = runner.TempFilesBesideStaged();
@@ -146,7 +146,7 @@ TEST(HostileStartup, AUtf16DescriptionIsStagedAndRead) {
   EXPECT_THAT(runner.session.Property("UTFLENGTH"), Eq("7"));
   EXPECT_THAT(DispatchAction(runner.Session(), "DLL10"), Eq(0u));
   EXPECT_THAT(runner.TakeBoxTexts(), IsEmpty());
-  EXPECT_THAT(CleanUp(runner), ElementsAre(testing::Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(CleanUp(runner), IsEmpty());
 }
 
 // A big-endian UTF-16 file is decoded as little-endian, and garbage holds no section: start-up
@@ -159,7 +159,7 @@ TEST(HostileStartup, BigEndianAndGarbageDescriptionsDescribeNothing) {
     EXPECT_THAT(DispatchAction(runner.Session(), "DLL1"), Eq(1603u)) << package;
     EXPECT_THAT(DispatchAction(runner.Session(), "DLL10"), Eq(1603u)) << package;
     EXPECT_THAT(runner.TakeBoxTexts(), ElementsAre("Unknown source ''.", "Unknown source ''.")) << package;
-    EXPECT_THAT(CleanUp(runner), ElementsAre(testing::Truly(IsDebuggerSettingsCopy))) << package;
+    EXPECT_THAT(CleanUp(runner), IsEmpty()) << package;
   }
 }
 
@@ -187,7 +187,7 @@ TEST(HostileStartup, ADescriptionOfAThousandAndOneSectionsAndSeveralMegabytes) {
         << section;
   }
   EXPECT_THAT(runner.TakeBoxTexts(), IsEmpty());
-  EXPECT_THAT(CleanUp(runner), ElementsAre(testing::Truly(IsDebuggerSettingsCopy)));
+  EXPECT_THAT(CleanUp(runner), IsEmpty());
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST(StartupCodePage, CopiesNamedWithDoubleByteCharactersStayApart) {
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
   for (const std::string& copy : copies) EXPECT_FALSE(FileExists(copy)) << copy << " stays behind";
   EXPECT_FALSE(FileExists(staged));
+  EXPECT_FALSE(FileExists(debuggerCopy)) << "the debugger settings copy stays behind";
   DeleteFileA(debuggerCopy.c_str());
 }
 

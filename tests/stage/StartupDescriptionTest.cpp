@@ -79,7 +79,7 @@ class StartupDescription : public testing::Test {
 
   TestSession session{"front.msi"};
   RecordingWindowing windowing;
-  std::vector<std::string> leftBehind;  // the debugger settings copies, which stay by design
+  std::vector<std::string> leftBehind;  // the debugger settings copies of runs that end before clean-up
 };
 
 TEST_F(StartupDescription, ActionsDoAfterStartupWhatTheyDoOnTheDescriptionStagedByHand) {

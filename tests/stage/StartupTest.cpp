@@ -46,7 +46,8 @@ class Startup : public testing::Test {
   }
 
   RecordingWindowing windowing;
-  std::vector<std::string> leftBehind;  // the debugger settings copies, which stay by design
+  // The debugger settings copies, deleted here should a test end before its clean-up.
+  std::vector<std::string> leftBehind;
 };
 
 TEST_F(Startup, StagesTheDescriptionWithWhatLaterActionsNeed) {
@@ -79,7 +80,7 @@ TEST_F(Startup, StagesTheDescriptionWithWhatLaterActionsNeed) {
   EXPECT_FALSE(FileExists(SourcePath(named)));
   EXPECT_FALSE(FileExists(unique));
   EXPECT_FALSE(FileExists(staged));
-  EXPECT_TRUE(FileExists(debuggerCopy));
+  EXPECT_FALSE(FileExists(debuggerCopy));
   EXPECT_THAT(windowing.boxes, IsEmpty());
 }
 

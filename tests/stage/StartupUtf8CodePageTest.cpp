@@ -76,6 +76,7 @@ TEST(StartupUtf8CodePage, Utf16DescriptionOfMostlyWideCharactersServesItsActions
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
   EXPECT_FALSE(FileExists(copy)) << "the copy stays behind";
   EXPECT_FALSE(FileExists(staged));
+  EXPECT_FALSE(FileExists(debuggerCopy)) << "the debugger settings copy stays behind";
   DeleteFileA(debuggerCopy.c_str());
 }
 

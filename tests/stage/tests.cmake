@@ -9,6 +9,7 @@ zelk_add_package(front-plain FILES ${ZELK_FIXTURE_DIR}/front-plain-Dll_.ini)
 zelk_add_gtest(stage_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DebuggerSettingsCopyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StartupDescriptionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HandoverTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HandoverCheckTest.cpp

@@ -22,7 +22,9 @@ class ForwardingDebugging : public DebuggerPlatform {
   bool DebuggerAttached(DebuggerQuery query) override { return real_.DebuggerAttached(query); }
   void ReleaseSystemModule(SystemModule module) override { real_.ReleaseSystemModule(module); }
   DWORD CurrentProcessId() override { return real_.CurrentProcessId(); }
-  bool StartAndWaitIdle(const char* commandLine) override { return real_.StartAndWaitIdle(commandLine); }
+  DebuggerStart StartAndWaitIdle(const char* commandLine, DWORD idleWaitMs) override {
+    return real_.StartAndWaitIdle(commandLine, idleWaitMs);
+  }
   void Sleep(DWORD milliseconds) override { real_.Sleep(milliseconds); }
 
  private:
