@@ -7,9 +7,26 @@
 #
 # An input that breaks a target is kept in tests/fuzz/regressions/<target>/, which every test
 # run replays; the corpus grows in build/native/native/fuzz/corpus/<target>/.
+#
+#   bash scripts/fuzz.sh --actions [CASES] [SEED]   whole actions under Wine on generated
+#                                                   description files (default 200000 cases,
+#                                                   a seed from the clock); a case that fails
+#                                                   is printed with its seed and bytes: keep
+#                                                   it in tests/robustness/action-regressions/
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+
+if [ "${1:-}" = --actions ]; then
+  cases="${2:-200000}"
+  seed="${3:-$(date +%s)}"
+  if [ "$(id -u)" = 0 ]; then bash scripts/install-deps.sh; fi
+  bash scripts/build-windows.sh --target action_fuzz_tests >/dev/null
+  echo "== whole actions: $cases cases from seed $seed"
+  ZELK_ACTION_FUZZ_CASES="$cases" ZELK_ACTION_FUZZ_SEED="$seed" \
+    build/windows/wine-run.sh --gtest build/windows/tests/action_fuzz_tests.exe
+  exit
+fi
 
 seconds="${1:-3600}"
 case "$seconds" in

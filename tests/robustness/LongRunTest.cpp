@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ActionRunner.h"
+#include "ProcessFigures.h"
 #include "front/ActionExport.h"
 #include "base/WindowingApi.h"
 #include "support/StagedFileFixture.h"
@@ -49,62 +50,6 @@ class CountingWindowing final : public WindowingApi {
  private:
   Seam<WindowingApi>::Override override_;
 };
-
-// Counted by what answers under Wine as well as on Windows: Wine's GetProcessHandleCount
-// and PrivateUsage answer 0, while GetHandleInformation and HeapWalk see what there is.
-struct Figures {
-  DWORD handleProbe = 0;        // handle values that GetHandleInformation accepts
-  unsigned long nextMsiHandle = 0;  // the installer hands out the lowest free handle
-  SIZE_T heapBusyBytes = 0;     // HeapWalk over every heap of the process: busy blocks
-  SIZE_T heapBusyBlocks = 0;
-  std::size_t tempFiles = 0;    // files in the temporary folder
-};
-
-// Every kernel handle of the process, found by asking for each possible handle value.
-DWORD ProbeHandles() {
-  DWORD count = 0;
-  for (std::uintptr_t value = 4; value < (1u << 16); value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  }
-  return count;
-}
-
-void WalkHeaps(SIZE_T& busyBytes, SIZE_T& busyBlocks) {
-  busyBytes = busyBlocks = 0;
-  HANDLE heaps[256];
-  DWORD count = GetProcessHeaps(256, heaps);
-  for (DWORD i = 0; i < count && i < 256; ++i) {
-    if (!HeapLock(heaps[i])) continue;
-    PROCESS_HEAP_ENTRY entry = {};
-    while (HeapWalk(heaps[i], &entry)) {
-      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
-        busyBytes += entry.cbData;
-        ++busyBlocks;
-      }
-    }
-    HeapUnlock(heaps[i]);
-  }
-}
-
-Figures Measure() {
-  Figures f;
-  f.handleProbe = ProbeHandles();
-  MSIHANDLE probe = MsiCreateRecord(1);
-  f.nextMsiHandle = probe;
-  MsiCloseHandle(probe);
-  WalkHeaps(f.heapBusyBytes, f.heapBusyBlocks);
-  f.tempFiles = ListFiles(TempFolder()).size();
-  return f;
-}
-
-void Print(const char* when, const Figures& f, double seconds) {
-  std::printf("%-22s handles %5lu  next MSI handle %4lu  heap %9lu bytes in %6lu blocks  temp files %zu  %6.1f s\n",
-              when, static_cast<unsigned long>(f.handleProbe), f.nextMsiHandle,
-              static_cast<unsigned long>(f.heapBusyBytes), static_cast<unsigned long>(f.heapBusyBlocks), f.tempFiles,
-              seconds);
-  std::fflush(stdout);
-}
 
 // Ten sections, one per action of a cycle of ten: seven that extend a text and double a
 // cell, one that measures a literal, one whose callee faults, one that names no export.

@@ -1,6 +1,7 @@
 # Faulty callees, hostile description files and a long run of actions, in-process on real
 # sessions.
 zelk_add_test_module(zelk_robust ${CMAKE_CURRENT_LIST_DIR}/module/Robust.c)
+zelk_add_test_module(zelk_harmless ${CMAKE_CURRENT_LIST_DIR}/module/Harmless.c)
 
 # A robustness package: packages/robustness.wxs configured with a product code of its own and
 # the description file that start-up is to stage: a file of this folder, or one that
@@ -23,7 +24,7 @@ function(zelk_add_robustness_package name product_code)
   endif()
   set(wxs ${ZELK_FIXTURE_DIR}/${name}.wxs)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/packages/robustness.wxs ${wxs} @ONLY)
-  set(modules zelk_arith zelk_text zelk_wide zelk_faults zelk_stack zelk_robust)
+  set(modules zelk_arith zelk_text zelk_wide zelk_faults zelk_stack zelk_robust zelk_harmless)
   set(files ${description})
   foreach(m ${modules})
     list(APPEND files $<TARGET_FILE:${m}>)
@@ -62,6 +63,19 @@ zelk_add_gtest(robustness_tests
 zelk_add_gtest(long_run_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ActionRunner.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessFigures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LongRunTest.cpp
   DEPENDS ${ZELK_ROBUSTNESS_FIXTURES}
   LABELS long)
+
+# Whole actions on generated description files (a bounded run here; scripts/fuzz.sh --actions
+# runs many more). The kept cases of action-regressions/ are replayed first.
+string(REPLACE "/" "\\\\" zelk_action_regressions "Z:${CMAKE_CURRENT_LIST_DIR}/action-regressions")
+zelk_add_gtest(action_fuzz_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ActionRunner.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessFigures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DescriptionGenerator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ActionFuzzTest.cpp
+  DEPENDS ${ZELK_ROBUSTNESS_FIXTURES})
+target_compile_definitions(action_fuzz_tests PRIVATE "ZELK_ACTION_REGRESSIONS=\"${zelk_action_regressions}\"")
