@@ -77,6 +77,18 @@ class MsiPackageReader final : public PackageReader {
     return true;
   }
 
+  bool ReadPlatform(std::string& text) override {
+    MsiHandle summary;
+    if (MsiGetSummaryInformationA(database_.get(), nullptr, 0, summary.out()) != ERROR_SUCCESS) return false;
+    char value[256];
+    DWORD size = sizeof value;
+    UINT type = 0;
+    if (MsiSummaryInfoGetPropertyA(summary.get(), PID_TEMPLATE, &type, nullptr, nullptr, value, &size) != ERROR_SUCCESS)
+      return false;
+    text = value;
+    return true;
+  }
+
  private:
   MsiHandle database_;
 };

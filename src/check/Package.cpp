@@ -14,6 +14,8 @@ const Package::Scheduled* Package::FindScheduled(const std::string& action) cons
   return nullptr;
 }
 
+bool Package::Is64Bit() const { return platform == "x64" || platform == "Arm64" || platform == "Intel64"; }
+
 void LoadPackage(PackageReader& reader, Package& package) {
   package = Package();
   package.reader = &reader;
@@ -32,6 +34,8 @@ void LoadPackage(PackageReader& reader, Package& package) {
     for (auto& row : rows) package.properties[row[0]] = row[1];
   if (reader.ReadTable("Directory", {"Directory"}, rows))
     for (auto& row : rows) package.directories.insert(row[0]);
+  std::string summary;
+  if (reader.ReadPlatform(summary)) package.platform = summary.substr(0, summary.find(';'));
   if (reader.ReadTable("Binary", {"Name"}, rows))
     for (auto& row : rows) package.binaries.insert(row[0]);
 }

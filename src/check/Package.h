@@ -24,6 +24,7 @@ struct Package {
   };
 
   std::vector<CustomAction> customActions;
+  std::string platform;  // the summary's Template up to its ';' ("x64", "Intel"); empty: unknown
   std::vector<Scheduled> executeSequence;  // InstallExecuteSequence, in table order
   std::map<std::string, File> files;       // by File key
   std::map<std::string, std::string> properties;
@@ -32,6 +33,8 @@ struct Package {
   PackageReader* reader = nullptr;
 
   const Scheduled* FindScheduled(const std::string& action) const;
+  // True for a package meant for 64-bit Windows (x64, Arm64, Intel64): it runs Zelk64.dll.
+  bool Is64Bit() const;
 };
 
 // Reads the tables; a table the package lacks reads as empty.
