@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr UINT kTemplateProperty = 7;  // the summary's Template: "platform;languages"
+
 class MsiHandle {
  public:
   explicit MsiHandle(MSIHANDLE handle = 0) : handle_(handle) {}
@@ -83,7 +85,7 @@ class MsiPackageReader final : public PackageReader {
     char value[256];
     DWORD size = sizeof value;
     UINT type = 0;
-    if (MsiSummaryInfoGetPropertyA(summary.get(), PID_TEMPLATE, &type, nullptr, nullptr, value, &size) != ERROR_SUCCESS)
+    if (MsiSummaryInfoGetPropertyA(summary.get(), kTemplateProperty, &type, nullptr, nullptr, value, &size) != ERROR_SUCCESS)
       return false;
     text = value;
     return true;

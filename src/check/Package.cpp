@@ -24,6 +24,10 @@ void LoadPackage(PackageReader& reader, Package& package) {
     for (auto& row : rows) package.customActions.push_back({row[0], Number(row[1]), row[2], row[3]});
   if (reader.ReadTable("InstallExecuteSequence", {"Action", "Sequence"}, rows))
     for (auto& row : rows) package.executeSequence.push_back({row[0], Number(row[1])});
+  // AdvtUISequence is never run by the installer.
+  for (const char* table : {"InstallUISequence", "AdminExecuteSequence", "AdminUISequence", "AdvtExecuteSequence"})
+    if (reader.ReadTable(table, {"Action", "Sequence"}, rows))
+      for (auto& row : rows) package.otherSequences.push_back({table, row[0], Number(row[1])});
   if (reader.ReadTable("File", {"File", "Component_", "FileName"}, rows)) {
     for (auto& row : rows) {
       const std::size_t bar = row[2].find('|');

@@ -95,6 +95,20 @@ void CheckFrame(CheckContext& c, const std::vector<const ZelkAction*>& calls) {
   }
 }
 
+// Start-up runs from InstallExecuteSequence alone, and only there does it hand each action of
+// the installation script its record: such an action in any other sequence fails (in a UI
+// sequence the installer refuses it outright). Immediate calls elsewhere are checked for their
+// sections only.
+void CheckOtherSequences(CheckContext& c) {
+  for (const Package::Elsewhere& row : c.package->otherSequences)
+    for (const ZelkAction& action : c.actions)
+      if (action.action == row.action && action.deferred)
+        c.AtPackage(Severity::kError, "script-outside-execute", action.kind == ZelkAction::Kind::kCall ? action.target : "",
+                    "in-script action " + action.action + " is sequenced in " + row.table + " (sequence " +
+                        std::to_string(row.sequence) + "): only InstallExecuteSequence runs ZelkStartup, which "
+                        "hands such an action its record; schedule it there alone");
+}
+
 }  // namespace
 
 void CheckSchedule(CheckContext& c) {
@@ -116,6 +130,12 @@ void CheckSchedule(CheckContext& c) {
                     At(package, action) + " is scheduled but the description file has no section [" + action.target + "]");
       continue;
     }
+    const long installInitialize = SequenceOf(package, "InstallInitialize");
+    if (action.deferred && installInitialize >= 0 && sequence < installInitialize)
+      c.AtSection(Severity::kError, "deferred-before-initialize", action.target,
+                  "deferred action " + At(package, action) + " is sequenced before InstallInitialize (" +
+                      std::to_string(installInitialize) + "), where no installation script is being written: the "
+                      "installer fails it; sequence it between InstallInitialize and InstallFinalize");
     if (action.deferred && installFinalize >= 0 && sequence > installFinalize)
       c.AtSection(Severity::kError, "deferred-after-finalize", action.target,
                   "deferred action " + At(package, action) + " is sequenced after InstallFinalize (" +
@@ -134,6 +154,7 @@ void CheckSchedule(CheckContext& c) {
                   " has installed the files");
   }
   if (!calls.empty()) CheckFrame(c, calls);
+  CheckOtherSequences(c);
 
   // Sections of the description file that no action reads.
   for (const std::string& section : c.ini.Sections())

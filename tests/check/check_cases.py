@@ -100,6 +100,7 @@ WXS = """\
     <InstallExecuteSequence>
 {sequence}
     </InstallExecuteSequence>
+{other_sequences}
   </Product>
 </Wix>
 """
@@ -172,7 +173,9 @@ def remove_binary(name):
 # what an installation does: "ok", ("fails", action id), ("leaves", what is left behind),
 # ("never runs", action id, section): Windows fails the action, Wine logs it as a success
 # without ever calling Zelk's export; ("ok under Wine", action id): Windows would give the
-# action nothing where Wine gives it a value; ("refused",): the installer refuses the package.
+# action nothing where Wine gives it a value; ("not run by /i /qn", table): the case's mistake
+# is in a sequence that a quiet installation does not run; ("refused",): the installer
+# refuses the package.
 ARGS_TO_BOUND = "".join("\nArg%d=in, 0, NUMBER" % n for n in range(2, 256))
 
 CASES = [
@@ -378,6 +381,18 @@ CASES = [
                                 "for x64: carry Zelk64.dll in that row"),
                ("module-machine", "the package is for x64, where Zelk64.dll runs as x64")],
          install=("refused",)),
+    # In-script actions run in InstallExecuteSequence, between InstallInitialize and InstallFinalize.
+    dict(name="deferred_before_initialize", actions=[schedule("AddInScript", 1004)],
+         expect=[("error", "deferred-before-initialize", "[DLL3]", "DLL3")], install=("fails", "AddInScript")),
+    # A quiet installation runs neither the UI nor the admin sequence: nothing shows there.
+    dict(name="script_in_ui_sequence", other_sequences=[("InstallUISequence", "AddInScript", 1100)],
+         expect=[("error", "script-outside-execute", None, "DLL3")], install=("not run by /i /qn", "InstallUISequence")),
+    dict(name="script_in_admin_sequence", other_sequences=[("AdminExecuteSequence", "AddInScript", 4001)],
+         expect=[("error", "script-outside-execute", None, "DLL3")],
+         says=[("script-outside-execute", "in-script action AddInScript is sequenced in AdminExecuteSequence (sequence 4001)")],
+         install=("not run by /i /qn", "AdminExecuteSequence")),
+    dict(name="immediate_in_ui_sequence", other_sequences=[("InstallUISequence", "AddNumbers", 1100)],
+         expect=[], absent=["script-outside-execute"], install="ok"),
     # Notes.
     dict(name="unused_section", ini=[append("\n[DLL7]\nModule=check_module.dll\nSource=Binary, CheckModule\nFunc=DoubleInPlace\n"
                                                  "Arg0=inout, [COUNTER], POINTER\n")],
@@ -452,6 +467,8 @@ def package_files(case):
                             for a in actions if a[3] is not None] +
                            ['      <Custom Action="%s" Sequence="%d">NOT Installed</Custom>' % (p[0], p[3])
                             for p in case.get("set_properties", [])]),
+        other_sequences="\n".join('    <%s><Custom Action="%s" Sequence="%d"/></%s>' % (t, a, n, t)
+                                   for t, a, n in case.get("other_sequences", [])),
         properties="\n".join('    <Property Id="%s" Value="%s"/>' % p for p in case.get("properties", [])),
         **ids)
     return ini, wxs, ids["product"]
@@ -600,7 +617,7 @@ def agreement_problem(case, status, log, checker_errors, leftovers):
     if isinstance(want, tuple) and want[0] == "refused":
         # The installer refuses the package before any action runs (a platform this prefix lacks).
         return None if status != 0 else "the installation succeeded; the checker says the package cannot run here"
-    if isinstance(want, tuple) and want[0] == "ok under Wine":
+    if isinstance(want, tuple) and want[0] in ("ok under Wine", "not run by /i /qn"):
         want = "ok"  # Windows would run the action with what it cannot see; Wine gives it all
     if want == "ok" and leftovers:
         return "the installation left %s behind" % leftovers
