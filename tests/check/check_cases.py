@@ -382,8 +382,9 @@ CASES = [
                ("module-machine", "the package is for x64, where Zelk64.dll runs as x64")],
          install=("refused",)),
     # In-script actions run in InstallExecuteSequence, between InstallInitialize and InstallFinalize.
+    # Windows fails such an action (no script is being written: message 2762); Wine runs it.
     dict(name="deferred_before_initialize", actions=[schedule("AddInScript", 1004)],
-         expect=[("error", "deferred-before-initialize", "[DLL3]", "DLL3")], install=("fails", "AddInScript")),
+         expect=[("error", "deferred-before-initialize", "[DLL3]", "DLL3")], install=("ok under Wine", "AddInScript")),
     # A quiet installation runs neither the UI nor the admin sequence: nothing shows there.
     dict(name="script_in_ui_sequence", other_sequences=[("InstallUISequence", "AddInScript", 1100)],
          expect=[("error", "script-outside-execute", None, "DLL3")], install=("not run by /i /qn", "InstallUISequence")),
