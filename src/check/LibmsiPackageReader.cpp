@@ -92,6 +92,16 @@ class LibmsiPackageReader final : public PackageReader {
     return true;
   }
 
+  bool ReadPlatform(std::string& text) override {
+    GErrorOwner error;
+    GOwned<LibmsiSummaryInfo> summary(libmsi_summary_info_new(database_.get(), 0, error.out()));
+    if (!summary) return false;
+    GErrorOwner readError;
+    const gchar* value = libmsi_summary_info_get_string(summary.get(), LIBMSI_PROPERTY_TEMPLATE, readError.out());
+    text = value ? value : "";
+    return value != nullptr;
+  }
+
  private:
   GOwned<LibmsiDatabase> database_;
 };

@@ -1,6 +1,9 @@
 // Where each call's module comes from, and whether it exports the function as described:
 // read from the Binary row, or from the module folder for Local and Installed modules.
+#include <set>
+
 #include "CheckContext.h"
+#include "LiteralChecks.h"
 #include "ModuleFiles.h"
 #include "image/ExportNames.h"
 #include "image/ImageBytes.h"
@@ -30,22 +33,43 @@ std::string UnreadableReason(const ModuleFiles::Module& module) {
   }
 }
 
-// The module that Zelk itself runs as for this section's actions, when it can be read.
-const ModuleFiles::Module* ZelkModuleOf(CheckContext& c, ModuleFiles& files, const std::string& section) {
+// The machine that the section's modules must be built for, and why: an x64 package runs
+// Zelk64.dll, whatever its Zelk row holds; any other package runs the Zelk row it names.
+// False when neither is known.
+bool ExpectedMachine(CheckContext& c, ModuleFiles& files, const std::string& section, std::uint16_t& machine,
+                     std::string& why) {
+  if (c.package && c.package->Is64Bit()) {
+    machine = kMachineX64;
+    why = "the package is for " + c.package->platform + ", where Zelk64.dll runs as x64";
+    return true;
+  }
   for (const ZelkAction* action : c.ActionsOf(section)) {
     const ModuleFiles::Module& zelk = files.FromBinary(action->binary);
-    if (zelk.found && zelk.status == PeStatus::kOk) return &zelk;
+    if (zelk.found && zelk.status == PeStatus::kOk) {
+      machine = zelk.table.headers.machine;
+      why = "Zelk runs as " + MachineName(machine);
+      return true;
+    }
   }
-  return nullptr;
+  return false;
 }
 
+// Each action's export in its Zelk row, and in an x64 package each Zelk row's machine once
+// (a 32-bit Zelk.dll there is the row's mistake, not the called modules').
 void CheckZelkExports(CheckContext& c, ModuleFiles& files) {
+  std::set<std::string> machineChecked;
   for (const ZelkAction& action : c.actions) {
     const ModuleFiles::Module& zelk = files.FromBinary(action.binary);
-    if (zelk.found && zelk.status == PeStatus::kOk && !FindExport(zelk.table, action.target.c_str()))
+    if (!zelk.found || zelk.status != PeStatus::kOk) continue;
+    if (!FindExport(zelk.table, action.target.c_str()))
       c.AtPackage(Severity::kError, "no-zelk-export", action.kind == ZelkAction::Kind::kCall ? action.target : "",
                   "custom action " + action.action + ": Binary row " + Quoted(action.binary) + " does not export " +
                       action.target);
+    if (c.package->Is64Bit() && zelk.table.headers.machine != kMachineX64 && machineChecked.insert(action.binary).second)
+      c.AtPackage(Severity::kError, "zelk-machine", "",
+                  "Binary row " + Quoted(action.binary) + " (the Zelk row of " + action.action + ") is an " +
+                      MachineName(zelk.table.headers.machine) + " module in a package for " + c.package->platform +
+                      ": carry Zelk64.dll in that row");
   }
 }
 
@@ -65,11 +89,13 @@ void CheckWords(CheckContext& c, const CallSection& call, const ModuleFiles::Mod
     return;
   }
   if (bytes == described) return;
-  std::string cause = bytes % 4 == 0 ? "it takes " + std::to_string(bytes / 4) + " argument words" : "a stack of " + std::to_string(bytes) + " bytes";
-  if (bytes == 0) cause = "a cdecl function? then say Convention=cdecl";
-  c.AtKey(Severity::kWarning, "stack-bytes", call.name, "Func",
+  std::string cause = bytes % 4 == 0 ? "describe " + std::to_string(bytes / 4) + " argument words"
+                                     : "a stack of " + std::to_string(bytes) + " bytes, which no list of words matches";
+  if (bytes == 0) cause = "a cdecl function: write Convention=cdecl";
+  c.AtKey(Severity::kError, "stack-bytes", call.name, "Func",
           call.func + " removes " + std::to_string(bytes) + " bytes by " + evidence + ", " + std::to_string(described) +
-              " are described (" + std::to_string(call.argumentKeys.size()) + " arguments): " + cause);
+              " are described (" + std::to_string(call.argumentKeys.size()) +
+              " arguments): the call fails its stack test (message 2005); " + cause);
 }
 
 // originKey: the entry that names where the module comes from (Source for a Binary row).
@@ -80,14 +106,14 @@ void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, c
             origin + " is not a module the system can load (" + UnreadableReason(module) + ")");
     return;
   }
-  const ModuleFiles::Module* zelk = ZelkModuleOf(c, files, call.name);
-  if (zelk && zelk->table.headers.machine != module.table.headers.machine) {
+  std::uint16_t machine = 0;
+  std::string why;
+  if (ExpectedMachine(c, files, call.name, machine, why) && machine != module.table.headers.machine) {
     c.AtKey(Severity::kError, "module-machine", call.name, originKey,
-            origin + " is an " + MachineName(module.table.headers.machine) + " module; Zelk runs as " +
-                MachineName(zelk->table.headers.machine) + " and cannot load it");
+            origin + " is an " + MachineName(module.table.headers.machine) + " module; " + why + " and cannot load it");
     return;
   }
-  if (call.func.empty()) return;
+  if (call.func.empty() || HasEdgeBlank(call.func)) return;  // a blank at an edge is reported with the section
   const PeExport* entry = FindExport(module.table, call.func.c_str());
   if (!entry) {
     std::string hint;

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr UINT kTemplateProperty = 7;  // the summary's Template: "platform;languages"
+
 class MsiHandle {
  public:
   explicit MsiHandle(MSIHANDLE handle = 0) : handle_(handle) {}
@@ -74,6 +76,18 @@ class MsiPackageReader final : public PackageReader {
       if (count == 0) break;
       bytes.append(chunk, count);
     }
+    return true;
+  }
+
+  bool ReadPlatform(std::string& text) override {
+    MsiHandle summary;
+    if (MsiGetSummaryInformationA(database_.get(), nullptr, 0, summary.out()) != ERROR_SUCCESS) return false;
+    char value[256];
+    DWORD size = sizeof value;
+    UINT type = 0;
+    if (MsiSummaryInfoGetPropertyA(summary.get(), kTemplateProperty, &type, nullptr, nullptr, value, &size) != ERROR_SUCCESS)
+      return false;
+    text = value;
     return true;
   }
 

@@ -14,6 +14,8 @@ const Package::Scheduled* Package::FindScheduled(const std::string& action) cons
   return nullptr;
 }
 
+bool Package::Is64Bit() const { return platform == "x64" || platform == "Arm64" || platform == "Intel64"; }
+
 void LoadPackage(PackageReader& reader, Package& package) {
   package = Package();
   package.reader = &reader;
@@ -22,6 +24,10 @@ void LoadPackage(PackageReader& reader, Package& package) {
     for (auto& row : rows) package.customActions.push_back({row[0], Number(row[1]), row[2], row[3]});
   if (reader.ReadTable("InstallExecuteSequence", {"Action", "Sequence"}, rows))
     for (auto& row : rows) package.executeSequence.push_back({row[0], Number(row[1])});
+  // AdvtUISequence is never run by the installer.
+  for (const char* table : {"InstallUISequence", "AdminExecuteSequence", "AdminUISequence", "AdvtExecuteSequence"})
+    if (reader.ReadTable(table, {"Action", "Sequence"}, rows))
+      for (auto& row : rows) package.otherSequences.push_back({table, row[0], Number(row[1])});
   if (reader.ReadTable("File", {"File", "Component_", "FileName"}, rows)) {
     for (auto& row : rows) {
       const std::size_t bar = row[2].find('|');
@@ -32,6 +38,8 @@ void LoadPackage(PackageReader& reader, Package& package) {
     for (auto& row : rows) package.properties[row[0]] = row[1];
   if (reader.ReadTable("Directory", {"Directory"}, rows))
     for (auto& row : rows) package.directories.insert(row[0]);
+  std::string summary;
+  if (reader.ReadPlatform(summary)) package.platform = summary.substr(0, summary.find(';'));
   if (reader.ReadTable("Binary", {"Name"}, rows))
     for (auto& row : rows) package.binaries.insert(row[0]);
 }

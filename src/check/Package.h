@@ -24,7 +24,14 @@ struct Package {
   };
 
   std::vector<CustomAction> customActions;
+  std::string platform;  // the summary's Template up to its ';' ("x64", "Intel"); empty: unknown
   std::vector<Scheduled> executeSequence;  // InstallExecuteSequence, in table order
+  struct Elsewhere {
+    std::string table;  // InstallUISequence, AdminExecuteSequence, ...
+    std::string action;
+    long sequence = 0;
+  };
+  std::vector<Elsewhere> otherSequences;  // every other sequence table's rows
   std::map<std::string, File> files;       // by File key
   std::map<std::string, std::string> properties;
   std::set<std::string> directories;
@@ -32,6 +39,8 @@ struct Package {
   PackageReader* reader = nullptr;
 
   const Scheduled* FindScheduled(const std::string& action) const;
+  // True for a package meant for 64-bit Windows (x64, Arm64, Intel64): it runs Zelk64.dll.
+  bool Is64Bit() const;
 };
 
 // Reads the tables; a table the package lacks reads as empty.

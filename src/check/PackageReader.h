@@ -17,6 +17,9 @@ class PackageReader {
   // The data of the Binary row of that name; false when there is no such row or its stream
   // cannot be read.
   virtual bool ReadBinary(const std::string& name, std::string& bytes) = 0;
+  // The Template of the summary information ("x64;1033", "Intel;1033"): the platform the
+  // package is for. False when it cannot be read.
+  virtual bool ReadPlatform(std::string& text) = 0;
 };
 
 // Opens a package for reading; null, with a message in error, when it cannot be read.

@@ -1,5 +1,6 @@
-// Properties that a call reads but that nothing in the package gives a value: an argument
-// built from [NAME] then receives the empty text (or 0), unless the command line sets it.
+// Properties that a call reads: that something in the package gives them a value, and that
+// an action of the installation script can read them at all (it gets CustomActionData alone,
+// which start-up's hand-over record carries: nothing may replace that record).
 #include <set>
 
 #include "CheckContext.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr long kTypeBaseMask = 0x3F;
 constexpr long kTypeSetProperty = 51;  // a custom action that sets the property its Source names
+constexpr const char* kScriptData = "CustomActionData";
 
 std::string ReferencedName(const std::string& reference) { return reference.substr(1, reference.size() - 2); }
 
@@ -39,13 +41,59 @@ std::set<std::string> PropertiesSet(const CheckContext& c) {
   return names;
 }
 
+// The first scheduled ZelkStartup: it writes each in-script action's record; -1 when none is.
+long StartupSequence(const CheckContext& c) {
+  long first = -1;
+  for (const ZelkAction& action : c.actions)
+    if (action.kind == ZelkAction::Kind::kStartup && action.scheduled && (first < 0 || action.scheduled->sequence < first))
+      first = action.scheduled->sequence;
+  return first;
+}
+
+// The package gives the in-script action's own property a value: a Property row or a
+// scheduled set-property action (one after start-up is reported as replacing the record).
+bool PackageGivesScriptData(const CheckContext& c, const ZelkAction& action) {
+  if (c.package->properties.count(action.action)) return true;
+  for (const Package::CustomAction& row : c.package->customActions)
+    if ((row.type & kTypeBaseMask) == kTypeSetProperty && row.source == action.action &&
+        c.package->FindScheduled(row.action))
+      return true;
+  return false;
+}
+
+// A set-property action between start-up and the in-script action's own place replaces the
+// record before the installer takes the property into the script: the action then fails.
+void CheckRecordReplaced(CheckContext& c, const ZelkAction& action, long startup) {
+  if (startup < 0) return;
+  for (const Package::CustomAction& row : c.package->customActions) {
+    if ((row.type & kTypeBaseMask) != kTypeSetProperty || row.source != action.action) continue;
+    const Package::Scheduled* at = c.package->FindScheduled(row.action);
+    if (!at || at->sequence <= startup || (action.scheduled && at->sequence >= action.scheduled->sequence)) continue;
+    c.AtPackage(Severity::kError, "handover-replaced", action.target,
+                "set-property action " + row.action + " (sequence " + std::to_string(at->sequence) +
+                    ") sets property " + action.action + " after ZelkStartup (sequence " + std::to_string(startup) +
+                    ") gave it the hand-over record: in-script action " + action.action +
+                    " then fails (CustomActionData holds no hand-over record); sequence " + row.action +
+                    " before ZelkStartup, whose record then carries its value as CustomActionData");
+  }
+}
+
 }  // namespace
 
 void CheckProperties(CheckContext& c) {
   if (!c.package) return;
   const std::set<std::string> set = PropertiesSet(c);
+  const long startup = StartupSequence(c);
+  for (const ZelkAction& action : c.actions)
+    if (action.kind == ZelkAction::Kind::kCall && action.deferred) CheckRecordReplaced(c, action, startup);
+
   for (const std::string& section : c.ini.Sections()) {
-    if (!IsCallSectionName(section) || c.ActionsOf(section).empty()) continue;
+    if (!IsCallSectionName(section)) continue;
+    const std::vector<const ZelkAction*> actions = c.ActionsOf(section);
+    if (actions.empty()) continue;
+    const ZelkAction* inScript = nullptr;
+    for (const ZelkAction* action : actions)
+      if (action->deferred) inScript = action;
     const CallSection call = ReadCallSection(c.ini, section);
     for (const std::string& key : call.argumentKeys) {
       const ArgumentFields fields = ScanArgumentEntry(c.ini.Value(section, key).c_str());
@@ -53,6 +101,24 @@ void CheckProperties(CheckContext& c) {
       if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionIn)) continue;
       if (!IsPropertyReference(fields.value.c_str())) continue;
       const std::string name = ReferencedName(fields.value.c_str());
+      if (inScript && name != kScriptData && name != "ProductCode" && name != "UserSID") {
+        c.AtKey(Severity::kError, "script-property", section, key,
+                inScript->action + " runs from the installation script, which reads no property but " + kScriptData +
+                    " (and ProductCode, UserSID): [" + name + "] is empty on Windows (Wine still gives its value); "
+                    "give property " + inScript->action + " the value [" + name + "] (a Property row, or a set-property action "
+                    "sequenced before ZelkStartup) and read [" + kScriptData + "]");
+        continue;
+      }
+      if (inScript && name == kScriptData) {
+        bool given = true;
+        for (const ZelkAction* action : actions)
+          if (action->deferred && !PackageGivesScriptData(c, *action)) given = false;
+        if (!given)
+          c.AtKey(Severity::kNote, "property-unset", section, key,
+                  std::string(kScriptData) + " is read, but the package gives property " + inScript->action +
+                      " (named like the action) no value before ZelkStartup: the action reads it as empty");
+        continue;
+      }
       if (set.count(name)) continue;
       c.AtKey(Severity::kNote, "property-unset", section, key,
               "property " + name + " is read but the package never sets it (unless the command line or the installer does)");

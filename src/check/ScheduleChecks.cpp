@@ -28,23 +28,31 @@ long RunsAt(const Package& package, const ZelkAction& action) {
   return runs == LONG_MAX ? own : runs;
 }
 
+// "AddNumbers (DLL0, sequence 1002)"; the export is named apart only when it is not the
+// action's own name ("ZelkStartup (sequence 1001)").
 std::string At(const Package& package, const ZelkAction& action) {
-  std::string text = action.action + " (" + action.target + ", sequence " + std::to_string(action.scheduled->sequence);
+  std::string text = action.action + " (" + (action.target == action.action ? "" : action.target + ", ") + "sequence " +
+                     std::to_string(action.scheduled->sequence);
   const long runs = RunsAt(package, action);
   if (runs != action.scheduled->sequence) text += ", run from the script at " + std::to_string(runs);
   return text + ")";
 }
 
-// True when the section hands anything back: a Return property or an out argument.
-bool WritesBack(const Description& ini, const CallSection& call) {
+// The entries that would hand something back: a Return property, out arguments of the types
+// that are written back (a NUMBER or null_pointer never is).
+std::vector<std::string> WriteBackKeys(const Description& ini, const CallSection& call) {
+  std::vector<std::string> keys;
   const std::string entry = ini.Value(call.name, "Return");
-  if (!entry.empty() && entry != "void") return true;
+  if (!entry.empty() && entry != "void") keys.push_back("Return");
   for (const std::string& key : call.argumentKeys) {
     unsigned direction = 0;
     ArgumentFields fields = ScanArgumentEntry(ini.Value(call.name, key).c_str());
-    if (DirectionBits(fields.direction.c_str(), direction) && (direction & kDirectionOut)) return true;
+    const std::string type = fields.type.c_str();
+    if (DirectionBits(fields.direction.c_str(), direction) && (direction & kDirectionOut) && type != "NUMBER" &&
+        type != "null_pointer")
+      keys.push_back(key);
   }
-  return false;
+  return keys;
 }
 
 // Start-up before every call (it stages the description file and copies modules for the
@@ -65,13 +73,14 @@ void CheckFrame(CheckContext& c, const std::vector<const ZelkAction*>& calls) {
                 "no ZelkStartup action in InstallExecuteSequence: every DLLn action finds no staged description file");
   } else if (startup->deferred) {
     c.AtPackage(Severity::kError, "startup-deferred", "",
-                "ZelkStartup " + At(package, *startup) + " runs from the installation script, where it cannot read the Binary table");
+                At(package, *startup) + " runs from the installation script, where it cannot read the Binary table: make it immediate");
   } else {
     for (const ZelkAction* call : calls)
       if (call->scheduled->sequence <= startup->scheduled->sequence)
         c.AtPackage(Severity::kError, "startup-order", call->target,
-                    "ZelkStartup " + At(package, *startup) + " is not before " + At(package, *call) +
-                        ": the action finds no staged description file");
+                    At(package, *startup) + " is not before " + At(package, *call) +
+                        ": the action finds no staged description file; sequence " + startup->action +
+                        " below " + std::to_string(call->scheduled->sequence));
   }
   if (!cleanup) {
     c.AtPackage(Severity::kError, "cleanup-missing", "",
@@ -80,9 +89,24 @@ void CheckFrame(CheckContext& c, const std::vector<const ZelkAction*>& calls) {
     for (const ZelkAction* call : calls)
       if (RunsAt(package, *call) >= RunsAt(package, *cleanup))
         c.AtPackage(Severity::kError, "cleanup-order", call->target,
-                    "ZelkCleanup " + At(package, *cleanup) + " is not after " + At(package, *call) +
-                        ": the staged description file is gone when the action runs");
+                    At(package, *cleanup) + " is not after " + At(package, *call) +
+                        ": the staged description file is gone when the action runs; sequence " + cleanup->action +
+                        " above " + std::to_string(RunsAt(package, *call)));
   }
+}
+
+// Start-up runs from InstallExecuteSequence alone, and only there does it hand each action of
+// the installation script its record: such an action in any other sequence fails (in a UI
+// sequence the installer refuses it outright). Immediate calls elsewhere are checked for their
+// sections only.
+void CheckOtherSequences(CheckContext& c) {
+  for (const Package::Elsewhere& row : c.package->otherSequences)
+    for (const ZelkAction& action : c.actions)
+      if (action.action == row.action && action.deferred)
+        c.AtPackage(Severity::kError, "script-outside-execute", action.kind == ZelkAction::Kind::kCall ? action.target : "",
+                    "in-script action " + action.action + " is sequenced in " + row.table + " (sequence " +
+                        std::to_string(row.sequence) + "): only InstallExecuteSequence runs ZelkStartup, which "
+                        "hands such an action its record; schedule it there alone");
 }
 
 }  // namespace
@@ -106,14 +130,23 @@ void CheckSchedule(CheckContext& c) {
                     At(package, action) + " is scheduled but the description file has no section [" + action.target + "]");
       continue;
     }
+    const long installInitialize = SequenceOf(package, "InstallInitialize");
+    if (action.deferred && installInitialize >= 0 && sequence < installInitialize)
+      c.AtSection(Severity::kError, "deferred-before-initialize", action.target,
+                  "deferred action " + At(package, action) + " is sequenced before InstallInitialize (" +
+                      std::to_string(installInitialize) + "), where no installation script is being written: the "
+                      "installer fails it; sequence it between InstallInitialize and InstallFinalize");
     if (action.deferred && installFinalize >= 0 && sequence > installFinalize)
       c.AtSection(Severity::kError, "deferred-after-finalize", action.target,
                   "deferred action " + At(package, action) + " is sequenced after InstallFinalize (" +
                       std::to_string(installFinalize) + "): the installation script has run by then");
     const CallSection call = ReadCallSection(c.ini, action.target);
-    if (action.deferred && WritesBack(c.ini, call))
-      c.AtSection(Severity::kWarning, "deferred-writeback", action.target,
-                  action.action + " runs from the installation script: its Return and out arguments are not written back");
+    if (action.deferred)
+      for (const std::string& key : WriteBackKeys(c.ini, call))
+        c.AtKey(Severity::kWarning, "deferred-writeback", action.target, key,
+                action.action + " runs from the installation script: " +
+                    (key == "Return" ? "the return value is" : "the out value is") +
+                    " not written back (an immediate action after InstallFinalize can hand it to the package)");
     if (!action.deferred && call.sourceKind == "Installed" && (installFinalize < 0 || sequence < installFinalize))
       c.AtKey(Severity::kWarning, "installed-before-files", action.target, "Source",
               "immediate action " + At(package, action) + " uses an installed module before InstallFinalize" +
@@ -121,6 +154,7 @@ void CheckSchedule(CheckContext& c) {
                   " has installed the files");
   }
   if (!calls.empty()) CheckFrame(c, calls);
+  CheckOtherSequences(c);
 
   // Sections of the description file that no action reads.
   for (const std::string& section : c.ini.Sections())

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "CheckContext.h"
+#include "LiteralChecks.h"
+#include "TypeHints.h"
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 #include "call/PropertyReference.h"
@@ -96,8 +98,9 @@ void CheckReturn(CheckContext& c, const std::string& section) {
   if (!IsPropertyReference(fields.property.c_str()))
     c.AtKey(Severity::kError, "return-not-property", section, "Return",
             Quoted(fields.property.c_str()) + " is not a property reference [NAME] (empty, 'void' or [NAME], TYPE)");
-  else if (!IsTypeWord(fields.type.c_str(), code))
-    c.AtKey(Severity::kError, "unknown-type", section, "Return", "unknown type " + Quoted(fields.type.c_str()));
+  else if (!IsTypeWord(fields.type.c_str(), code) && !ReportPunctuation(c, section, "Return", entry, 1))
+    c.AtKey(Severity::kError, "unknown-type", section, "Return",
+            "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.type.c_str()));
 }
 
 void CheckArgument(CheckContext& c, const std::string& section, const std::string& key) {
@@ -108,14 +111,18 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
   unsigned direction = 0;
   // In the module's order: the type first, then the direction, then the value.
   if (!IsTypeWord(fields.type.c_str(), code)) {
-    c.AtKey(Severity::kError, "unknown-type", section, key,
-            "unknown type " + Quoted(fields.type.c_str()) + " (entries read 'direction, value, TYPE'; a value holds no comma or apostrophe)");
+    if (!ReportPunctuation(c, section, key, entry, 2))
+      c.AtKey(Severity::kError, "unknown-type", section, key,
+              "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.type.c_str()) +
+                  " (entries read 'direction, value, TYPE')");
   } else if (!DirectionBits(fields.direction.c_str(), direction)) {
     c.AtKey(Severity::kError, "unknown-direction", section, key,
             "unknown direction " + Quoted(fields.direction.c_str()) + " (in, out or inout, lower case)");
   } else if ((direction & kDirectionOut) && WritesBack(code) && !IsPropertyReference(fields.value.c_str())) {
     c.AtKey(Severity::kError, "out-not-property", section, key,
             Quoted(fields.value.c_str()) + " has an out direction but is not a property reference [NAME]");
+  } else if ((direction & kDirectionIn) && (code == TYPE_STRING || code == TYPE_WSTRING)) {
+    CheckTextLiteral(c, section, key, fields.value.c_str());
   }
 }
 
@@ -146,6 +153,7 @@ void CheckSections(CheckContext& c) {
     CheckSilent(c, section);
     CheckSource(c, call);
     if (call.func.empty()) c.AtSection(Severity::kError, "no-func", section, "Func is missing or empty: there is no function to call");
+    else CheckFuncBlanks(c, section, call.func);
     CheckCallWords(c, section);
     CheckReturn(c, section);
     for (const std::string& key : call.argumentKeys) CheckArgument(c, section, key);

@@ -79,6 +79,7 @@ WXS = """\
     <Property Id="FIRST" Value="40"/>
     <Property Id="USERNAME" Value="author"/>
     <Property Id="COUNTER" Value="21"/>
+{properties}
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="ProgramFilesFolder">
         <Directory Id="CheckRoot" Name="ZelkCheck">
@@ -99,6 +100,7 @@ WXS = """\
     <InstallExecuteSequence>
 {sequence}
     </InstallExecuteSequence>
+{other_sequences}
   </Product>
 </Wix>
 """
@@ -164,11 +166,16 @@ def remove_binary(name):
     return lambda binaries: [b for b in binaries if b[0] != name]
 
 
-# Each case: a name, edits of the description file and of the package, the findings it
-# must give as (severity, code, the text of its line in that section or None for the package
-# as a whole, section), and what an installation does: "ok", ("fails", action id), ("leaves",
-# what is left behind) or ("never runs", action id, section): Windows fails the action, Wine
-# logs it as a success without ever calling Zelk's export.
+# Each case: a name, edits of the description file and of the package (set_properties: set-
+# property actions (id, property, value, sequence); properties: Property rows; arch: wixl's
+# platform), the findings it must give as (severity, code, the text of its line in that
+# section or None for the package as a whole, section), codes it must not give (absent), and
+# what an installation does: "ok", ("fails", action id), ("leaves", what is left behind),
+# ("never runs", action id, section): Windows fails the action, Wine logs it as a success
+# without ever calling Zelk's export; ("ok under Wine", action id): Windows would give the
+# action nothing where Wine gives it a value; ("not run by /i /qn", table): the case's mistake
+# is in a sequence that a quiet installation does not run; ("refused",): the installer
+# refuses the package.
 ARGS_TO_BOUND = "".join("\nArg%d=in, 0, NUMBER" % n for n in range(2, 256))
 
 CASES = [
@@ -264,6 +271,8 @@ CASES = [
          expect=[("error", "startup-deferred", None, "")], install=("fails", "AddNumbers")),
     dict(name="startup_late", actions=[schedule("ZelkStartup", 1004)],
          expect=[("error", "startup-order", None, "DLL0"), ("error", "startup-order", None, "DLL1")],
+         says=[("startup-order", "ZelkStartup (sequence 1004) is not before AddNumbers (DLL0, sequence 1002): the action "
+                                 "finds no staged description file; sequence ZelkStartup below 1002")],
          install=("fails", "AddNumbers")),
     dict(name="cleanup_missing", actions=[schedule("ZelkCleanup", None)],
          expect=[("error", "cleanup-missing", None, "")], install=("leaves", "staged file")),
@@ -274,15 +283,18 @@ CASES = [
          expect=[("error", "deferred-after-finalize", "[DLL3]", "DLL3")], install=("never runs", "AddInScript", "DLL3")),
     dict(name="no_description", binaries=[remove_binary("Dll_.ini")],
          expect=[("error", "no-description", None, "")], install=("fails", "ZelkStartup")),
-    # Warnings: it would run, but not as meant.
+    # The words a stdcall function removes differ from those described: the stack test fails.
     dict(name="decoration_bytes", ini=[in_section("DLL0", "Func=AddNumbers", "Func=Decorated@12")],
-         expect=[("warning", "stack-bytes", "Func=Decorated@12", "DLL0")], install=("fails", "AddNumbers")),
+         expect=[("error", "stack-bytes", "Func=Decorated@12", "DLL0")],
+         says=[("stack-bytes", "message 2005); describe 3 argument words")], install=("fails", "AddNumbers")),
     dict(name="return_bytes", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, 2, NUMBER\nArg2=in, 3, NUMBER")],
-         expect=[("warning", "stack-bytes", "Func=AddNumbers", "DLL0")],
+         expect=[("error", "stack-bytes", "Func=AddNumbers", "DLL0")],
          says=[("stack-bytes", "removes 8 bytes by its return instruction, 12 are described")],
          install=("fails", "AddNumbers")),
     dict(name="cdecl_as_stdcall", ini=[in_section("DLL3", "Func=AddNumbers", "Func=CdeclSum")],
-         expect=[("warning", "stack-bytes", "Func=CdeclSum", "DLL3")], install=("fails", "AddInScript")),
+         expect=[("error", "stack-bytes", "Func=CdeclSum", "DLL3")], says=[("stack-bytes", "write Convention=cdecl")],
+         install=("fails", "AddInScript")),
+    # Warnings: it would run, but not as meant.
     dict(name="silent_value", ini=[replace_line("Silent=Yes", "Silent=yes")],
          expect=[("warning", "silent-value", "Silent=yes", "DLL2")], install="ok"),
     dict(name="unknown_key", ini=[in_section("DLL1", "Func=MakeGreeting", "Func=MakeGreeting\nFucn=MakeGreeting")],
@@ -291,13 +303,97 @@ CASES = [
          expect=[("warning", "unknown-key", "Arg 2=in, 1, NUMBER", "DLL3")], install="ok"),
     dict(name="argument_gap", ini=[in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=in, 22, NUMBER\nArg3=in, 1, NUMBER")],
          expect=[("warning", "arg-gap", "Arg3=in, 1, NUMBER", "DLL3")], install="ok"),
+    # Each entry that would write back, at its own line.
     dict(name="deferred_return", ini=[in_section("DLL3", "Func=AddNumbers", "Func=AddNumbers\nReturn=[SCRIPTSUM], NUMBER")],
-         expect=[("warning", "deferred-writeback", "[DLL3]", "DLL3")], install="ok"),
+         expect=[("warning", "deferred-writeback", "Return=[SCRIPTSUM], NUMBER", "DLL3")], install="ok"),
+    # The script reads [USERNAME] too, which Windows leaves empty there (Wine gives its value).
     dict(name="deferred_out", actions=[add_action("GreetInScript", "DLL1", "deferred", 4002)],
-         expect=[("warning", "deferred-writeback", "[DLL1]", "DLL1")], install="ok"),
+         expect=[("warning", "deferred-writeback", "Arg1=out, [GREETING], STRING", "DLL1"),
+                 ("error", "script-property", "Arg0=in, [USERNAME], STRING", "DLL1")], install="ok"),
+    # An out NUMBER is read and never written back: nothing to warn about.
+    dict(name="deferred_out_number", ini=[in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=out, [UNUSED], NUMBER")],
+         expect=[], absent=["deferred-writeback"], install="ok"),
     dict(name="installed_too_early", actions=[schedule("DoubleCounter", 1004)],
          expect=[("warning", "installed-before-files", "Source=Installed, CheckModuleFile", "DLL2")],
          install=("fails", "DoubleCounter")),
+    # Mistakes that authors make, each seeded once.
+    # A text without delimiters loses its first and last characters.
+    dict(name="literal_undelimited", ini=[replace_line("Arg0=in, [USERNAME], STRING", "Arg0=in, TEMP, STRING")],
+         expect=[("warning", "literal-delimiters", "Arg0=in, TEMP, STRING", "DLL1")],
+         says=[("literal-delimiters", "the function gets 'EM'; write \"TEMP\" for the text itself, or [TEMP] for the property's value")],
+         install="ok"),
+    dict(name="literal_half_reference", ini=[replace_line("Arg0=in, [USERNAME], STRING", "Arg0=in, [USERNAME]!, WSTRING")],
+         expect=[("warning", "literal-delimiters", "Arg0=in, [USERNAME]!, WSTRING", "DLL1")],
+         says=[("literal-delimiters", "gets 'USERNAME]'")], install="ok"),
+    dict(name="literal_delimited", ini=[replace_line("Arg0=in, [USERNAME], STRING", "Arg0=in, \"an author\", STRING"),
+                                        in_section("DLL1", "Arg1=out, [GREETING], STRING", "Arg1=out, [GREETING], STRING\n"
+                                                   "Arg2=in, |x|, WSTRING")],
+         expect=[("error", "stack-bytes", "Func=MakeGreeting", "DLL1")], absent=["literal-delimiters"],
+         install=("fails", "MakeGreeting")),
+    # The entry's value ends at an apostrophe or a comma: the type the action reads is lost.
+    dict(name="literal_apostrophe", ini=[replace_line("Arg0=in, [USERNAME], STRING", "Arg0=in, \"it's me\", STRING")],
+         expect=[("error", "value-punctuation", "Arg0=in, \"it's me\", STRING", "DLL1")],
+         says=[("value-punctuation", "holds an apostrophe: a value ends at the first comma or apostrophe")],
+         absent=["unknown-type"], install=("fails", "MakeGreeting")),
+    dict(name="literal_comma", ini=[replace_line("Arg0=in, [USERNAME], STRING", "Arg0=in, \"Acme, Inc.\", STRING")],
+         expect=[("error", "value-punctuation", "Arg0=in, \"Acme, Inc.\", STRING", "DLL1")],
+         says=[("value-punctuation", "holds 3 commas where its pattern has 2")], absent=["unknown-type"],
+         install=("fails", "MakeGreeting")),
+    dict(name="func_blank", ini=[in_section("DLL0", "Func=AddNumbers", "Func= AddNumbers")],
+         expect=[("error", "func-blank", "Func= AddNumbers", "DLL0")],
+         says=[("func-blank", "has a blank at its start, which is part of the name and no export has: write Func=AddNumbers")],
+         absent=["no-export"], install=("fails", "AddNumbers")),
+    dict(name="type_of_c", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, 2, DWORD")],
+         expect=[("error", "unknown-type", "Arg1=in, 2, DWORD", "DLL0")],
+         says=[("unknown-type", "unknown type 'DWORD': the types are NUMBER, STRING, WSTRING, POINTER, null_pointer "
+                                "(letter case counts); for DWORD write NUMBER")], install=("fails", "AddNumbers")),
+    dict(name="type_case", ini=[in_section("DLL1", "Arg0=in, [USERNAME], STRING", "Arg0=in, [USERNAME], wstring")],
+         expect=[("error", "unknown-type", "Arg0=in, [USERNAME], wstring", "DLL1")],
+         says=[("unknown-type", "; write WSTRING")], install=("fails", "MakeGreeting")),
+    # The installation script reads CustomActionData alone: other properties are empty on
+    # Windows, while Wine still gives their values.
+    dict(name="script_property", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [INSTALLDIR], NUMBER")],
+         expect=[("error", "script-property", "Arg0=in, [INSTALLDIR], NUMBER", "DLL3")],
+         says=[("script-property", "[INSTALLDIR] is empty on Windows")], install=("ok under Wine", "AddInScript")),
+    # The action's own property: a value the package gives it before start-up reaches the
+    # action as CustomActionData; one set after start-up replaces the hand-over record.
+    dict(name="script_data_before_startup", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         set_properties=[("SetScriptData", "AddInScript", "20", 999)], expect=[], absent=["property-unset"], install="ok"),
+    dict(name="script_data_row", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         properties=[("AddInScript", "20")], expect=[], absent=["property-unset"], install="ok"),
+    dict(name="script_data_after_startup", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         set_properties=[("SetScriptData", "AddInScript", "20", 1010)],
+         expect=[("error", "handover-replaced", None, "DLL3")], absent=["property-unset"],
+         says=[("handover-replaced", "set-property action SetScriptData (sequence 1010) sets property AddInScript after "
+                                     "ZelkStartup (sequence 1001)")], install=("fails", "AddInScript")),
+    dict(name="script_data_unset", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         expect=[("note", "property-unset", "Arg0=in, [CustomActionData], NUMBER", "DLL3")],
+         says=[("property-unset", "gives property AddInScript (named like the action) no value")], install="ok"),
+    # A 32-bit Zelk row in an x64 package: the row is named, and the x64 module is not blamed;
+    # the 32-bit modules of the other sections are.
+    dict(name="zelk_row_x86", arch="x64", binaries=[lambda b: b + [("CheckModule64", "check_module64.dll")]],
+         ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Binary, CheckModule64")],
+         expect=[("error", "zelk-machine", None, ""),
+                 ("error", "module-machine", "Source=Binary, CheckModule", "DLL1"),
+                 ("error", "module-machine", "Module=check_module.dll", "DLL2"),
+                 ("error", "module-machine", "Source=Binary, CheckModule", "DLL3")],
+         says=[("zelk-machine", "Binary row 'ZelkBinary' (the Zelk row of ZelkStartup) is an x86 module in a package "
+                                "for x64: carry Zelk64.dll in that row"),
+               ("module-machine", "the package is for x64, where Zelk64.dll runs as x64")],
+         install=("refused",)),
+    # In-script actions run in InstallExecuteSequence, between InstallInitialize and InstallFinalize.
+    # Windows fails such an action (no script is being written: message 2762); Wine runs it.
+    dict(name="deferred_before_initialize", actions=[schedule("AddInScript", 1004)],
+         expect=[("error", "deferred-before-initialize", "[DLL3]", "DLL3")], install=("ok under Wine", "AddInScript")),
+    # A quiet installation runs neither the UI nor the admin sequence: nothing shows there.
+    dict(name="script_in_ui_sequence", other_sequences=[("InstallUISequence", "AddInScript", 1100)],
+         expect=[("error", "script-outside-execute", None, "DLL3")], install=("not run by /i /qn", "InstallUISequence")),
+    dict(name="script_in_admin_sequence", other_sequences=[("AdminExecuteSequence", "AddInScript", 4001)],
+         expect=[("error", "script-outside-execute", None, "DLL3")],
+         says=[("script-outside-execute", "in-script action AddInScript is sequenced in AdminExecuteSequence (sequence 4001)")],
+         install=("not run by /i /qn", "AdminExecuteSequence")),
+    dict(name="immediate_in_ui_sequence", other_sequences=[("InstallUISequence", "AddNumbers", 1100)],
+         expect=[], absent=["script-outside-execute"], install="ok"),
     # Notes.
     dict(name="unused_section", ini=[append("\n[DLL7]\nModule=check_module.dll\nSource=Binary, CheckModule\nFunc=DoubleInPlace\n"
                                                  "Arg0=inout, [COUNTER], POINTER\n")],
@@ -364,10 +460,17 @@ def package_files(case):
     wxs = WXS.format(
         name=name,
         binaries="\n".join('    <Binary Id="%s" SourceFile="%s"/>' % b for b in binaries),
-        actions="\n".join('    <CustomAction Id="%s" BinaryKey="%s" DllEntry="%s" Execute="%s"/>'
-                          % (a[0], a[4] if len(a) > 4 else "ZelkBinary", a[1], a[2]) for a in actions),
-        sequence="\n".join('      <Custom Action="%s" Sequence="%d">NOT Installed</Custom>' % (a[0], a[3])
-                           for a in actions if a[3] is not None),
+        actions="\n".join(['    <CustomAction Id="%s" BinaryKey="%s" DllEntry="%s" Execute="%s"/>'
+                           % (a[0], a[4] if len(a) > 4 else "ZelkBinary", a[1], a[2]) for a in actions] +
+                          ['    <CustomAction Id="%s" Property="%s" Value="%s"/>' % p[:3]
+                           for p in case.get("set_properties", [])]),
+        sequence="\n".join(['      <Custom Action="%s" Sequence="%d">NOT Installed</Custom>' % (a[0], a[3])
+                            for a in actions if a[3] is not None] +
+                           ['      <Custom Action="%s" Sequence="%d">NOT Installed</Custom>' % (p[0], p[3])
+                            for p in case.get("set_properties", [])]),
+        other_sequences="\n".join('    <%s><Custom Action="%s" Sequence="%d"/></%s>' % (t, a, n, t)
+                                   for t, a, n in case.get("other_sequences", [])),
+        properties="\n".join('    <Property Id="%s" Value="%s"/>' % p for p in case.get("properties", [])),
         **ids)
     return ini, wxs, ids["product"]
 
@@ -405,7 +508,7 @@ def build(case, work, zelk, module):
         f.write(ini.replace("\n", "\r\n").encode("latin-1"))
     with open(os.path.join(folder, "package.wxs"), "w") as f:
         f.write(wxs)
-    subprocess.run(["wixl", "-o", "package.msi", "package.wxs"], cwd=folder, check=True,
+    subprocess.run(["wixl", "-a", case.get("arch", "x86"), "-o", "package.msi", "package.wxs"], cwd=folder, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     return folder, ini, product
 
@@ -512,6 +615,11 @@ def agreement_problem(case, status, log, checker_errors, leftovers):
     # leftovers None: no prefix to look in.
     if isinstance(want, tuple) and want[0] == "leaves" and leftovers is not None and not leftovers:
         return "the checker says the staged file stays behind, but none was left"
+    if isinstance(want, tuple) and want[0] == "refused":
+        # The installer refuses the package before any action runs (a platform this prefix lacks).
+        return None if status != 0 else "the installation succeeded; the checker says the package cannot run here"
+    if isinstance(want, tuple) and want[0] in ("ok under Wine", "not run by /i /qn"):
+        want = "ok"  # Windows would run the action with what it cannot see; Wine gives it all
     if want == "ok" and leftovers:
         return "the installation left %s behind" % leftovers
     if isinstance(want, tuple) and want[0] == "never runs":
@@ -633,6 +741,8 @@ def main():
         if status != want_status:
             problems.append("exit status %d, expected %d" % (status, want_status))
         problems += wording_problems(case, document) + document_problems(document)
+        # Codes that must not be given, notes included (a misleading one is a fault too).
+        problems += ["a %s finding was given" % code for code in case.get("absent", []) if code in [f[1] for f in found]]
         if args.install:
             install_status, log, removal_status = install(args.install, folder, product)
             leftovers = staged_leftovers(args.prefix, product) if args.prefix else None
