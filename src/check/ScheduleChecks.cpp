@@ -39,6 +39,7 @@ std::string At(const Package& package, const ZelkAction& action) {
 bool WritesBack(const Description& ini, const CallSection& call) {
   const std::string entry = ini.Value(call.name, "Return");
   if (!entry.empty() && entry != "void") return true;
+  if (!ini.Value(call.name, kKeyLastError).empty()) return true;
   for (const std::string& key : call.argumentKeys) {
     unsigned direction = 0;
     ArgumentFields fields = ScanArgumentEntry(ini.Value(call.name, key).c_str());
