@@ -94,15 +94,16 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  cmpl  $0, 20(%ebp)\n"
       "  jne   3f\n"
       // The thread's last error (fs:[0x34], the field of the thread's block that
-      // SetLastError writes) is cleared right before the call, after the trap.
+      // SetLastError writes) is cleared right before the call (before the trap, which must
+      // stay right before it).
       "  movl  $0, %fs:0x34\n"
       "  call  *%eax\n"
       "  jmp   4f\n"
       // The trap sits right before the call: a debugger that stops at it reaches the
       // callee's first instruction in two single steps.
       "3:\n"
-      "  int3\n"
       "  movl  $0, %fs:0x34\n"
+      "  int3\n"
       "  call  *%eax\n"
       "4:\n"
       // What the callee removed: esp now against esp at the call (the recorded position

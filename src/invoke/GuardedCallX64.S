@@ -131,14 +131,15 @@ GuardedCall:
         movq    8(%rbp), %rax
         cmpl    $0, 32(%rbp)
         jne     5f
-        // The thread's last error is cleared right before the call, after the trap.
+        // The thread's last error is cleared right before the call (and before the trap, which
+        // must stay right before it).
         movl    $0, %gs:GUARDED_X64_TEB_LAST_ERROR
         callq   *%rax
         jmp     6f
         // The trap sits right before the call: a debugger that stops at it reaches the
         // callee's first instruction in two single steps.
-5:      int3
-        movl    $0, %gs:GUARDED_X64_TEB_LAST_ERROR
+5:      movl    $0, %gs:GUARDED_X64_TEB_LAST_ERROR
+        int3
         callq   *%rax
 
         // The last error first, before anything can change it (r11 is free until 9).
