@@ -69,28 +69,33 @@ void CPointerArgument::WriteBack() {
   if (writeBack_) WritePropertyNumber(session_, propertyName_.c_str(), NumberFromCell(cell_, kTargetWordBits));
 }
 
-CStringArgument::CStringArgument(const char* valueText, unsigned direction, MSIHANDLE session)
-    : CArgument(session) {
+CStringArgument::CStringArgument(const char* valueText, unsigned direction, MSIHANDLE session, std::size_t units)
+    : CArgument(session), text_(units) {
   valueText = TextOrEmpty(valueText);
   if (direction & kDirectionIn) {
     if (IsPropertyReference(valueText)) {
-      ReadPropertyText(session, valueText, *text_);
+      ReadPropertyText(session, valueText, text_.data(), text_.Capacity());
     } else {
-      // A literal stands between two delimiters, whatever they are.
+      // A literal stands between two delimiters, whatever they are; it is cut to the buffer.
       std::size_t length = std::strlen(valueText);
-      if (length >= 2) text_->Assign(valueText + 1, length - 2);
+      if (length >= 2) {
+        length -= 2;
+        if (length > text_.Capacity() - 1) length = text_.Capacity() - 1;
+        std::memcpy(text_.data(), valueText + 1, length);
+        text_.data()[length] = '\0';
+      }
     }
   }
   TakeOutTarget(valueText, direction);
 }
 
-ArgWord CStringArgument::ValueWord() { return reinterpret_cast<ArgWord>(text_->data()); }
+ArgWord CStringArgument::ValueWord() { return reinterpret_cast<ArgWord>(text_.data()); }
 
 void CStringArgument::WriteBack() {
   if (!writeBack_) return;
-  // The called function may have filled all 1024 characters without a zero: its last
-  // character then gives way to the terminator, so at most 1023 characters are written
-  // back and nothing past the buffer is read.
-  text_->Terminate();
-  WritePropertyText(session_, propertyName_.c_str(), text_->c_str());
+  // The called function may have filled the whole buffer without a zero: its last
+  // character then gives way to the terminator, so at most units - 1 characters are
+  // written back and nothing past the buffer is read.
+  text_.Terminate();
+  WritePropertyText(session_, propertyName_.c_str(), text_.c_str());
 }

@@ -53,32 +53,43 @@ class CPointerArgument final : public CArgument {
   ArgWord cell_ = 0;
 };
 
-// The text buffers handed to a called function are the whole text objects, so that in a
-// guarded block the buffer's end is where the inaccessible page begins.
-static_assert(sizeof(LongText) == LongText::Capacity(), "a STRING buffer is its text object");
-static_assert(sizeof(WideTextBuffer) == WideTextBuffer::Capacity() * sizeof(wchar_t),
-              "a WSTRING buffer is its text object");
-
-// "STRING": the address of a 1024-character text buffer, followed by an inaccessible page.
+// "STRING": the address of a text buffer of units characters (1024 unless the entry's fourth
+// field says otherwise), followed by an inaccessible page.
 class CStringArgument final : public CArgument {
  public:
-  CStringArgument(const char* valueText, unsigned direction, MSIHANDLE session);
+  CStringArgument(const char* valueText, unsigned direction, MSIHANDLE session,
+                  std::size_t units = kDefaultBufferUnits);
   ArgWord ValueWord() override;
   void WriteBack() override;
 
  private:
-  GuardedText<LongText> text_;
+  GuardedUnits<char> text_;
 };
 
-// "WSTRING": the address of a buffer of 1024 UTF-16 units, read and written through the
-// installer's wide forms so that no character is lost to the ANSI code page; an
-// inaccessible page follows it.
+// "WSTRING": the address of a buffer of units UTF-16 units (1024 by default), read and
+// written through the installer's wide forms so that no character is lost to the ANSI code
+// page; an inaccessible page follows it.
 class CWideStringArgument final : public CArgument {
  public:
-  CWideStringArgument(const char* valueText, unsigned direction, MSIHANDLE session);
+  CWideStringArgument(const char* valueText, unsigned direction, MSIHANDLE session,
+                      std::size_t units = kDefaultBufferUnits);
   ArgWord ValueWord() override;
   void WriteBack() override;
 
  private:
-  GuardedText<WideTextBuffer> text_;
+  GuardedUnits<wchar_t> text_;
+};
+
+// "GUID": the address of 16 bytes laid out as the system's GUID, in from a registry-form
+// literal ("{...}" between delimiters, as a STRING literal) or property, written back in
+// upper-case registry form. An inaccessible page follows them. A malformed GUID raises
+// FAIL_UNKNOWN_TOKEN naming it (a hidden property's value is not named).
+class CGuidArgument final : public CArgument {
+ public:
+  CGuidArgument(const char* valueText, unsigned direction, MSIHANDLE session);
+  ArgWord ValueWord() override;
+  void WriteBack() override;
+
+ private:
+  GuardedBlock block_;
 };

@@ -15,6 +15,7 @@ const TypeWord kTypeWords[] = {
     {"POINTER", TYPE_POINTER},
     {"null_pointer", TYPE_NULL_POINTER},
     {"WSTRING", TYPE_WSTRING},
+    {"GUID", TYPE_GUID},
 };
 const std::size_t kTypeWordCount = sizeof kTypeWords / sizeof kTypeWords[0];
 
@@ -22,6 +23,21 @@ const char* TypeName(int code) {
   for (const TypeWord& type : kTypeWords)
     if (type.code == code) return type.name;
   return "NUMBER";
+}
+
+bool TakesBufferUnits(int typeCode) { return typeCode == TYPE_STRING || typeCode == TYPE_WSTRING; }
+
+bool BufferUnitsOf(const char* text, std::size_t& units) {
+  if (!text || !*text) return false;
+  std::size_t number = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    number = number * 10 + static_cast<std::size_t>(*c - '0');
+    if (number > kMaxBufferUnits) return false;  // also keeps the sum from overflowing
+  }
+  if (number < kMinBufferUnits) return false;
+  units = number;
+  return true;
 }
 
 bool DirectionBits(const char* word, unsigned& bits) {

@@ -12,6 +12,7 @@ enum TypeCode : int {
   TYPE_POINTER = 3,
   TYPE_NULL_POINTER = 4,
   TYPE_WSTRING = 5,
+  TYPE_GUID = 6,
 };
 
 struct TypeWord {
@@ -23,6 +24,20 @@ extern const TypeWord kTypeWords[];
 extern const std::size_t kTypeWordCount;
 // The name of a type code; "NUMBER" for a code of no type.
 const char* TypeName(int code);
+
+// The buffer of a "STRING" or "WSTRING" argument: kDefaultBufferUnits characters (UTF-16
+// units for WSTRING), or what its fourth field ("in, [P], STRING, 32768") says, from
+// kMinBufferUnits (one character and the terminator) to kMaxBufferUnits.
+constexpr std::size_t kDefaultBufferUnits = 1024;
+constexpr std::size_t kMinBufferUnits = 2;
+constexpr std::size_t kMaxBufferUnits = 1048576;
+// Whether an argument of the type takes the fourth field.
+bool TakesBufferUnits(int typeCode);
+// Decimal digits only (no sign, no blank, no 0x) of a number in the range; false otherwise.
+bool BufferUnitsOf(const char* text, std::size_t& units);
+
+// Key "LastError": the property that gets the thread's last error after the call.
+constexpr const char* kKeyLastError = "LastError";
 
 // Direction bits of an argument entry: "in" 0x01, "out" 0x10, "inout" both.
 constexpr unsigned kDirectionIn = 0x01;

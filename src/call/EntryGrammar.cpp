@@ -1,5 +1,7 @@
 #include "call/EntryGrammar.h"
 
+#include <cstring>
+
 #include "base/ScanFields.h"
 
 namespace {
@@ -35,5 +37,17 @@ ArgumentFields ScanArgumentEntry(const char* entry) {
   FieldScanner scanner(entry);
   if (ScanListField(scanner, fields.direction) && ScanListField(scanner, fields.value))
     ScanWordField(scanner, fields.type);
+  const char* type = fields.type.c_str();
+  const char* comma = std::strchr(type, ',');
+  if (!comma) {
+    fields.typeName = fields.type;
+    return fields;
+  }
+  fields.typeName.Assign(type, static_cast<std::size_t>(comma - type));
+  fields.hasUnits = true;
+  if (comma[1] != '\0')
+    fields.units.Assign(comma + 1);
+  else
+    ScanWordField(scanner, fields.units);
   return fields;
 }

@@ -6,11 +6,17 @@ struct ReturnFields {
   ValueText property;
   ValueText type;
 };
-// Fields of an argument entry, read as "%[^','], %[^','], %s" reads them.
+// Fields of an argument entry, read as "%[^','], %[^','], %s" reads them. A type word with a
+// comma in it (which names no type) carries a fourth field: the type's name is what stands
+// before the comma, and the field what follows it in the word or, when nothing does, the
+// next word ("STRING,4096" and "STRING, 4096" alike).
 struct ArgumentFields {
   ValueText direction;  // kept whole, so that an unknown word is named as written
   ValueText value;
-  ValueText type;
+  ValueText type;       // the whole word, as the pattern reads it
+  ValueText typeName;   // the type word up to its first comma
+  bool hasUnits = false;
+  ValueText units;      // the fourth field, as written
 };
 
 // The most argument words one call takes (Arg0 .. Arg255). C compilers must take functions of

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "call/EntryGrammar.h"
+#include "call/GuidText.h"
 #include "call/PropertyAccess.h"
 #include "call/ResultVerdict.h"
 #include "call/WordWidth.h"
@@ -18,14 +19,16 @@
 namespace {
 
 std::unique_ptr<CArgument> MakeArgument(int typeCode, const char* valueText, unsigned direction,
-                                        MSIHANDLE session) {
+                                        MSIHANDLE session, std::size_t units) {
   switch (typeCode) {
     case TYPE_STRING:
-      return std::make_unique<CStringArgument>(valueText, direction, session);
+      return std::make_unique<CStringArgument>(valueText, direction, session, units);
     case TYPE_POINTER:
       return std::make_unique<CPointerArgument>(valueText, direction, session);
     case TYPE_WSTRING:
-      return std::make_unique<CWideStringArgument>(valueText, direction, session);
+      return std::make_unique<CWideStringArgument>(valueText, direction, session, units);
+    case TYPE_GUID:
+      return std::make_unique<CGuidArgument>(valueText, direction, session);
     default:  // TYPE_NUMBER and TYPE_NULL_POINTER
       return std::make_unique<CNumberArgument>(valueText, direction, session);
   }
@@ -54,7 +57,7 @@ namespace {
 // How an argument is pushed, for the log: a number in decimal and hex, the text a string
 // argument points to (quoted), the cell a pointer argument points to. Values that come from
 // a hidden property are masked.
-void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, ArgWord word) {
+void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, ArgWord word, std::size_t units) {
   const char* value = fields.value.c_str();
   std::string property;
   if (IsPropertyReference(value)) property.assign(value + 1, std::strlen(value) - 2);
@@ -68,6 +71,12 @@ void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, 
     case TYPE_WSTRING:  // as UTF-8
       shown = ActionLog::Quoted(hidden, Utf8FromWide(reinterpret_cast<const wchar_t*>(word)).c_str());
       break;
+    case TYPE_GUID: {
+      char guid[kGuidTextLength + 1];
+      FormatRegistryGuid(*reinterpret_cast<const unsigned char (*)[kGuidBytes]>(word), guid);
+      shown = ActionLog::Shown(hidden, guid);
+      break;
+    }
     case TYPE_POINTER:
       std::snprintf(number, sizeof number, "cell %s",
                     WordForLog(*reinterpret_cast<const ArgWord*>(word), true).c_str());
@@ -77,8 +86,11 @@ void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, 
       shown = ActionLog::Shown(hidden, WordForLog(word, false).c_str());
       break;
   }
+  // A buffer of its own size reads as the entry wrote it.
+  std::string type = TypeName(typeCode);
+  if (units != kDefaultBufferUnits) type += ", " + std::to_string(units);
   ActionLog::Write("Arg%u: %s %s %s from %s", static_cast<unsigned>(index), fields.direction.c_str(),
-                   TypeName(typeCode), shown.c_str(), value);
+                   type.c_str(), shown.c_str(), value);
 }
 
 }  // namespace
@@ -116,8 +128,19 @@ void CFunctionCall::AddArgument(const char* entry) {
     throw CZelkException(FAIL_UNKNOWN_TOKEN, key.c_str());
   }
   ArgumentFields fields = ScanArgumentEntry(entry);
-  auto type = typeTable_.find(fields.type.c_str());
-  if (type == typeTable_.end()) throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
+  // Only the text types take a fourth field; any other word with a comma names no type, as
+  // it never did, and is named whole.
+  auto type = typeTable_.find(fields.typeName.c_str());
+  if (type == typeTable_.end() || (fields.hasUnits && !TakesBufferUnits(type->second)))
+    throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
+  // The buffer size, from 2 to 1,048,576 characters.
+  std::size_t units = kDefaultBufferUnits;
+  if (fields.hasUnits && !BufferUnitsOf(fields.units.c_str(), units)) {
+    ActionLog::Write("%s: the buffer size '%s' is not a decimal number of %u to %u characters",
+                     entry, fields.units.c_str(), static_cast<unsigned>(kMinBufferUnits),
+                     static_cast<unsigned>(kMaxBufferUnits));
+    throw CZelkException(FAIL_UNKNOWN_TOKEN, fields.units.c_str());
+  }
   unsigned direction = 0;
   if (!DirectionBits(fields.direction.c_str(), direction))
     throw CZelkException(FAIL_UNKNOWN_TOKEN, fields.direction.c_str());
@@ -128,10 +151,28 @@ void CFunctionCall::AddArgument(const char* entry) {
   argumentProperties_.reserve(argumentProperties_.size() + 1);
   const char* value = fields.value.c_str();
   std::string property = IsPropertyReference(value) ? std::string(value + 1, fields.value.Length() - 2) : "";
-  arguments_.push_back(MakeArgument(type->second, value, direction, session_));
+  arguments_.push_back(MakeArgument(type->second, value, direction, session_, units));
   argumentWords_.push_back(arguments_.back()->ValueWord());
   argumentProperties_.push_back(std::move(property));
-  LogArgument(argumentWords_.size() - 1, fields, type->second, argumentWords_.back());
+  LogArgument(argumentWords_.size() - 1, fields, type->second, argumentWords_.back(), units);
+}
+
+void CFunctionCall::SetLastErrorTarget(const char* entry) {
+  if (!entry || !*entry) return;
+  if (!IsPropertyReference(entry)) throw CZelkException(FAIL_UNKNOWN_TOKEN, entry);
+  lastErrorProperty_.assign(entry + 1, std::strlen(entry) - 2);
+}
+
+std::string CFunctionCall::LastErrorText() const {
+  char number[32];
+  std::snprintf(number, sizeof number, "%u (0x%08X)", static_cast<unsigned>(lastError_),
+                static_cast<unsigned>(lastError_));
+  const char* hidden = lastErrorProperty_.empty() ? nullptr : lastErrorProperty_.c_str();
+  std::string shown = ActionLog::Shown(hidden, number);
+  // A code bound for a hidden property stays out of the log, and so does the text that names it.
+  if (shown != number) return "GetLastError " + shown;
+  std::string text = SystemMessageText(lastError_);
+  return std::string("GetLastError ") + number + ": " + (text.empty() ? "the system has no text for this code" : text);
 }
 
 void CFunctionCall::SetDebuggerWindowSetting(const char* value) {
@@ -189,6 +230,8 @@ void CFunctionCall::WriteBack() {
     }
   }
   for (auto& argument : arguments_) argument->WriteBack();
+  if (!lastErrorProperty_.empty())
+    WritePropertyText(session_, lastErrorProperty_.c_str(), std::to_string(lastError_).c_str());
 }
 
 std::string CFunctionCall::FailedResultReason() const {

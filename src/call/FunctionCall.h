@@ -43,13 +43,21 @@ class CFunctionCall {
   // FAIL_UNKNOWN_TOKEN naming it.
   void SetConvention(const char* word);
   void SetSuccessRule(const char* word);
+  // The entry of the key LastError: empty, or the property "[NAME]" that the thread's last
+  // error goes to after the call (unsigned decimal); anything else raises FAIL_UNKNOWN_TOKEN
+  // naming it.
+  void SetLastErrorTarget(const char* entry);
 
   // Loads, calls and releases; answers 1 when the result word fails the action under the
   // Success rule (by default: the function returned zero), else 0.
   int Invoke();
   // Why the result word failed the action, for the log.
   std::string FailedResultReason() const;
-  // The return property first, then every out-argument in order.
+  // The thread's last error after the call, with the system's text, for the log:
+  // "GetLastError 2 (0x00000002): File not found." (masked when LastError names a hidden
+  // property).
+  std::string LastErrorText() const;
+  // The return property first, then every out-argument in order, then the LastError property.
   void WriteBack();
 
   // Read by the invocation and the debugger offer.
@@ -64,6 +72,8 @@ class CFunctionCall {
   ArgWord ResultWord() const { return resultWord_; }
   CallConvention Convention() const { return convention_; }
   SuccessRule Success() const { return successRule_; }
+  std::uint32_t LastError() const { return lastError_; }
+  const std::string& LastErrorProperty() const { return lastErrorProperty_; }
   // The part of the result word that counts for the Return type (WordWidth.h): what the
   // verdict reads and a NUMBER or POINTER Return writes.
   std::int64_t CountedResult() const;
@@ -86,6 +96,8 @@ class CFunctionCall {
   SuccessRule successRule_ = SuccessRule::kNonzero;
   MSIHANDLE session_;
   ArgWord resultWord_ = 0;
+  std::uint32_t lastError_ = 0;
+  std::string lastErrorProperty_;  // empty: the last error goes to no property
   // A STRING result is copied before the module is released (it may point into the module).
   LongText resultText_;
   WideTextBuffer resultWideText_;

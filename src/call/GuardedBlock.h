@@ -47,3 +47,27 @@ class GuardedText {
   GuardedBlock block_;
   Text* text_;
 };
+
+// A text buffer of a size chosen at run time, units of char or wchar_t, living in a guarded
+// block: its last unit is the block's last byte. It starts empty.
+template <class Unit>
+class GuardedUnits {
+ public:
+  explicit GuardedUnits(std::size_t units) : units_(units ? units : 1), block_(units_ * sizeof(Unit)) {
+    data()[0] = Unit(0);
+  }
+  GuardedUnits(const GuardedUnits&) = delete;
+  GuardedUnits& operator=(const GuardedUnits&) = delete;
+
+  Unit* data() { return static_cast<Unit*>(block_.Data()); }
+  const Unit* c_str() const { return static_cast<const Unit*>(block_.Data()); }
+  std::size_t Capacity() const { return units_; }
+  void Clear() { data()[0] = Unit(0); }
+  // After the called function may have left it unterminated: the last unit gives way.
+  void Terminate() { data()[units_ - 1] = Unit(0); }
+  bool Guarded() const { return block_.Guarded(); }
+
+ private:
+  std::size_t units_;
+  GuardedBlock block_;
+};

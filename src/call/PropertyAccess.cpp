@@ -22,17 +22,21 @@ std::string ReferencedName(const char* reference) {
 }  // namespace
 
 void ReadPropertyText(MSIHANDLE session, const char* reference, LongText& buffer) {
+  ReadPropertyText(session, reference, buffer.data(), buffer.Capacity());
+}
+
+void ReadPropertyText(MSIHANDLE session, const char* reference, char* buffer, std::size_t capacity) {
   std::string name = ReferencedName(reference);
 
-  // A value of 1024 characters or more does not fit with its zero: the installer answers
-  // "more data" and the read fails, rather than handing on a cut value.
-  DWORD count = static_cast<DWORD>(buffer.Capacity());
-  UINT answer = Installer().GetProperty(session, name.c_str(), buffer.data(), &count);
+  // A value of capacity characters or more does not fit with its zero: the installer
+  // answers "more data" and the read fails, rather than handing on a cut value.
+  DWORD count = static_cast<DWORD>(capacity);
+  UINT answer = Installer().GetProperty(session, name.c_str(), buffer, &count);
   if (answer != ERROR_SUCCESS) {
-    buffer.Clear();
+    buffer[0] = '\0';
     throw CZelkException(FAIL_PROPERTY_GET, name.c_str());
   }
-  buffer.Terminate();
+  buffer[capacity - 1] = '\0';
 }
 
 std::int64_t ReadPropertyNumber(MSIHANDLE session, const char* reference) {
@@ -54,14 +58,18 @@ void WritePropertyNumber(MSIHANDLE session, const char* name, std::int64_t value
 }
 
 void ReadPropertyWideText(MSIHANDLE session, const char* reference, WideTextBuffer& buffer) {
+  ReadPropertyWideText(session, reference, buffer.data(), buffer.Capacity());
+}
+
+void ReadPropertyWideText(MSIHANDLE session, const char* reference, wchar_t* buffer, std::size_t capacity) {
   std::string name = ReferencedName(reference);
-  DWORD count = static_cast<DWORD>(buffer.Capacity());
-  UINT answer = Installer().GetPropertyW(session, WideName(name.c_str()).c_str(), buffer.data(), &count);
+  DWORD count = static_cast<DWORD>(capacity);
+  UINT answer = Installer().GetPropertyW(session, WideName(name.c_str()).c_str(), buffer, &count);
   if (answer != ERROR_SUCCESS) {
-    buffer.Clear();
+    buffer[0] = L'\0';
     throw CZelkException(FAIL_PROPERTY_GET, name.c_str());
   }
-  buffer.Terminate();
+  buffer[capacity - 1] = L'\0';
 }
 
 void WritePropertyWideText(MSIHANDLE session, const char* name, const wchar_t* text) {

@@ -30,6 +30,8 @@ std::set<std::string> PropertiesSet(const CheckContext& c) {
     const CallSection call = ReadCallSection(c.ini, section);
     const ReturnFields result = ScanReturnEntry(c.ini.Value(section, "Return").c_str());
     if (IsPropertyReference(result.property.c_str())) names.insert(ReferencedName(result.property.c_str()));
+    const std::string lastError = c.ini.Value(section, kKeyLastError);
+    if (IsPropertyReference(lastError.c_str())) names.insert(ReferencedName(lastError.c_str()));
     for (const std::string& key : call.argumentKeys) {
       const ArgumentFields fields = ScanArgumentEntry(c.ini.Value(section, key).c_str());
       unsigned direction = 0;

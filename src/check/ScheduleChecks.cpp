@@ -44,10 +44,11 @@ std::vector<std::string> WriteBackKeys(const Description& ini, const CallSection
   std::vector<std::string> keys;
   const std::string entry = ini.Value(call.name, "Return");
   if (!entry.empty() && entry != "void") keys.push_back("Return");
+  if (!ini.Value(call.name, kKeyLastError).empty()) keys.push_back(kKeyLastError);
   for (const std::string& key : call.argumentKeys) {
     unsigned direction = 0;
     ArgumentFields fields = ScanArgumentEntry(ini.Value(call.name, key).c_str());
-    const std::string type = fields.type.c_str();
+    const std::string type = fields.typeName.c_str();
     if (DirectionBits(fields.direction.c_str(), direction) && (direction & kDirectionOut) && type != "NUMBER" &&
         type != "null_pointer")
       keys.push_back(key);

@@ -8,6 +8,7 @@
 #include "TypeHints.h"
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
+#include "call/GuidText.h"
 #include "call/PropertyReference.h"
 #include "base/FixedText.h"
 
@@ -39,7 +40,7 @@ long ArgumentNumber(const std::string& key) {
 }
 
 bool IsKnownKey(const std::string& key) {
-  for (const char* known : {"Silent", "Module", "Source", "Func", "Return", kKeyConvention, kKeySuccess})
+  for (const char* known : {"Silent", "Module", "Source", "Func", "Return", kKeyConvention, kKeySuccess, kKeyLastError})
     if (SameIniName(key, known)) return true;
   return false;
 }
@@ -109,12 +110,19 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
   ArgumentFields fields = ScanArgumentEntry(entry.c_str());
   int code = 0;
   unsigned direction = 0;
-  // In the module's order: the type first, then the direction, then the value.
-  if (!IsTypeWord(fields.type.c_str(), code)) {
-    if (!ReportPunctuation(c, section, key, entry, 2))
+  std::size_t units = 0;
+  // In the module's order: the type first, its buffer size, then the direction, then the value.
+  if (!IsTypeWord(fields.typeName.c_str(), code) || (fields.hasUnits && !TakesBufferUnits(code))) {
+    if (!ReportPunctuation(c, section, key, entry, fields.hasUnits ? 3 : 2))
       c.AtKey(Severity::kError, "unknown-type", section, key,
-              "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.type.c_str()) +
-                  " (entries read 'direction, value, TYPE')");
+              "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.typeName.c_str()) +
+                  " (entries read 'direction, value, TYPE'; only STRING and WSTRING take a buffer size after a "
+                  "comma)");
+  } else if (fields.hasUnits && !BufferUnitsOf(fields.units.c_str(), units)) {
+    c.AtKey(Severity::kError, "buffer-size", section, key,
+            "buffer size " + Quoted(fields.units.c_str()) + " is not a decimal number from " +
+                std::to_string(kMinBufferUnits) + " to " + std::to_string(kMaxBufferUnits) +
+                ": the action fails with message 2009");
   } else if (!DirectionBits(fields.direction.c_str(), direction)) {
     c.AtKey(Severity::kError, "unknown-direction", section, key,
             "unknown direction " + Quoted(fields.direction.c_str()) + " (in, out or inout, lower case)");
@@ -124,6 +132,31 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
   } else if ((direction & kDirectionIn) && (code == TYPE_STRING || code == TYPE_WSTRING)) {
     CheckTextLiteral(c, section, key, fields.value.c_str());
   }
+}
+
+// A GUID literal is known before installing: its form is checked as the action will.
+void CheckGuidLiteral(CheckContext& c, const std::string& section, const std::string& key) {
+  const std::string entry = c.ini.Value(section, key);
+  ArgumentFields fields = ScanArgumentEntry(entry.c_str());
+  int code = 0;
+  unsigned direction = 0;
+  if (!IsTypeWord(fields.typeName.c_str(), code) || code != TYPE_GUID || fields.hasUnits) return;
+  if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionIn)) return;
+  const char* value = fields.value.c_str();
+  if (IsPropertyReference(value)) return;
+  const std::size_t length = std::strlen(value);
+  unsigned char bytes[kGuidBytes];
+  const std::string inner = length >= 2 ? std::string(value + 1, length - 2) : std::string();
+  if (!ParseRegistryGuid(inner.c_str(), bytes))
+    c.AtKey(Severity::kError, "bad-guid", section, key,
+            Quoted(value) + " is not a GUID in registry form between delimiters (\"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\"): the action fails with message 2009");
+}
+
+void CheckLastError(CheckContext& c, const std::string& section) {
+  const std::string entry = c.ini.Value(section, kKeyLastError);
+  if (entry.empty() || IsPropertyReference(entry.c_str())) return;
+  c.AtKey(Severity::kError, "last-error-not-property", section, kKeyLastError,
+          Quoted(entry) + " is not a property reference [NAME]: the action fails with message 2009");
 }
 
 void CheckCallWords(CheckContext& c, const std::string& section) {
@@ -156,6 +189,10 @@ void CheckSections(CheckContext& c) {
     else CheckFuncBlanks(c, section, call.func);
     CheckCallWords(c, section);
     CheckReturn(c, section);
-    for (const std::string& key : call.argumentKeys) CheckArgument(c, section, key);
+    CheckLastError(c, section);
+    for (const std::string& key : call.argumentKeys) {
+      CheckArgument(c, section, key);
+      if (!IsCut(c, section, key)) CheckGuidLiteral(c, section, key);
+    }
   }
 }

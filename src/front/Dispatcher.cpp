@@ -91,6 +91,7 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   call.functionName = entries.Read("Func", value);
   call.SetConvention(entries.Read(kKeyConvention, value));
   call.SetSuccessRule(entries.Read(kKeySuccess, value));
+  call.SetLastErrorTarget(entries.Read(kKeyLastError, value));
   // The defaults say nothing, so that the story of a plain action reads as it always did.
   std::string how;
   if (call.Convention() != CallConvention::kStdcall) how += std::string(", ") + ConventionWord(call.Convention());
@@ -115,6 +116,8 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   // An action run from the installation script has no properties to write to.
   if (!moduleSource.IsDeferred()) call.WriteBack();
   if (resultFailsAction == 1) {
+    // Why a failing call failed, in the system's words: also when LastError is not asked for.
+    ActionLog::Write("%s", call.LastErrorText().c_str());
     ActionLog::Write("result %u: %s", kActionFailed, call.FailedResultReason().c_str());
     return kActionFailed;
   }

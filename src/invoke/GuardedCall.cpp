@@ -46,7 +46,8 @@ static_assert(offsetof(GuardedCallResult, result) == 0 && offsetof(GuardedCallRe
                   offsetof(GuardedCallResult, faultParameterCount) == 28 &&
                   offsetof(GuardedCallResult, faultParameters) == 32 &&
                   offsetof(GuardedCallResult, frameDamaged) == 40 &&
-                  offsetof(GuardedCallResult, frameLink) == 44 && sizeof(GuardedCallResult) == 48,
+                  offsetof(GuardedCallResult, frameLink) == 44 &&
+                  offsetof(GuardedCallResult, lastError) == 48 && sizeof(GuardedCallResult) == 52,
               "the machine code below writes the result at these offsets");
 
 extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const ArgWord*, std::size_t, int,
@@ -60,7 +61,7 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       // Clear the whole result, then note what is pushed.
       "  movl  24(%ebp), %edi\n"
       "  xorl  %eax, %eax\n"
-      "  movl  $12, %ecx\n"
+      "  movl  $13, %ecx\n"
       "  rep stosl\n"
       "  movl  24(%ebp), %edi\n"
       "  movl  16(%ebp), %eax\n"
@@ -92,11 +93,16 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  movl  8(%ebp), %eax\n"
       "  cmpl  $0, 20(%ebp)\n"
       "  jne   3f\n"
+      // The thread's last error (fs:[0x34], the field of the thread's block that
+      // SetLastError writes) is cleared right before the call (before the trap, which must
+      // stay right before it).
+      "  movl  $0, %fs:0x34\n"
       "  call  *%eax\n"
       "  jmp   4f\n"
       // The trap sits right before the call: a debugger that stops at it reaches the
       // callee's first instruction in two single steps.
       "3:\n"
+      "  movl  $0, %fs:0x34\n"
       "  int3\n"
       "  call  *%eax\n"
       "4:\n"
@@ -104,6 +110,8 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       // less the bytes pushed). Balanced when that is what was pushed.
       "  movl  24(%ebp), %ecx\n"
       "  movl  %eax, 0(%ecx)\n"           // result
+      "  movl  %fs:0x34, %edx\n"
+      "  movl  %edx, 48(%ecx)\n"          // lastError, before anything can change it
       "  leal  -280(%ebp), %edx\n"
       "  subl  16(%ecx), %edx\n"
       "  negl  %edx\n"

@@ -35,6 +35,10 @@ struct GuardedCallResult {
   std::uintptr_t frameLink;     // 32-bit x86: the link of the guard's fault frame (the
                                 // frame registered before it), kept here, outside the
                                 // stack the callee writes into; 0 elsewhere
+  std::uint32_t lastError;      // the thread's last error as the callee left it: the
+                                // primitive clears it in the thread's own block right before
+                                // the call and reads it right after, before any other code
+                                // can change it; 0 after a fault
 };
 
 // Pushes count words so that words[0] is the first parameter (on the stack last to first,

@@ -131,15 +131,21 @@ GuardedCall:
         movq    8(%rbp), %rax
         cmpl    $0, 32(%rbp)
         jne     5f
+        // The thread's last error is cleared right before the call (and before the trap, which
+        // must stay right before it).
+        movl    $0, %gs:GUARDED_X64_TEB_LAST_ERROR
         callq   *%rax
         jmp     6f
         // The trap sits right before the call: a debugger that stops at it reaches the
         // callee's first instruction in two single steps.
-5:      int3
+5:      movl    $0, %gs:GUARDED_X64_TEB_LAST_ERROR
+        int3
         callq   *%rax
 
+        // The last error first, before anything can change it (r11 is free until 9).
+6:      movl    %gs:GUARDED_X64_TEB_LAST_ERROR, %r11d
         // Find the frame again.
-6:      movq    %rbp, %rcx
+        movq    %rbp, %rcx
         cmpq    %rbx, %rcx
         je      7f
         movq    %rbx, %rcx
@@ -195,6 +201,7 @@ GuardedCallRecover:
 9:      movq    GUARDED_X64_FRAME_RESULT(%rbp), %rcx
         movq    %rax, GUARDED_X64_RESULT_WORD(%rcx)
         movl    %edx, GUARDED_X64_RESULT_BALANCED(%rcx)
+        movl    %r11d, GUARDED_X64_RESULT_LAST_ERROR(%rcx)
 10:     leaq    40(%rbp), %rsp
         popq    %r15
         popq    %r14

@@ -9,4 +9,7 @@
 #define GUARDED_X64_RESULT_BALANCED 8
 #define GUARDED_X64_RESULT_BYTES_PUSHED 20
 #define GUARDED_X64_RESULT_BYTES_REMOVED 24
-#define GUARDED_X64_RESULT_SIZE 80
+#define GUARDED_X64_RESULT_LAST_ERROR 80
+#define GUARDED_X64_RESULT_SIZE 88
+/* The thread's last error in the thread's own block (gs:[0x68]), as SetLastError writes it. */
+#define GUARDED_X64_TEB_LAST_ERROR 0x68

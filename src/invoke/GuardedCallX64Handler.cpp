@@ -15,6 +15,7 @@ static_assert(offsetof(GuardedCallResult, result) == GUARDED_X64_RESULT_WORD &&
                   offsetof(GuardedCallResult, balanced) == GUARDED_X64_RESULT_BALANCED &&
                   offsetof(GuardedCallResult, bytesPushed) == GUARDED_X64_RESULT_BYTES_PUSHED &&
                   offsetof(GuardedCallResult, bytesRemoved) == GUARDED_X64_RESULT_BYTES_REMOVED &&
+                  offsetof(GuardedCallResult, lastError) == GUARDED_X64_RESULT_LAST_ERROR &&
                   sizeof(GuardedCallResult) == GUARDED_X64_RESULT_SIZE,
               "the machine code writes the result at these offsets and clears this size");
 

@@ -72,6 +72,7 @@ int CFunctionCall::Invoke() {
   ActionLog::Flush();
   CallOutcome outcome =
       platform.Call(entry, argumentWords_.data(), argumentWords_.size(), convention_, breakBeforeCall);
+  lastError_ = outcome.lastError;
   if (outcome.faulted || !outcome.stackBalanced) {
     if (outcome.faulted)
       LogCalleeFault(outcome.fault, argumentWords_, argumentProperties_);

@@ -27,6 +27,9 @@ struct CallOutcome {
   // A structured exception ended the call; fault says which and where.
   bool faulted = false;
   CalleeFault fault{0};
+  // The thread's last error as the callee left it (cleared right before the call); 0 after
+  // a fault.
+  std::uint32_t lastError = 0;
 };
 
 // The five platform operations of an invocation, plus the guarded read of a text that the

@@ -70,6 +70,7 @@ CallOutcome OutcomeOf(const GuardedCallResult& guarded, CallConvention conventio
   outcome.bytesPushed = guarded.bytesPushed;
   outcome.bytesRemoved = guarded.bytesRemoved;
   outcome.faulted = guarded.faulted != 0;
+  outcome.lastError = guarded.lastError;
   if (outcome.faulted) {
     CalleeFault& fault = outcome.fault;
     fault.code = guarded.faultCode;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 #include "call/PropertyAccess.h"
 #include "base/FixedText.h"
@@ -40,9 +41,11 @@ std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, cons
     ValueText entry = Entry(description, section, key);
     if (entry.Empty()) break;
     ArgumentFields fields = ScanArgumentEntry(entry.c_str());
+    const ValueText& type = fields.typeName;
     bool writesBack = (fields.direction == "out" || fields.direction == "inout") &&
-                      (fields.type == "STRING" || fields.type == "WSTRING" || fields.type == "POINTER");
-    if (writesBack) AddReferenced(names, fields.value, fields.type == "WSTRING");
+                      (type == "STRING" || type == "WSTRING" || type == "POINTER" || type == "GUID");
+    if (writesBack) AddReferenced(names, fields.value, type == "WSTRING");
   }
+  AddReferenced(names, Entry(description, section, kKeyLastError), false);
   return names;
 }

@@ -62,7 +62,7 @@ TEST(CallWords, TypesAndDirections) {
   const struct {
     const char* name;
     int code;
-  } types[] = {{"NUMBER", 1}, {"STRING", 2}, {"POINTER", 3}, {"null_pointer", 4}, {"WSTRING", 5}};
+  } types[] = {{"NUMBER", 1}, {"STRING", 2}, {"POINTER", 3}, {"null_pointer", 4}, {"WSTRING", 5}, {"GUID", 6}};
   ASSERT_EQ(kTypeWordCount, sizeof types / sizeof types[0]);
   for (const auto& type : types) EXPECT_STREQ(TypeName(type.code), type.name);
   unsigned bits = 0;
@@ -73,6 +73,41 @@ TEST(CallWords, TypesAndDirections) {
   EXPECT_TRUE(DirectionBits("inout", bits));
   EXPECT_EQ(bits, 0x11u);
   for (const char* word : {"IN", "in ", "", "outin"}) EXPECT_FALSE(DirectionBits(word, bits)) << word;
+}
+
+// The fourth field of a text argument: decimal digits of 2 .. 1048576, nothing else.
+TEST(CallWords, BufferUnits) {
+  const struct {
+    const char* text;
+    bool known;
+    std::size_t units;
+  } cases[] = {
+      {"2", true, 2},
+      {"1024", true, 1024},
+      {"32768", true, 32768},
+      {"1048576", true, 1048576},
+      {"0001048576", true, 1048576},  // leading zeros are digits too
+      {"1", false, 0},
+      {"0", false, 0},
+      {"1048577", false, 0},
+      {"99999999999999999999999", false, 0},  // no overflow back into the range
+      {"4294967298", false, 0},               // 2^32 + 2 does not wrap to 2
+      {"", false, 0},
+      {nullptr, false, 0},
+      {"-5", false, 0},
+      {"+5", false, 0},
+      {"0x400", false, 0},
+      {"1024 ", false, 0},
+      {"1,024", false, 0},
+      {"10k", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::size_t units = 7;
+    EXPECT_EQ(BufferUnitsOf(c.text, units), c.known) << (c.text ? c.text : "(null)");
+    EXPECT_EQ(units, c.known ? c.units : 7u) << (c.text ? c.text : "(null)");
+  }
+  for (int type : {TYPE_STRING, TYPE_WSTRING}) EXPECT_TRUE(TakesBufferUnits(type)) << type;
+  for (int type : {TYPE_NUMBER, TYPE_POINTER, TYPE_NULL_POINTER, TYPE_GUID}) EXPECT_FALSE(TakesBufferUnits(type)) << type;
 }
 
 // The verdicts of 32-bit result words. An HRESULT is negative when bit 31 is set: S_FALSE (1)

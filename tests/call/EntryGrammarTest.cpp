@@ -90,6 +90,39 @@ TEST_P(ArgumentEntry, ReadsTheFieldsAsTheScanPatternDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ArgumentEntry, testing::ValuesIn(kArgumentCases));
 
+// A type word as the patterns read it names a type only without a comma; with one, what
+// stands before it is the type's name and the fourth field follows.
+TEST(ArgumentEntryUnits, ATypeWordWithACommaCarriesTheFourthField) {
+  const struct {
+    const char* entry;
+    const char* typeName;
+    bool hasUnits;
+    const char* units;
+  } cases[] = {
+      {"in, [P], STRING", "STRING", false, ""},
+      {"in, [P], STRING 4096", "STRING", false, ""},  // blank, no comma: ignored as it always was
+      {"in, [P], STRING , 4096", "STRING", false, ""},
+      {"in, [P], STRING, 4096", "STRING", true, "4096"},
+      {"in, [P], STRING,4096", "STRING", true, "4096"},
+      {"in, [P], WSTRING,\t 32768 more", "WSTRING", true, "32768"},
+      {"in, [P], STRING, 4096,", "STRING", true, "4096,"},
+      {"in, [P], STRING,", "STRING", true, ""},
+      {"in, [P], STRING, ", "STRING", true, ""},
+      {"in, [P], NUMBER,STRING", "NUMBER", true, "STRING"},
+      {"in, [P], ,5", "", true, "5"},
+      {"in, [P], GUID", "GUID", false, ""},
+      {"in, [P]", "", false, ""},
+  };
+  for (const auto& c : cases) {
+    ArgumentFields fields = ScanArgumentEntry(c.entry);
+    EXPECT_STREQ(fields.typeName.c_str(), c.typeName) << c.entry;
+    EXPECT_EQ(fields.hasUnits, c.hasUnits) << c.entry;
+    EXPECT_STREQ(fields.units.c_str(), c.units) << c.entry;
+    // The three fields stay as the pattern reads them.
+    EXPECT_EQ(std::string(fields.type.c_str()), LibraryArgument(c.entry).type) << c.entry;
+  }
+}
+
 struct ReturnCase {
   const char* entry;
   const char* property;

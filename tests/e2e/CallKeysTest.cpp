@@ -87,4 +87,39 @@ TEST_F(CallKeysPackage, ConventionsDecideWhoRemovesTheWords) {
                           Pair("DLL9", "Unrecogonizable token 'pascal' in DLL_.ini file.")));
 }
 
+// Real system calls with a GUID out, buffers of 32768 and 8192 characters, and the thread's
+// last error of failing calls.
+TEST_F(CallKeysPackage, GuidsLongTextsAndLastErrors) {
+  auto properties = run_->Properties();
+  EXPECT_EQ(properties["GUIDHR"], "0");
+  // Upper-case registry form: braces, hyphens at 9, 14, 19 and 24, upper-case hex digits.
+  const std::string guid = properties["NEWGUID"];
+  ASSERT_EQ(guid.size(), 38u) << guid;
+  for (std::size_t i = 0; i < guid.size(); ++i) {
+    const char c = guid[i];
+    if (i == 0) EXPECT_EQ(c, '{');
+    else if (i == 37) EXPECT_EQ(c, '}');
+    else if (i == 9 || i == 14 || i == 19 || i == 24) EXPECT_EQ(c, '-') << i;
+    else EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << guid << " at " << i;
+  }
+  EXPECT_NE(properties["NEWGUID"], "{00000000-0000-0000-0000-000000000000}");
+  // The whole PATH, as long as the function said.
+  EXPECT_FALSE(properties["PATHVALUE"].empty());
+  EXPECT_EQ(properties["PATHLEN"], std::to_string(properties["PATHVALUE"].size()));
+  std::string longText;
+  for (int i = 0; i < 500; ++i) longText += "0123456789";
+  EXPECT_EQ(properties["LONGCOPY"], longText);
+  EXPECT_EQ(properties["DELETEERROR"], "3");  // ERROR_PATH_NOT_FOUND, written although the action failed
+  EXPECT_EQ(properties["ATTRERROR"], "2");    // ERROR_FILE_NOT_FOUND
+  EXPECT_EQ(properties["ATTRRET"], "-1");     // INVALID_FILE_ATTRIBUTES
+  const std::string log = run_->Log();
+  EXPECT_THAT(log, HasSubstr("DLL10: property NEWGUID = \"" + guid + "\""));
+  EXPECT_THAT(log, HasSubstr("DLL11: Arg1: out STRING, 32768 \"\" from [PATHVALUE]"));
+  EXPECT_THAT(log, HasSubstr("DLL13: GetLastError 3 (0x00000003): "));
+  EXPECT_THAT(log, AnyOf(HasSubstr("Path not found"), HasSubstr("The system cannot find the path specified")));
+  EXPECT_THAT(log, HasSubstr("DLL13: result 1603: the function returned zero"));
+  EXPECT_THAT(log, HasSubstr("DLL14: result 0"));
+  EXPECT_THAT(log, testing::Not(HasSubstr("DLL14: GetLastError")));
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // and the result the installer gets back with what the properties, boxes and log then hold.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ std::string Arith(const std::string& body) { return Section(FixturePath("zelk_ar
 std::string Wide(const std::string& body) { return Section(FixturePath("zelk_wide.dll"), body); }
 std::string Stack(const std::string& body) { return Section(FixturePath("zelk_stack.dll"), body); }
 std::string Cdecl(const std::string& body) { return Section(FixturePath("zelk_cdecl.dll"), body); }
+std::string Data(const std::string& body) { return Section(FixturePath("zelk_data.dll"), body); }
+std::string Text(const std::string& body) { return Section(FixturePath("zelk_text.dll"), body); }
+std::string Kernel(const std::string& body) { return Section("kernel32.dll", body); }
 // A system function that answers a Windows error code: 0 for success.
 std::string Registry(const std::string& body) { return Section("advapi32.dll", body); }
 
@@ -324,6 +329,176 @@ TEST_F(CallKeys, WideValuesInTheLog) {
   EXPECT_THAT(Log(), Contains("DLL1: Arg0: in WSTRING ********** from [WIDEIN]"));
   EXPECT_THAT(Log(), Contains("DLL1: property WIDEOUT = **********"));
   for (const std::string& line : Log()) EXPECT_THAT(line, Not(HasSubstr("\xCE\xA9"))) << line;
+}
+
+// GUID arguments: the 16 bytes the function reads are the structure of the registry form,
+// and what it writes comes back in upper-case registry form.
+TEST_F(CallKeys, GuidArguments) {
+  session.SetProperty("GIN", "{00112233-4455-6677-8899-aabbccddeeff}");
+  session.SetProperty("GIO", "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+  session.SetProperty("GBAD", "{00112233-4455-6677-8899-AABBCCDDEEF}");
+  RunTable({
+      {"in from a literal", Data("Func=GuidMatches\r\nArg0=in, \"{00112233-4455-6677-8899-AABBCCDDEEFF}\", GUID\r\n"), 0,
+       {}, nullptr},
+      {"in from a property in lower case", Data("Func=GuidMatches\r\nArg0=in, [GIN], GUID\r\n"), 0, {}, nullptr},
+      {"Data1 as the function reads it",
+       Data("Func=GuidData1\r\nReturn=[D1], NUMBER\r\nArg0=in, #{7FFFFFFE-0000-0000-0000-000000000000}#, GUID\r\n"), 0,
+       {{"D1", "2147483646"}}, nullptr},
+      {"another GUID does not match", Data("Func=GuidMatches\r\nArg0=in, \"{00112233-4455-6677-8899-AABBCCDDEEFE}\", GUID\r\n"),
+       kFailed, {}, nullptr},
+      {"out", Data("Func=WriteGuid\r\nArg0=out, [GOUT], GUID\r\n"), 0,
+       {{"GOUT", "{01234567-89AB-CDEF-FEDC-BA9876543210}"}}, nullptr},
+      {"inout", Data("Func=NextGuid\r\nArg0=inout, [GIO], GUID\r\n"), 0,
+       {{"GIO", "{00112234-4455-6677-8899-AABBCCDDEE00}"}}, nullptr},
+      {"a malformed literal: not called", Data("Func=WriteGuid\r\nArg0=in, {00112233-4455-6677-8899-AABBCCDDEEFF}, GUID\r\n"),
+       kFailed, {}, "Unrecogonizable token '{00112233-4455-6677-8899-AABBCCDDEEFF}' in DLL_.ini file."},
+      {"a malformed property", Data("Func=NextGuid\r\nArg0=inout, [GBAD], GUID\r\n"), kFailed,
+       {{"GBAD", "{00112233-4455-6677-8899-AABBCCDDEEF}"}},
+       "Unrecogonizable token '[GBAD] = {00112233-4455-6677-8899-AABBCCDDEEF}' in DLL_.ini file."},
+      {"out on a literal", Data("Func=WriteGuid\r\nArg0=out, \"{00112233-4455-6677-8899-AABBCCDDEEFF}\", GUID\r\n"), kFailed,
+       {}, "Argument '\"{00112233-4455-6677-8899-AABBCCDDEEFF}\"' has an \"out\" direction, but it is not a property."},
+      {"a seventeenth byte faults at the guard page: nothing written back",
+       Data("Func=GuidOverrun\r\nArg0=out, [GOVER], GUID\r\n"), kFailed, {{"GOVER", ""}},
+       "The DLL being called encountered a problem. "},
+  });
+  EXPECT_THAT(Log(), Contains("DLL1: Arg0: inout GUID {00112233-4455-6677-8899-AABBCCDDEEFF} from [GIO]"));
+  EXPECT_THAT(Log(), Contains("DLL1: property GOUT = \"{01234567-89AB-CDEF-FEDC-BA9876543210}\""));
+}
+
+// A hidden property's GUID is neither logged nor named by the failure.
+TEST_F(CallKeys, AHiddenGuidStaysOutOfTheLogAndTheBox) {
+  session.SetProperty("MsiHiddenProperties", "GSECRET;GSECRETBAD");
+  session.SetProperty("GSECRET", "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+  session.SetProperty("GSECRETBAD", "{secret-value}");
+  RunTable({
+      {"hidden, well formed", Data("Func=GuidMatches\r\nArg0=in, [GSECRET], GUID\r\n"), 0, {}, nullptr},
+      {"hidden, malformed", Data("Func=GuidMatches\r\nArg0=in, [GSECRETBAD], GUID\r\n"), kFailed, {},
+       "Unrecogonizable token '[GSECRETBAD]' in DLL_.ini file."},
+  });
+  EXPECT_THAT(Log(), Contains("DLL1: Arg0: in GUID ********** from [GSECRET]"));
+  for (const std::string& line : Log()) {
+    EXPECT_THAT(line, Not(HasSubstr("AABBCCDDEEFF"))) << line;
+    EXPECT_THAT(line, Not(HasSubstr("secret-value"))) << line;
+  }
+}
+
+// The fourth field sizes a text buffer: a system function fills a long one, and the guard
+// page stands at its end.
+TEST_F(CallKeys, TextBuffersOfAnotherSize) {
+  const std::string longValue(20000, 'v');
+  ASSERT_TRUE(SetEnvironmentVariableA("ZELK_LONG_VALUE", longValue.c_str()));
+  session.SetProperty("LONGIN", std::string(4095, 'i').c_str());
+  auto environment = [](const char* type) {
+    return Kernel(std::string("Func=GetEnvironmentVariableA\r\nReturn=[ENVLEN], NUMBER\r\n"
+                              "Arg0=in, \"ZELK_LONG_VALUE\", STRING\r\nArg1=out, [ENVVAL], ") + type +
+                  "\r\nArg2=in, 32768, NUMBER\r\n");
+  };
+  RunTable({
+      {"32768 characters hold the value", environment("STRING, 32768"), 0, {{"ENVLEN", "20000"}, {"ENVVAL", longValue.c_str()}},
+       nullptr},
+      {"a property of 4095 in a buffer of 4096", Arith("Func=Echo\r\nArg0=in, [LONGIN], STRING,4096\r\n"), 0, {}, nullptr},
+      {"the default 1024 refuses it", Arith("Func=Echo\r\nArg0=in, [LONGIN], STRING\r\n"), kFailed, {},
+       "Failed to retrieve value of the property 'LONGIN' from the MSI package."},
+      {"4096 characters filled, no terminator", Text("Func=FillText\r\nArg0=out, [FILLED], STRING, 4096\r\nArg1=in, 4096, NUMBER\r\n"),
+       0, {{"FILLED", std::string(4095, 'x').c_str()}}, nullptr},
+      {"one more faults at the guard page", Text("Func=FillText\r\nArg0=out, [FILLED2], STRING, 4096\r\nArg1=in, 4097, NUMBER\r\n"),
+       kFailed, {{"FILLED2", ""}}, "The DLL being called encountered a problem. "},
+      {"wide, 8 units filled", Wide("Func=WideFill\r\nArg0=out, [WFILLED], WSTRING, 8\r\nArg1=in, 8, NUMBER\r\n"), 0,
+       {{"WFILLED", "WWWWWWW"}}, nullptr},
+      {"wide, a ninth faults", Wide("Func=WideFill\r\nArg0=out, [WFILLED2], WSTRING, 8\r\nArg1=in, 9, NUMBER\r\n"), kFailed,
+       {{"WFILLED2", ""}}, "The DLL being called encountered a problem. "},
+      {"too small a size", Arith("Func=Echo\r\nArg0=in, \"x\", STRING, 1\r\n"), kFailed, {},
+       "Unrecogonizable token '1' in DLL_.ini file."},
+      {"too large a size", Arith("Func=Echo\r\nArg0=in, \"x\", WSTRING, 1048577\r\n"), kFailed, {},
+       "Unrecogonizable token '1048577' in DLL_.ini file."},
+      {"a size on a number", Arith("Func=Echo\r\nArg0=in, 5, NUMBER, 16\r\n"), kFailed, {},
+       "Unrecognizable data type 'NUMBER,'."},
+  });
+  EXPECT_THAT(Log(), Contains(HasSubstr("DLL1: Arg1: out STRING, 32768 \"\" from [ENVVAL]")));
+  SetEnvironmentVariableA("ZELK_LONG_VALUE", nullptr);
+}
+
+// LastError: the thread's last error after the call goes to the property as unsigned
+// decimal, also when the action then fails; a failing result logs it with the system's text.
+TEST_F(CallKeys, LastErrorKey) {
+  RunTable({
+      {"a failing BOOL call", Data("LastError=[LE1]\r\nFunc=FailWithError\r\nArg0=in, 2, NUMBER\r\n"), kFailed, {{"LE1", "2"}},
+       nullptr},
+      {"a succeeding one that set it", Data("LastError=[LE2]\r\nFunc=SucceedWithError\r\nArg0=in, 183, NUMBER\r\n"), 0,
+       {{"LE2", "183"}}, nullptr},
+      {"all 32 bits, unsigned", Data("LastError=[LE3]\r\nFunc=SucceedWithError\r\nArg0=in, 0xC0000005, NUMBER\r\n"), 0,
+       {{"LE3", "3221225477"}}, nullptr},
+      {"a function that sets none gives 0", Data("LastError=[LE4]\r\nFunc=LeaveError\r\nSuccess=any\r\n"), 0, {{"LE4", "0"}},
+       nullptr},
+      {"a system function's own", Kernel("LastError=[LE5]\r\nFunc=GetFileAttributesA\r\nSuccess=any\r\n"
+                                         "Arg0=in, \"C:\\zelk-no-such-folder\\f.txt\", STRING\r\n"),
+       0, {{"LE5", "3"}}, nullptr},
+      {"an empty entry asks for nothing", Data("LastError=\r\nFunc=SucceedWithError\r\nArg0=in, 5, NUMBER\r\n"), 0, {}, nullptr},
+      {"not a property: nothing is called", Data("LastError=LE6\r\nFunc=FailWithError\r\nArg0=in, 2, NUMBER\r\n"), kFailed,
+       {{"LE6", ""}}, "Unrecogonizable token 'LE6' in DLL_.ini file."},
+      {"a fault writes nothing back", Data("LastError=[LE7]\r\nFunc=GuidOverrun\r\nArg0=out, [G7], GUID\r\n"), kFailed,
+       {{"LE7", ""}}, "The DLL being called encountered a problem. "},
+  });
+}
+
+TEST_F(CallKeys, AFailingResultLogsTheLastErrorWithTheSystemsText) {
+  auto lastErrorLines = [&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : Log())
+      if (line.find("GetLastError") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+  const struct {
+    const char* name;
+    std::string staged;
+    UINT result;
+    const char* line;  // nullptr: no such line
+    std::vector<const char*> texts;  // one of them follows the line (Wine and Windows word it otherwise)
+  } cases[] = {
+      {"without the key", Data("Func=FailWithError\r\nArg0=in, 2, NUMBER\r\n"), kFailed, "DLL1: GetLastError 2 (0x00000002): ",
+       {"File not found", "The system cannot find the file specified"}},
+      {"with the key", Data("LastError=[LEK]\r\nFunc=FailWithError\r\nArg0=in, 5, NUMBER\r\n"), kFailed,
+       "DLL1: GetLastError 5 (0x00000005): ", {"Access denied", "Access is denied"}},
+      {"a last error of 0 is said too", Data("Func=LeaveError\r\n"), kFailed, "DLL1: GetLastError 0 (0x00000000): ", {""}},
+      {"Success=zero keeps its code line", Data("Success=zero\r\nFunc=SucceedWithError\r\nArg0=in, 87, NUMBER\r\n"), kFailed,
+       "DLL1: GetLastError 87 (0x00000057): ", {""}},
+      {"a result that lets the action succeed logs none", Data("Func=SucceedWithError\r\nArg0=in, 2, NUMBER\r\n"), 0, nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    installer.infoMessages.clear();
+    EXPECT_THAT(Run(c.staged), Eq(c.result)) << c.name;
+    if (!c.line) {
+      EXPECT_THAT(lastErrorLines(), IsEmpty()) << c.name;
+      continue;
+    }
+    ASSERT_THAT(lastErrorLines(), ElementsAre(StartsWith(c.line))) << c.name;
+    const std::string line = lastErrorLines()[0];
+    bool worded = false;
+    for (const char* text : c.texts) worded = worded || line.find(text) != std::string::npos;
+    EXPECT_TRUE(worded) << c.name << ": " << line;
+    EXPECT_GT(line.size(), std::strlen(c.line)) << c.name << ": the system's text (or that it has none) follows";
+    // It comes right before the result line, which stays as it was.
+    const std::vector<std::string> log = Log();
+    auto at = std::find(log.begin(), log.end(), line);
+    ASSERT_NE(at + 1, log.end());
+    EXPECT_THAT(*(at + 1), StartsWith("DLL1: result 1603: ")) << c.name;
+  }
+  EXPECT_THAT(Log(), Not(Contains(HasSubstr("GetLastError"))));
+  installer.infoMessages.clear();
+  ASSERT_THAT(Run(Data("Success=zero\r\nFunc=SucceedWithError\r\nArg0=in, 87, NUMBER\r\n")), Eq(kFailed));
+  EXPECT_THAT(Log(), Contains(StartsWith("DLL1: result 1603: Success=zero, but the function returned 1 (0x00000001): ")));
+}
+
+// A last error bound for a hidden property reaches the log neither as a number nor as text.
+TEST_F(CallKeys, AHiddenLastErrorPropertyKeepsItOutOfTheLog) {
+  session.SetProperty("MsiHiddenProperties", "LEHIDDEN");
+  ASSERT_THAT(Run(Data("LastError=[LEHIDDEN]\r\nFunc=FailWithError\r\nArg0=in, 5, NUMBER\r\n")), Eq(kFailed));
+  EXPECT_THAT(session.Property("LEHIDDEN"), Eq("5"));
+  EXPECT_THAT(Log(), Contains("DLL1: GetLastError **********"));
+  for (const std::string& line : Log()) {
+    EXPECT_THAT(line, Not(HasSubstr("GetLastError 5"))) << line;
+    EXPECT_THAT(line, Not(AnyOf(HasSubstr("Access denied"), HasSubstr("Access is denied")))) << line;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ else()
   zelk_add_test_module(zelk_faults ${CMAKE_CURRENT_LIST_DIR}/Faults.cpp)
 endif()
 zelk_add_test_module(zelk_wide ${CMAKE_CURRENT_LIST_DIR}/Wide.c)
+zelk_add_test_module(zelk_data ${CMAKE_CURRENT_LIST_DIR}/Data.c)
 zelk_add_test_module(zelk_cdecl ${CMAKE_CURRENT_LIST_DIR}/Cdecl.c)
 # A module and the module it needs; the needed one lives apart from every other fixture.
 zelk_add_test_module(zelk_dependency ${CMAKE_CURRENT_LIST_DIR}/Dependency.c)
