@@ -113,7 +113,7 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
   std::size_t units = 0;
   // In the module's order: the type first, its buffer size, then the direction, then the value.
   if (!IsTypeWord(fields.typeName.c_str(), code) || (fields.hasUnits && !TakesBufferUnits(code))) {
-    if (!ReportPunctuation(c, section, key, entry, fields.hasUnits ? 3 : 2))
+    if (!ReportPunctuation(c, section, key, entry, 2))
       c.AtKey(Severity::kError, "unknown-type", section, key,
               "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.typeName.c_str()) +
                   " (entries read 'direction, value, TYPE'; only STRING and WSTRING take a buffer size after a "
