@@ -30,5 +30,6 @@ if [ "${ZELK_CI_INSTALL:-0}" = 1 ]; then
     echo "an action failed (install.log)" >&2
     exit 1
   fi
-  wine msiexec /x example.msi /qn || true
+  (cd "$out" && wine msiexec /x example.msi /qn) || echo "the removal failed" >&2
+  wineserver -w
 fi

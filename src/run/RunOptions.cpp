@@ -16,14 +16,17 @@ int ActionNumberOf(const std::string& exportName) {
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
+  // --version wherever it stands, whatever else the line holds: nothing is run.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      options.version = true;
+      return true;
+    }
+  }
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (std::strcmp(argument, "--version") == 0) {
-      // Whatever else the line holds: nothing is run.
-      options.version = true;
-      return true;
-    } else if (std::strcmp(argument, "--deferred") == 0) {
+    if (std::strcmp(argument, "--deferred") == 0) {
       options.deferred = true;
     } else if (argument[0] == '-' && argument[1] == '-') {
       error = std::string("unknown option ") + argument;

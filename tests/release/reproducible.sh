@@ -65,6 +65,14 @@ for image in Zelk.dll Zelk64.dll tools/x86/zelk-check.exe tools/x86/zelk-run.exe
 done
 "$top/tools/linux-x86_64/zelk-check" --version | grep -qx "zelk-check $version (x64)" ||
   fail "the native zelk-check does not say its version"
+# The archive as an author takes it: the sample CI job builds, checks and installs the example
+# package with it.
+if ! ZELK="$top" ZELK_CI_INSTALL=1 WINEPREFIX="$work/ci-prefix" bash "$top/examples/ci/build-package.sh" \
+     "$work/ci-package" >"$work/ci.log" 2>&1; then
+  tail -20 "$work/ci.log" >&2
+  fail "the sample CI job failed with the archive"
+fi
+grep -qx "ZelkStartup: Zelk $version (x86)" "$work/ci.log" || fail "the sample CI job's installation did not run Zelk $version"
 # No folder of either build shows in any file.
 if grep -rlF -e "$work" -e "checkout-first" -e "checkout-second" "$top"; then fail "build paths in the files above"; fi
 
