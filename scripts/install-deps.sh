@@ -15,6 +15,7 @@ packages=(
   libmsi-dev libglib2.0-dev pkg-config
   python3
   locales
+  zip unzip osslsigncode openssl
 )
 
 missing=()

@@ -29,6 +29,10 @@ ctest --test-dir build/windows64 -j "$jobs" -LE long --output-on-failure --timeo
 echo "== Zelk.dll beside Zelk64.dll: the same exports at the same ordinals"
 bash tests/front/compare-dll-exports.sh build/windows/Zelk.dll build/windows64/Zelk64.dll
 
+echo "== Signing: scripts/sign.sh with a throw-away certificate (the 32-bit tree's images)"
+bash tests/release/signing.sh
+# The reproducibility test (two whole release builds) runs apart: bash tests/release/reproducible.sh
+
 echo "== Native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -47,5 +51,5 @@ left_out="$(cat build/windows/test-folders-left-out.txt 2>/dev/null || echo '(un
 echo "Windows test folders left out: ${left_out:-none}"
 left_out64="$(cat build/windows64/test-folders-left-out.txt 2>/dev/null || echo '(unknown: no record)')"
 echo "x64 test folders left out: ${left_out64:-none}"
-# The export comparison is one more.
-echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) + 1 )) passed, 0 failed"
+# The export comparison and the signing test are two more.
+echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) + 2 )) passed, 0 failed"

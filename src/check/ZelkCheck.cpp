@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CheckRun.h"
+#include "base/ZelkVersion.h"
 #include "Report.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int kExitFindings = 1;
 constexpr int kExitUnreadable = 2;
 
 const char kUsage[] =
-    "usage: zelk-check [--ini FILE] [--module-dir DIR] [--code-page N] [--werror] [--format=text|json] "
+    "usage: zelk-check [--version] [--ini FILE] [--module-dir DIR] [--code-page N] [--werror] [--format=text|json] "
     "[PACKAGE.msi]\n"
     "  checks the Zelk actions of a package and its description file (Dll_.ini) before the package ships.\n"
     "  --ini FILE        check this description file instead of the package's Dll_.ini row\n"
@@ -28,6 +29,7 @@ const char kUsage[] =
     "  --code-page N     read the description file as a machine of ANSI code page N would\n"
     "  --werror          warnings count as errors for the exit status\n"
     "  --format=json     one JSON document instead of compiler-style lines\n"
+    "  --version         print the version of this checker and stop\n"
     "exit status: 0 no errors, 1 errors (warnings too with --werror), 2 the package or file cannot be read\n";
 
 int Usage(const char* problem) {
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
     bool missing = false;
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
+      return kExitClean;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("zelk-check %s (%s)\n", kZelkVersion, kZelkWidth);
       return kExitClean;
     } else if (std::strcmp(argv[i], "--werror") == 0) {
       werror = true;

@@ -16,6 +16,13 @@ int ActionNumberOf(const std::string& exportName) {
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
+  // --version wherever it stands, whatever else the line holds: nothing is run.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      options.version = true;
+      return true;
+    }
+  }
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];

@@ -3,8 +3,9 @@
 #include <utility>
 #include <vector>
 
-// The command line of zelk-run: PACKAGE.msi DLLn [--deferred] [NAME=VALUE ...].
+// The command line of zelk-run: PACKAGE.msi DLLn [--deferred] [NAME=VALUE ...], or --version.
 struct RunOptions {
+  bool version = false;   // print the version and run nothing
   std::string package;
   int actionNumber = -1;  // n of DLLn
   bool deferred = false;  // run as from the installation script

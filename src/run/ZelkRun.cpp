@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "base/ZelkVersion.h"
 #include "run/ActionRun.h"
 #include "run/RunOptions.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zelk-run PACKAGE.msi DLLn [--deferred] [NAME=VALUE ...]\n"
+    "       zelk-run --version\n"
     "  runs ZelkStartup, the action DLLn and ZelkCleanup of the package in this process\n"
     "  (nothing is installed), prints their log lines and the properties the action writes\n"
     "  back, and exits with the action's result (0 or 1603; 2 when it could not be run).\n"
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
   if (!ParseRunOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "zelk-run: %s\n%s", error.c_str(), kUsage);
     return kRunNotStarted;
+  }
+  if (options.version) {
+    std::printf("zelk-run %s (%s)\n", kZelkVersion, kZelkWidth);
+    return 0;
   }
   try {
     return RunOneAction(options);

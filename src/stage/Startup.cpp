@@ -10,6 +10,7 @@
 #include "stage/SessionDescription.h"
 #include "stage/StartupSteps.h"
 #include "base/ZelkException.h"
+#include "base/ZelkVersion.h"
 #include "installer/BinaryTempFile.h"
 #include "installer/LeftBehindCopies.h"
 
@@ -49,6 +50,9 @@ UINT Stage(MSIHANDLE session) {
 
 UINT RunStartup(MSIHANDLE session) {
   ActionLog log(session, "ZelkStartup");
+  // Which build ran, for whoever reads the log of a shipped package: start-up runs once per
+  // installation.
+  ActionLog::Write("Zelk %s (%s)", kZelkVersion, kZelkWidth);
   try {
     return Stage(session);
   } catch (const CZelkException& failure) {

@@ -690,9 +690,11 @@ def tool_problems(checker, work, zelk, module, greeter, example):
         os.makedirs(target)
         for name in ("Dll_.ini", "example.wxs"):
             shutil.copy(os.path.join(example, name), target)
+        shutil.copy(os.path.join(example, os.pardir, "wix", "zelk.wxi"), target)
         shutil.copy(zelk, os.path.join(target, "Zelk.dll"))
         shutil.copy(greeter, os.path.join(target, "greeter.dll"))
-        subprocess.run(["wixl", "-o", "example.msi", "example.wxs"], cwd=target, check=True,
+        subprocess.run(["wixl", "-D", "ZelkDir=.", "-D", "ZelkIni=Dll_.ini", "-o", "example.msi", "example.wxs"],
+                       cwd=target, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         status, out, _ = run(["--werror", "example.msi"], target)
         if status != 0 or "0 error(s), 0 warning(s)" not in out:

@@ -2,11 +2,13 @@
 // tells, and no value of a hidden property anywhere in it.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "PackageRun.h"
+#include "base/ZelkVersion.h"
 
 using testing::AllOf;
 using testing::Contains;
@@ -35,6 +37,11 @@ TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
   const std::string staged = run.TempFolder() + "DLL_" + run.ProductCode() + ".ini";
 
   auto startup = ZelkLines(log, "ZelkStartup");
+  // Which build ran, first and once: start-up runs once per installation.
+  const std::string build = std::string("ZelkStartup: Zelk ") + ZELK_VERSION_TEXT + (sizeof(void*) == 8 ? " (x64)" : " (x86)");
+  ASSERT_FALSE(startup.empty());
+  EXPECT_THAT(startup.front(), testing::Eq(build));
+  EXPECT_THAT(std::count(startup.begin(), startup.end(), build), testing::Eq(1));
   EXPECT_THAT(startup, Contains("ZelkStartup: staged description file " + staged));
   EXPECT_THAT(startup, Contains(StartsWith("ZelkStartup: debugger settings copy ")));
   EXPECT_THAT(startup, Contains("ZelkStartup: result 0"));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "PackageRun.h"
+#include "base/ZelkVersion.h"
 #include "support/ByWordWidth.h"
 #include "support/TestSession.h"
 
@@ -114,4 +115,35 @@ TEST(ExamplePackage, ItsActionsRunAndWriteTheirProperties) {
     EXPECT_THAT(LoggedFailures(log), IsEmpty());
     EXPECT_THAT(run.TempFiles(), IsEmpty()) << "clean-up leaves nothing behind";
   }
+}
+
+namespace {
+
+const std::string kIncludePackage = "include\\package\\include_package.msi";
+
+}  // namespace
+
+// A package that takes Zelk from wix/zelk.wxi, as an author writes one: the include's Binary
+// rows carry the module of the tree's width and the author's description file, start-up and
+// clean-up frame the author's immediate action and the one in the installation script, and
+// they run at the removal too, which leaves no staged file behind.
+TEST(IncludedZelk, ThePackagesActionsRunAtInstallationAndRemoval) {
+  PackageRun run(kIncludePackage);
+  EXPECT_THAT(PackageTemplate(FixturePath(kIncludePackage)), HasSubstr(ByWordWidth<std::string>("Intel;", "x64;")));
+  ASSERT_EQ(run.Install(), 0u);
+  const std::string log = run.Log();
+  // The module of the tree's width ran: its start-up names its build.
+  EXPECT_THAT(log, HasSubstr(std::string("ZelkStartup: Zelk ") + ZELK_VERSION_TEXT +
+                             ByWordWidth<std::string>(" (x86)", " (x64)")));
+  EXPECT_THAT(log, HasSubstr("ZelkStartup: result 0"));
+  EXPECT_EQ(LoggedProperty(log, "SUM"), "42");
+  EXPECT_THAT(log, HasSubstr("DLL0: result 0"));
+  EXPECT_THAT(log, HasSubstr("DLL1: source BinaryDefered"));
+  EXPECT_THAT(log, HasSubstr("DLL1: AddNumbers returned 42 (0x0000002A)"));
+  EXPECT_THAT(log, HasSubstr("DLL1: result 0"));
+  EXPECT_THAT(log, HasSubstr("ZelkCleanup: deleted " + run.TempFolder() + "DLL_" + run.ProductCode() + ".ini"));
+  EXPECT_THAT(LoggedFailures(log), IsEmpty());
+
+  run.Uninstall();
+  for (const std::string& name : run.TempFiles()) EXPECT_TRUE(IsDebuggerSettingsCopy(name)) << name;
 }

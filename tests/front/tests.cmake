@@ -26,3 +26,12 @@ else()
 endif()
 add_test(NAME zelk_dll_shape
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-dll-shape.sh $<TARGET_FILE:Zelk> ${zelk_dll_arch})
+
+# The version resource of every image of the tree and the tools' --version.
+zelk_add_gtest(version_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/VersionResourceTest.cpp
+  DEPENDS Zelk zelk-run zelk-check)
+string(REPLACE "/" "\\\\" zelk_tree_dir_wine "Z:${CMAKE_BINARY_DIR}")
+target_compile_definitions(version_tests PRIVATE "ZELK_TREE_DIR=\"${zelk_tree_dir_wine}\""
+                           "ZELK_DLL_FILE=\"${ZELK_DLL_NAME}.dll\"")
+target_link_libraries(version_tests PRIVATE version)

@@ -59,4 +59,28 @@ TEST(RunOptions, ReadsPackageActionSwitchAndProperties) {
   }
 }
 
+// --version asks for the version only: whatever else the line holds, even words that would
+// make it unusable, is not read.
+TEST(RunOptions, VersionStandsForTheWholeLine) {
+  const std::vector<std::vector<const char*>> lines = {
+      {"--version"},
+      {"p.msi", "DLL0", "--version"},
+      {"--version", "p.msi", "DLL1001", "--now"},
+      {"p.msi", "DLL1", "--now", "NOVALUE", "--version"},
+  };
+  for (const auto& line : lines) {
+    std::vector<const char*> argv{"zelk-run"};
+    argv.insert(argv.end(), line.begin(), line.end());
+    RunOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    EXPECT_TRUE(options.version);
+  }
+  RunOptions plain;
+  std::string error;
+  const char* argv[] = {"zelk-run", "p.msi", "DLL0"};
+  ASSERT_TRUE(ParseRunOptions(3, argv, plain, error));
+  EXPECT_FALSE(plain.version);
+}
+
 }  // namespace

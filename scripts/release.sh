@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds a release of the checked-out commit from a clean copy of it and writes
+# dist/zelk-VERSION.zip and dist/zelk-VERSION.tar.gz (ZELK_DIST_DIR names another folder).
+# Two runs on the same commit give the same bytes, in any folder and at any time: the images
+# carry no time stamps and no build paths, and the archives list their files in one order
+# with the commit's time as every file's date.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dist="${ZELK_DIST_DIR:-$root/dist}"
+jobs="${ZELK_JOBS:-$(nproc)}"
+
+if [ "$(id -u)" = 0 ]; then
+  bash "$root/scripts/install-deps.sh"
+fi
+
+commit="$(git -C "$root" rev-parse HEAD)"
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+  echo "release: the work tree has changes that are not committed; the release is built from $commit without them" >&2
+fi
+export SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct "$commit")"
+export TZ=UTC LC_ALL=C
+umask 022
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/zelk-release.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+src="$work/src"
+mkdir -p "$src"
+git -C "$root" archive --format=tar "$commit" | tar -x -C "$src"
+
+version="$(sed -n 's/^project(Zelk VERSION \([0-9][0-9.]*\).*/\1/p' "$src/CMakeLists.txt")"
+[ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
+name="zelk-$version"
+echo "== Zelk $version from $commit"
+
+for arch in x86 x64; do
+  echo "== Windows build ($arch)"
+  ZELK_ARCH=$arch ZELK_BUILD_DIR="$work/build/$arch" ZELK_CMAKE_ARGS="-DZELK_BUILD_TESTS=OFF" \
+    bash "$src/scripts/build-windows.sh" -j "$jobs" >"$work/build-$arch.log" 2>&1 ||
+    { tail -40 "$work/build-$arch.log" >&2; exit 1; }
+done
+echo "== Native zelk-check"
+cmake -S "$src" -B "$work/build/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELK_NATIVE_TOOLS_ONLY=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-s >/dev/null
+cmake --build "$work/build/native" -j "$jobs" --target zelk-check >"$work/build-native.log" 2>&1 ||
+  { tail -40 "$work/build-native.log" >&2; exit 1; }
+
+echo "== Archive $name"
+stage="$work/stage/$name"
+mkdir -p "$stage/tools/x86" "$stage/tools/x64" "$stage/tools/linux-x86_64" "$stage/examples/module"
+# Zelk.dll, Zelk64.dll and the include files in one folder: that folder is ZelkDir, and wixl's -I.
+cp "$work/build/x86/Zelk.dll" "$work/build/x64/Zelk64.dll" "$src/wix/zelk.wxi" "$src/wix/zelk-v4.wxs" "$stage/"
+cp "$work/build/x86/zelk-check.exe" "$work/build/x86/zelk-run.exe" "$stage/tools/x86/"
+cp "$work/build/x64/zelk-check.exe" "$work/build/x64/zelk-run.exe" "$stage/tools/x64/"
+cp "$work/build/native/zelk-check" "$stage/tools/linux-x86_64/"
+cp "$src/examples/Dll_.ini" "$src/examples/example.wxs" "$stage/examples/"
+cp "$src/examples/module/Greeter.cpp" "$stage/examples/module/"
+if [ -d "$src/examples/ci" ]; then
+  cp -r "$src/examples/ci" "$stage/examples/ci"
+fi
+cp "$src/README.md" "$src/LICENSE" "$src/CHANGELOG.md" "$stage/"
+
+# Fixed modes and dates; SHA256SUMS over every other file, in name order.
+find "$stage" -type d -exec chmod 0755 {} +
+find "$stage" -type f -exec chmod 0644 {} +
+chmod 0755 "$stage/tools/linux-x86_64/zelk-check"
+(cd "$stage" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs -d '\n' sha256sum >SHA256SUMS)
+chmod 0644 "$stage/SHA256SUMS"
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+mkdir -p "$dist"
+rm -f "$dist/$name.zip" "$dist/$name.tar.gz"
+(cd "$work/stage" && find "$name" -print | sort | zip -X -q -@ "$work/$name.zip")
+tar -C "$work/stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+  --format=gnu -cf - "$name" | gzip -n -9 >"$work/$name.tar.gz"
+mv "$work/$name.zip" "$work/$name.tar.gz" "$dist/"
+(cd "$dist" && sha256sum "$name.zip" "$name.tar.gz")
+echo "release: wrote $dist/$name.zip and $dist/$name.tar.gz"
