@@ -85,7 +85,7 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   call.moduleIsTemporaryCopy = moduleSource.IsTemporaryCopy();
   ActionLog::Write("source %s: module %s%s", SplitSourceEntry(source.c_str()).kind.c_str(),
                    moduleSource.ModulePath(),
-                   moduleSource.IsDeferred() ? " (run from the installation script)" : "");
+                   handover.InScript() ? " (run from the installation script)" : "");
 
   ValueText value;
   call.functionName = entries.Read("Func", value);
@@ -113,8 +113,9 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   }
 
   int resultFailsAction = call.Invoke();
-  // An action run from the installation script has no properties to write to.
-  if (!moduleSource.IsDeferred()) call.WriteBack();
+  // An action run from the installation script (rollback and commit ones too) has no
+  // properties to write to.
+  if (!handover.InScript()) call.WriteBack();
   if (resultFailsAction == 1) {
     // Why a failing call failed, in the system's words: also when LastError is not asked for.
     ActionLog::Write("%s", call.LastErrorText().c_str());

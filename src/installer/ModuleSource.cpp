@@ -38,8 +38,6 @@ CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* 
 
 void CModuleSource::Resolve(MSIHANDLE session, const char* source, const char* module, const CIniFile* staged,
                             const char* stagedPath) {
-  deferred_ = Installer().GetMode(session, MSIRUNMODE_SCHEDULED) != FALSE;
-
   SourceEntry entry = SplitSourceEntry(source);
   if (entry.kind == "Local") {
     modulePath_.Assign(module);

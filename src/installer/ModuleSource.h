@@ -9,8 +9,9 @@
 
 class CIniFile;
 
-// The module file of one action, resolved from its Source and Module entries, and whether
-// the action runs from the installation script. Raises CZelkException (kinds 0, 8, 11, 12).
+// The module file of one action, resolved from its Source and Module entries. Asks the
+// installer nothing about the run mode: whether the action runs from the installation script
+// is the action's log's to ask, once. Raises CZelkException (kinds 0, 8, 11, 12).
 class CModuleSource {
  public:
   // An "Installed" source without a database takes the component and product code from the
@@ -22,7 +23,6 @@ class CModuleSource {
   CModuleSource& operator=(const CModuleSource&) = delete;
 
   const char* ModulePath() const { return modulePath_.c_str(); }
-  bool IsDeferred() const { return deferred_; }
   // The temporary copy this source owns, or null.
   const CBinaryTempFile* TemporaryCopy() const { return copy_.get(); }
   // A copy from the package's Binary table in a temporary folder, made now or by start-up.
@@ -38,6 +38,5 @@ class CModuleSource {
   ValueText modulePath_;
   std::unique_ptr<CBinaryTempFile> copy_;
   Sha256Digest copyDigest_{};
-  bool deferred_ = false;
   bool temporaryCopy_ = false;
 };

@@ -5,13 +5,22 @@
 #include "base/FileSystemApi.h"
 #include "base/InstallerApi.h"
 
-void GetStagedFileName(MSIHANDLE session, ValueText& name) {
-  // An unreadable product code leaves its part of the name empty.
-  ValueText productCode;
+void ReadProductCode(MSIHANDLE session, ValueText& productCode) {
+  // An unreadable product code reads as empty.
+  productCode.Clear();
   DWORD size = static_cast<DWORD>(productCode.Capacity());
   Installer().GetProperty(session, "ProductCode", productCode.data(), &size);
   productCode.Terminate();
-  std::snprintf(name.data(), name.Capacity(), "DLL_%s.ini", productCode.c_str());
+}
+
+void StagedFileNameOf(const char* productCode, ValueText& name) {
+  std::snprintf(name.data(), name.Capacity(), "DLL_%s.ini", productCode);
+}
+
+void GetStagedFileName(MSIHANDLE session, ValueText& name) {
+  ValueText productCode;
+  ReadProductCode(session, productCode);
+  StagedFileNameOf(productCode.c_str(), name);
 }
 
 bool MakeTempPath(const char* name, ValueText& path) {

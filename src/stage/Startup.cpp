@@ -24,8 +24,13 @@ UINT Stage(MSIHANDLE session) {
   // Copies that earlier installations could not delete are free by now, unless their
   // process still runs.
   DeleteLeftBehindCopies();
+  // The product code names the staged file and goes into it: read once.
+  StartupFacts facts;
+  ValueText productCode;
+  ReadProductCode(session, productCode);
+  facts.productCode = productCode.c_str();
   ValueText stagedName;
-  GetStagedFileName(session, stagedName);
+  StagedFileNameOf(productCode.c_str(), stagedName);
   // A staged file that is still there is that of an installation that failed before its
   // clean-up: the debugger settings copy it names goes before the file is replaced.
   ValueText earlierStaged;
@@ -35,7 +40,7 @@ UINT Stage(MSIHANDLE session) {
   ActionLog::Write("staged description file %s", description.Path());
   // What start-up hands on is taken from the package and from what it did, never read back
   // from the staged file, which another process of the user may change meanwhile.
-  StartupFacts facts;
+  facts.stagedPath = description.Path();
   ReadDescription(session, facts);
   RecordInstalledComponents(session, facts);
   StageDebuggerSettings(session, facts);

@@ -25,7 +25,8 @@ struct SectionNameLess {
 // between start-up's writing and reading it.
 struct StartupFacts {
   CIniFile description;  // the package's description row, parsed in memory
-  std::string productCode;
+  std::string productCode;  // read once, before the steps
+  std::string stagedPath;   // the staged file start-up made
   std::map<std::string, std::string> componentOfFile;  // file key -> component id
   std::map<std::string, AheadCopy, SectionNameLess> copies;  // section -> the copy its Source names
   std::string debuggerWindow;  // the DbgWnd setting of the package's debugger settings row

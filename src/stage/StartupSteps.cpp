@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kInScriptBit = 0x400;  // deferred, rollback and commit actions
-constexpr DWORD kProductCodeSize = 255;
 
 void ReadEntry(const CIniFile& ini, const char* section, const char* key, ValueText& value) {
   ini.GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
@@ -33,12 +32,6 @@ void ReadField(MSIHANDLE record, ValueText& value) {
   DWORD size = static_cast<DWORD>(value.Capacity());
   Installer().RecordGetString(record, 1, value.data(), &size);
   value.Terminate();
-}
-
-bool StagedPath(MSIHANDLE session, ValueText& path) {
-  ValueText name;
-  GetStagedFileName(session, name);
-  return MakeTempPath(name.c_str(), path);
 }
 
 // Clean-up removes only files inside the temporary folder, where start-up puts its copies:
@@ -111,8 +104,6 @@ void ReadDescription(MSIHANDLE session, StartupFacts& facts) {
 }
 
 void RecordInstalledComponents(MSIHANDLE session, StartupFacts& facts) {
-  ValueText stagedPath;
-  StagedPath(session, stagedPath);
   OwnedMsiHandle database(Installer().GetActiveDatabase(session));
   const CIniFile& ini = facts.description;
   std::vector<const char*> sections;
@@ -144,24 +135,19 @@ void RecordInstalledComponents(MSIHANDLE session, StartupFacts& facts) {
     componentOfFile[fileKey] = componentId.c_str();
   }
 
-  ProfileEntryBatch entries(stagedPath.c_str());
+  ProfileEntryBatch entries(facts.stagedPath.c_str());
   for (const auto& entry : componentOfFile) {
     entries.Set(kSectionFileComponent, entry.first.c_str(), entry.second.c_str());
     ActionLog::Write("installed file %s belongs to component %s", entry.first.c_str(),
                      entry.second.empty() ? "(no id)" : entry.second.c_str());
   }
 
-  ValueText productCode;
-  DWORD size = kProductCodeSize;
-  Installer().GetProperty(session, "ProductCode", productCode.data(), &size);
-  productCode.Terminate();
-  entries.Set(kSectionProductCode, kKeyProductCode, productCode.c_str());
+  entries.Set(kSectionProductCode, kKeyProductCode, facts.productCode.c_str());
   facts.componentOfFile = componentOfFile;
-  facts.productCode = productCode.c_str();
   // The staged file that start-up has just made cannot be changed: actions would find it
   // without what they need.
   if (!entries.Write()) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
-  ActionLog::Write("product code %s", productCode.c_str());
+  ActionLog::Write("product code %s", facts.productCode.c_str());
 }
 
 void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
@@ -178,8 +164,7 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
     facts.debuggerWindow = window.c_str();
   }
   // The staged file's path first: a copy that no entry names would stay for good.
-  ValueText stagedPath;
-  if (!StagedPath(session, stagedPath)) return;
+  if (facts.stagedPath.empty()) return;
   ValueText folder;
   DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
   if (length == 0 || length >= folder.Capacity()) return;
@@ -199,7 +184,7 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
                      copyPath.c_str());
     return;
   }
-  ProfileEntryBatch entries(stagedPath.c_str());
+  ProfileEntryBatch entries(facts.stagedPath.c_str());
   entries.Set(kSectionDebugger, kKeyDebuggerSettings, copyPath.c_str());
   if (!entries.Write()) {
     // Neither clean-up nor the next start-up would find it.

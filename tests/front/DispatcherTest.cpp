@@ -177,16 +177,23 @@ TEST_F(Dispatcher, ExportReadsTheSectionOfItsNumberInAnyCase) {
 // in CustomActionData, and writes nothing back.
 std::string RecordOf(const std::string& description) { return HandoverRecordText(description); }
 
+// Rollback actions too: the installer answers "scheduled" only for deferred ones.
 TEST_F(Dispatcher, ActionFromTheInstallationScriptWritesNothingBack) {
-  ForwardingInstaller installer;
-  installer.scheduled = true;
   const std::string sections[] = {
       LocalSection("Func=Fill\r\nReturn=[R6], NUMBER\r\nArg0=out, [T6], STRING\r\nArg1=out, [C6], POINTER\r\n"),
       LocalSection("Func=Zero\r\nReturn=[R7], NUMBER\r\n")};
   const UINT results[] = {0, 1603};
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", RecordOf(sections[i]).c_str()), Eq(0u));
-    EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(results[i])) << i;
+  for (bool rollback : {false, true}) {
+    ForwardingInstaller installer;
+    installer.scheduled = !rollback;
+    installer.rollback = rollback;
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", RecordOf(sections[i]).c_str()), Eq(0u));
+      EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(results[i])) << i << " rollback " << rollback;
+      EXPECT_THAT(installer.infoMessages,
+                  testing::Contains("DLL1: source Local: module " + kModule + " (run from the installation script)"))
+          << i << " rollback " << rollback;
+    }
   }
   MsiSetPropertyA(session.Handle(), "CustomActionData", "");
   for (const char* name : {"R6", "T6", "C6", "R7"}) EXPECT_THAT(session.Property(name), Eq("")) << name;

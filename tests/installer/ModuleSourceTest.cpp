@@ -76,7 +76,6 @@ TEST_F(ModuleSourceTest, LocalAndDeferredCopyNameTheirPaths) {
   for (const PathCase& c : cases) {
     CModuleSource source(session.Handle(), c.source, c.module, staged.c_str());
     EXPECT_THAT(std::string(source.ModulePath()), Eq(c.path)) << c.source;
-    EXPECT_FALSE(source.IsDeferred()) << c.source;
     EXPECT_THAT(source.TemporaryCopy(), Eq(nullptr)) << c.source;
   }
 }
@@ -91,7 +90,6 @@ TEST_F(ModuleSourceTest, BinaryModuleIsAUniqueCopyThatGoesWithTheSource) {
     EXPECT_THAT(FolderOf(path), Eq(TempFolder()));
     EXPECT_THAT(FileNameOf(path), StartsWith("_vn"));
     EXPECT_THAT(ReadFileBytes(path), Eq(ReadFileBytes(FixturePath("installer-big.bin"))));
-    EXPECT_FALSE(source.IsDeferred());
   }
   EXPECT_FALSE(FileExists(path));
 
@@ -127,7 +125,6 @@ TEST_F(ModuleSourceTest, InstalledModuleLiesInItsDirectorysTargetFolder) {
   CModuleSource module(session.Handle(), "Installed,ModuleFile", "module.dll", staged.c_str());
   EXPECT_THAT(std::string(module.ModulePath()), Eq(installDir + "module.dll"));
   EXPECT_THAT(module.TemporaryCopy(), Eq(nullptr));
-  EXPECT_FALSE(module.IsDeferred());
 
   // The Module value is taken as the file's name, whatever the File row says.
   CModuleSource plugin(session.Handle(), "Installed, PluginFile", "other name.dll", staged.c_str());
@@ -220,17 +217,25 @@ class DeferredModuleSourceTest : public ModuleSourceTest {
   InstallerProbe installer;
 };
 
-TEST_F(DeferredModuleSourceTest, DeferredFlagIsSetForEveryKind) {
+TEST_F(DeferredModuleSourceTest, EveryKindResolvesWithoutADatabase) {
   installer.playComponentPath = true;
   installer.componentPath = "C:\\Installed\\module.dll";
   std::string staged = WriteStaged("ModuleFile", kModuleComponentId);
-  for (const char* entry : {"Local", "BinaryDefered,C:\\Temp\\calc.dll", "Installed,ModuleFile"}) {
-    CModuleSource source(session.Handle(), entry, "module.dll", staged.c_str());
-    EXPECT_TRUE(source.IsDeferred()) << entry;
+  const struct {
+    const char* entry;
+    const char* path;
+  } cases[] = {{"Local", "module.dll"},
+               {"BinaryDefered,C:\\Temp\\calc.dll", "C:\\Temp\\calc.dll"},
+               {"Installed,ModuleFile", "C:\\Installed\\module.dll"}};
+  for (const auto& c : cases) {
+    CModuleSource source(session.Handle(), c.entry, "module.dll", staged.c_str());
+    EXPECT_THAT(std::string(source.ModulePath()), Eq(c.path)) << c.entry;
   }
 }
 
-TEST_F(DeferredModuleSourceTest, RunModeIsAskedFirstForEveryKind) {
+// Whether the action runs from the script is asked once per action, by its log: the source
+// asks the installer no run mode of its own, for any kind.
+TEST_F(DeferredModuleSourceTest, AsksNoRunMode) {
   std::string staged = WriteStaged("ModuleFile", kModuleComponentId);
   for (const char* entry : {"Local", "BinaryDefered,C:\\x.dll", "Binary,BigRow", "Installed,ModuleFile",
                             "Unknown,x", ""}) {
@@ -239,8 +244,8 @@ TEST_F(DeferredModuleSourceTest, RunModeIsAskedFirstForEveryKind) {
       CModuleSource source(session.Handle(), entry, "module.dll", staged.c_str());
     } catch (const CZelkException&) {
     }
-    ASSERT_THAT(installer.calls, testing::Not(IsEmpty())) << entry;
-    EXPECT_THAT(installer.calls.front(), Eq("GetMode " + std::to_string(MSIRUNMODE_SCHEDULED))) << entry;
+    for (const std::string& call : installer.calls)
+      EXPECT_THAT(call, testing::Not(testing::StartsWith("GetMode"))) << entry;
   }
 }
 

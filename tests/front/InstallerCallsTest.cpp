@@ -1,0 +1,184 @@
+#include <gmock/gmock.h>
+
+#include <map>
+#include <string>
+
+#include "base/ModuleState.h"
+#include "front/Dispatcher.h"
+#include "stage/Startup.h"
+#include "support/CountingInstaller.h"
+#include "support/ForwardingInstaller.h"
+#include "support/RecordingWindowing.h"
+#include "support/ServedDescription.h"
+#include "support/StagedFileFixture.h"
+#include "support/TestFiles.h"
+#include "support/TestSession.h"
+
+// What every kind of action asks the installer, call by call. Under msiexec each call is a
+// round trip to the installer's process (about a millisecond under Wine, many times the
+// module's own work), so these tables are what users wait for: a call that appears here
+// without the table being changed on purpose fails the test.
+namespace {
+
+using testing::ContainerEq;
+using testing::Eq;
+using testing::IsEmpty;
+using Calls = std::map<std::string, int>;
+
+const std::string kModule = FixturePath("zelk_front_module.dll");
+// The module's size in 10240-byte pieces, and the read that finds the end.
+const int kBinaryStreamReads = static_cast<int>(ReadFileBytes(kModule).size() / 10240 + 1 +
+                                                (ReadFileBytes(kModule).size() % 10240 ? 1 : 0));
+
+// In- and out-arguments and a Return: a property read, two property writes.
+const std::string kCall =
+    "Func=Fill\r\nReturn=[CALLS_R], NUMBER\r\nArg0=out, [CALLS_T], STRING\r\nArg1=in, [SIX], POINTER\r\n";
+
+// What every immediate action asks, whatever its call: the hidden-property list its log masks
+// by, whether it runs from the script (three modes: a rollback or commit action answers FALSE
+// to SCHEDULED), start-up's description in the session, and its log in two messages (before
+// the module's code, which may never come back, and after) on one record.
+const Calls kImmediate = {
+    {"GetProperty MsiHiddenProperties", 1}, {"GetMode SCHEDULED", 1}, {"GetMode ROLLBACK", 1},
+    {"GetMode COMMIT", 1}, {"GetProperty ZelkSessionDescription", 1}, {"CreateRecord", 1},
+    {"RecordSetString 0", 2}, {"RecordSetString 1", 2}, {"ProcessMessage INFO", 2}, {"CloseHandle", 1}};
+
+Calls Plus(Calls calls, const Calls& more) {
+  for (const auto& call : more) calls[call.first] += call.second;
+  return calls;
+}
+
+class InstallerCalls : public testing::Test {
+ protected:
+  void SetUp() override { ResetSilentForTests(); }
+  void TearDown() override {
+    ResetSilentForTests();
+    RunCleanup(session.Handle());
+  }
+
+  // Start-up on the fixture package whose Dll_.ini row reads as description; its calls.
+  Calls Startup(const std::string& description) {
+    ServedDescription served(description);
+    CountingInstaller counter;
+    EXPECT_THAT(RunStartup(session.Handle()), Eq(0u)) << description;
+    return counter.calls;
+  }
+  // One immediate action, in the session start-up ran in; its calls.
+  Calls Immediate(const char* section, UINT expected = 0) {
+    CountingInstaller counter;
+    EXPECT_THAT(DispatchAction(session.Handle(), section), Eq(expected)) << section;
+    return counter.calls;
+  }
+
+  TestSession session{"front.msi"};
+  RecordingWindowing windowing;
+};
+
+TEST_F(InstallerCalls, ImmediateActionWithALocalModule) {
+  Startup("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall);
+  session.SetProperty("CALLS_R", "");
+  // The in-argument's property, the out-argument's and the Return's.
+  EXPECT_THAT(Immediate("DLL1"),
+              ContainerEq(Plus(kImmediate, {{"GetProperty SIX", 1}, {"SetProperty CALLS_T", 1}, {"SetProperty CALLS_R", 1}})));
+  EXPECT_THAT(session.Property("CALLS_R"), Eq("1"));
+  EXPECT_THAT(session.Property("CALLS_T"), Eq("filled"));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+TEST_F(InstallerCalls, ImmediateActionWithABinaryModule) {
+  Startup("[DLL1]\r\nSource=Binary, FrontModule\r\n" + kCall);
+  // The copy of the Binary row: the database, one query with its parameter record, the
+  // stream in pieces of 10240 bytes (the module has 78 KB at most), and the handles closed.
+  EXPECT_THAT(Immediate("DLL1"),
+              ContainerEq(Plus(kImmediate, {{"GetProperty SIX", 1},
+                                            {"SetProperty CALLS_T", 1},
+                                            {"SetProperty CALLS_R", 1},
+                                            {"GetActiveDatabase", 1},
+                                            {"OpenView Binary", 1},
+                                            {"CreateRecord", 1},
+                                            {"RecordSetString 1", 1},
+                                            {"ViewExecute", 1},
+                                            {"ViewFetch", 1},
+                                            {"RecordReadStream", kBinaryStreamReads},
+                                            {"CloseHandle", 4}})));
+  EXPECT_THAT(session.Property("CALLS_R"), Eq("1"));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
+  // DLL3 is the target of in-script rows of the package: start-up hands it its record.
+  Startup("[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\nReturn=[CALLS_R], NUMBER\r\n"
+          "Arg0=in, 3, NUMBER\r\nArg1=in, [CustomActionData], NUMBER\r\n");
+  const std::string record = session.Property("DeferredThree");
+  ForwardingInstaller script;
+  script.scheduled = true;
+  script.noDatabase = true;
+  session.SetProperty("CustomActionData", record.c_str());
+  Calls calls;
+  {
+    CountingInstaller counter;
+    EXPECT_THAT(DispatchAction(session.Handle(), "DLL3"), Eq(0u));
+    calls = counter.calls;
+  }
+  session.SetProperty("CustomActionData", "");
+  // The mode once (SCHEDULED answers), the record, the hidden-property list, the log; the
+  // record's own CustomActionData reference is answered in the process.
+  EXPECT_THAT(calls, ContainerEq(Calls{{"GetProperty MsiHiddenProperties", 1},
+                                       {"GetMode SCHEDULED", 1},
+                                       {"GetProperty CustomActionData", 1},
+                                       {"CreateRecord", 1},
+                                       {"RecordSetString 0", 2},
+                                       {"RecordSetString 1", 2},
+                                       {"ProcessMessage INFO", 2},
+                                       {"CloseHandle", 1}}));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+// Start-up asks the same for one immediate section as for two; what an in-script section
+// adds is its copy ahead of time and the hand-over record of each row that targets it.
+TEST_F(InstallerCalls, StartupAndCleanup) {
+  const std::string local = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall;
+  const Calls immediateOnly = {
+      {"GetProperty MsiHiddenProperties", 1}, {"GetMode SCHEDULED", 1}, {"GetMode ROLLBACK", 1},
+      {"GetMode COMMIT", 1}, {"GetProperty ProductCode", 1}, {"GetActiveDatabase", 5},
+      {"OpenView Binary", 4}, {"OpenView CustomAction", 1}, {"CreateRecord", 5},
+      {"RecordSetString 0", 1}, {"RecordSetString 1", 5}, {"ViewExecute", 5},
+      {"ViewFetch", 9}, {"RecordGetInteger 2", 4}, {"RecordGetString 3", 3},
+      {"RecordReadStream", 8}, {"SetProperty ZelkSessionDescription", 1}, {"ProcessMessage INFO", 1},
+      {"CloseHandle", 23}};
+  EXPECT_THAT(Startup(local), ContainerEq(immediateOnly));
+  EXPECT_THAT(Startup(local + "[DLL2]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall),
+              ContainerEq(immediateOnly));
+  EXPECT_THAT(Startup(local + "[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"),
+              ContainerEq(Plus(immediateOnly, {{"GetActiveDatabase", 3},
+                                               {"OpenView Binary", 2},
+                                               {"OpenView CustomAction", 3},
+                                               {"OpenView Property", 2},
+                                               {"CreateRecord", 7},
+                                               {"RecordSetString 1", 7},
+                                               {"ViewExecute", 7},
+                                               {"ViewFetch", 9},
+                                               {"RecordGetInteger 2", 2},
+                                               {"RecordGetString 1", 2},
+                                               {"RecordReadStream", 18},
+                                               {"GetProperty DeferredThree", 1},
+                                               {"GetProperty DeferredThreeAgain", 1},
+                                               {"SetProperty DeferredThree", 1},
+                                               {"SetProperty DeferredThreeAgain", 1},
+                                               {"CloseHandle", 21}})));
+  CountingInstaller counter;
+  EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+  EXPECT_THAT(counter.calls, ContainerEq(Calls{{"GetProperty MsiHiddenProperties", 1},
+                                               {"GetMode SCHEDULED", 1},
+                                               {"GetMode ROLLBACK", 1},
+                                               {"GetMode COMMIT", 1},
+                                               {"SetProperty ZelkSessionDescription", 1},
+                                               {"GetProperty ProductCode", 1},
+                                               {"CreateRecord", 1},
+                                               {"RecordSetString 0", 1},
+                                               {"RecordSetString 1", 1},
+                                               {"ProcessMessage INFO", 1},
+                                               {"CloseHandle", 1}}));
+}
+
+}  // namespace
