@@ -135,7 +135,8 @@ TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
 }
 
 // Start-up asks the same for one immediate section as for two; what an in-script section
-// adds is its copy ahead of time and the hand-over record of each row that targets it.
+// adds is its copy ahead of time for each row that targets it (read in pieces of the module's
+// size, which differs by width) and the hand-over record of each.
 TEST_F(InstallerCalls, StartupAndCleanup) {
   const std::string local = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall;
   const Calls immediateOnly = {
@@ -160,7 +161,7 @@ TEST_F(InstallerCalls, StartupAndCleanup) {
                                                {"ViewFetch", 9},
                                                {"RecordGetInteger 2", 2},
                                                {"RecordGetString 1", 2},
-                                               {"RecordReadStream", 18},
+                                               {"RecordReadStream", 2 * kBinaryStreamReads},
                                                {"GetProperty DeferredThree", 1},
                                                {"GetProperty DeferredThreeAgain", 1},
                                                {"SetProperty DeferredThree", 1},
