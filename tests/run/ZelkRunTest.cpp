@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "PackageRun.h"
 #include "ToolRun.h"
 #include "base/SystemMessageText.h"
 #include "support/TestSession.h"
@@ -293,6 +294,27 @@ TEST(ZelkRun, ALineItCannotRunSaysWhyAndAnswersTwo) {
     EXPECT_THAT(run.errors, HasSubstr(c.second)) << c.first;
     EXPECT_THAT(run.output, IsEmpty()) << c.first;
     EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.first;
+  }
+}
+
+// With the product installed, the installer would hand a package opened by path over as its
+// cached copy: zelk-run runs the file it is given, and says which file that is.
+TEST(ZelkRun, RunsTheFileItIsGivenWhileTheProductIsInstalled) {
+  PackageRun installed("run_installed_first.msi");
+  ASSERT_EQ(installed.Install(), 0u) << installed.Log();
+  struct VariantCase {
+    const char* package;
+    const char* quotient;  // DIVIDEND of this variant / 6
+  };
+  const VariantCase cases[] = {{"run_installed_second.msi", "QUOTIENT=10"}, {"run_installed_first.msi", "QUOTIENT=7"}};
+  for (const VariantCase& c : cases) {
+    const std::string path = FixturePath(c.package);
+    ToolRun run = RunZelkRun("\"" + path + "\" DLL0");
+    EXPECT_EQ(run.exitCode, 0u) << c.package << "\n" << run.errors;
+    ASSERT_FALSE(run.output.empty()) << c.package;
+    EXPECT_EQ(run.output.front(), "zelk-run: opened " + path) << c.package;
+    EXPECT_EQ(run.output.back(), c.quotient) << c.package << ": " << testing::PrintToString(run.output);
+    EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.package;
   }
 }
 
