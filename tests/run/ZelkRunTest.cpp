@@ -242,8 +242,8 @@ TEST(ZelkRun, TheLogSaysWhyAModuleCannotBeLoaded) {
     // the end all the same.
     bool copyStaysMapped = false;
   };
-  const std::string importMissing =
-      ": the file is there, so a module that it imports (or one that those import) was not found";
+  // Named from the module's import table, each import looked for as the loader would.
+  const std::string importMissing = ": the file is there, but the module that it imports, zelk_dependency.dll, was not found";
   const LoadCase cases[] = {
       // A Binary module runs from a temporary copy.
       {"DLL9", {"DLL9: cannot load module ", "\\_vn", ".tmp: system error 126" + moduleNotFound + importMissing},
