@@ -318,4 +318,15 @@ TEST(ZelkRun, RunsTheFileItIsGivenWhileTheProductIsInstalled) {
   }
 }
 
+// Most packages carry no debugger settings row: start-up says so in one plain line, not as a
+// failed extraction.
+TEST(ZelkRun, APackageWithoutDebuggerSettingsSaysTheOfferIsOff) {
+  ToolRun run = RunZelkRun(kExample + " DLL3");
+  ASSERT_EQ(run.exitCode, 0u) << run.errors;
+  EXPECT_THAT(run.output, Contains("ZelkStartup: no debugger settings row VNMsiDbgINI in the package: the debugger "
+                                   "offer is off"));
+  EXPECT_THAT(run.output, Not(Contains(HasSubstr("VNMsiDbgINI (error"))));
+  EXPECT_THAT(run.output, Not(Contains(HasSubstr("Failed to extract"))));
+}
+
 }  // namespace
