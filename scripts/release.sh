@@ -58,6 +58,8 @@ if [ -d "$src/examples/ci" ]; then
   cp -r "$src/examples/ci" "$stage/examples/ci"
 fi
 cp "$src/README.md" "$src/LICENSE" "$src/CHANGELOG.md" "$stage/"
+mkdir -p "$stage/docs"
+cp "$src/docs/REFERENCE.md" "$stage/docs/"
 
 # Fixed modes and dates; SHA256SUMS over every other file, in name order.
 find "$stage" -type d -exec chmod 0755 {} +

@@ -1,5 +1,7 @@
 #include "call/FunctionCall.h"
 
+#include <algorithm>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +95,19 @@ void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, 
                    type.c_str(), shown.c_str(), value);
 }
 
+// The entry pattern ends a value at the first comma or apostrophe, so a literal holding one
+// leaves the rest of it to be read as the type: the log says why, where the type word alone
+// would only puzzle ("unknown type 'Inc.'").
+void LogValuePunctuation(const char* entry, long patternCommas) {
+  const char* why = nullptr;
+  if (std::strchr(entry, '\'')) why = "an apostrophe";
+  else if (std::count(entry, entry + std::strlen(entry), ',') > patternCommas) why = "more commas than its pattern";
+  if (!why) return;
+  ActionLog::Write("%s: the entry holds %s: values cannot hold an apostrophe or a comma (a value ends at the first "
+                   "of them, and the rest is read as the type); pass such a text through a property",
+                   entry, why);
+}
+
 }  // namespace
 
 CFunctionCall::CFunctionCall(MSIHANDLE session) : session_(session) {
@@ -113,7 +128,10 @@ void CFunctionCall::SetReturn(const char* entry) {
   returnProperty_.assign(fields.property.c_str() + 1, fields.property.Length() - 2);
 
   auto type = typeTable_.find(fields.type.c_str());
-  if (type == typeTable_.end()) throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
+  if (type == typeTable_.end()) {
+    LogValuePunctuation(entry, 1);
+    throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
+  }
   returnType_ = type->second;
 }
 
@@ -131,8 +149,11 @@ void CFunctionCall::AddArgument(const char* entry) {
   // Only the text types take a fourth field; any other word with a comma names no type, as
   // it never did, and is named whole.
   auto type = typeTable_.find(fields.typeName.c_str());
-  if (type == typeTable_.end() || (fields.hasUnits && !TakesBufferUnits(type->second)))
+  if (type == typeTable_.end() || (fields.hasUnits && !TakesBufferUnits(type->second))) {
+    // A text type's buffer size adds a comma of its own.
+    LogValuePunctuation(entry, type != typeTable_.end() && TakesBufferUnits(type->second) ? 3 : 2);
     throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
+  }
   // The buffer size, from 2 to 1,048,576 characters.
   std::size_t units = kDefaultBufferUnits;
   if (fields.hasUnits && !BufferUnitsOf(fields.units.c_str(), units)) {

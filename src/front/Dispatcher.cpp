@@ -28,6 +28,11 @@ class SectionReader {
  public:
   SectionReader(const CIniFile& ini, const char* section) : ini_(ini), section_(section) {}
 
+  bool Exists() const {
+    char names[2];
+    return ini_.GetString(section_, nullptr, "", names, sizeof names);
+  }
+
   const char* Read(const char* key, ValueText& value) const {
     ini_.GetString(section_, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
     return value.c_str();
@@ -37,6 +42,21 @@ class SectionReader {
   const CIniFile& ini_;
   const char* section_;
 };
+
+// Every entry of a missing section reads as empty, and the action then fails on the first
+// one it needs (its source): the log says first what is missing, and where it was looked for.
+void LogMissingSection(MSIHANDLE session, const char* section, bool inScript, ValueText& stagedPath) {
+  if (inScript) {
+    ActionLog::Write("no section [%s] in the description of the hand-over record", section);
+    return;
+  }
+  if (stagedPath.Empty()) {
+    ValueText stagedName;
+    GetStagedFileName(session, stagedName);
+    MakeTempPath(stagedName.c_str(), stagedPath);
+  }
+  ActionLog::Write("no section [%s] in %s", section, stagedPath.c_str());
+}
 
 UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   // An action of the installation script reads its description from the hand-over record
@@ -67,6 +87,7 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   }
   const CIniFile& ini = handover.InScript() ? handover.Description() : stagedFile;
   SectionReader entries(ini, section);
+  if (!entries.Exists()) LogMissingSection(session, section, handover.InScript(), stagedPath);
 
   ValueText silent;
   if (std::strcmp(entries.Read("Silent", silent), "Yes") == 0) SetSilent();

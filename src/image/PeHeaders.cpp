@@ -76,6 +76,10 @@ PeStatus ReadPeHeaders(const ImageBytes& image, PeHeaders& headers) {
         !Read32(image, optional + exportAt + 4, headers.exportSize))
       return PeStatus::kMalformed;
   }
+  // The import directory is entry 1.
+  const std::uint32_t importAt = exportAt + 8;
+  if (directoryCount >= 2 && optionalSize >= importAt + 8 && !Read32(image, optional + importAt, headers.importRva))
+    return PeStatus::kMalformed;
   // Last, so that the headers are all read for a reader that wants to say why.
   if (headers.sectionCount > kMaxSectionCount) return PeStatus::kTooManySections;
   return PeStatus::kOk;

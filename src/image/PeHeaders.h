@@ -14,6 +14,7 @@ struct PeHeaders {
   std::uint32_t sizeOfImage = 0;
   std::uint32_t exportRva = 0;      // 0: no export directory
   std::uint32_t exportSize = 0;
+  std::uint32_t importRva = 0;      // 0: imports nothing
 };
 
 enum class PeStatus {

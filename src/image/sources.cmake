@@ -3,5 +3,6 @@ set(IMAGE_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/ImageBytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PeExports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PeHeaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PeImports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/X86ReturnScan.cpp)
 set(IMAGE_WINDOWS)

@@ -24,8 +24,16 @@ std::string Cause(const ModuleLoadError& failure, std::uint16_t processMachine) 
     return "the file is a module for " + MachineName(failure.machine) + ", and this process runs " +
            MachineName(processMachine) + " code";
   // The loader answers the same code for a missing file and for a missing import.
-  if (failure.code == kErrorModuleNotFound)
+  if (failure.code != kErrorModuleNotFound) return std::string();
+  if (!failure.importsRead)
     return "the file is there, so a module that it imports (or one that those import) was not found";
+  if (failure.importsNotFound.empty())
+    return "the file is there and each module that it imports is found, so one that those import was not found";
+  std::string names;
+  for (const std::string& name : failure.importsNotFound) names += (names.empty() ? "" : ", ") + name;
+  return failure.importsNotFound.size() == 1
+             ? "the file is there, but the module that it imports, " + names + ", was not found"
+             : "the file is there, but the modules that it imports, " + names + ", were not found";
   return std::string();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Why a module did not load: the system's error code, and whether a file stands at the
 // path (then what is missing is a module it needs, or it cannot run on this system).
@@ -9,6 +10,10 @@ struct ModuleLoadError {
   bool fileFound = false;
   bool fileRead = false;      // its first page could be read
   std::uint16_t machine = 0;  // the PE machine field there; 0 when it holds no PE headers
+  // For a file that is there and still "not found" (126): whether its import table was read,
+  // and the imported modules that the loader's search for them did not find.
+  bool importsRead = false;
+  std::vector<std::string> importsNotFound;
 };
 
 // Why a module could not be loaded, for the log: the system's code and text, and what the

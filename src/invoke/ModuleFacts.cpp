@@ -5,10 +5,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/FileSystemApi.h"
 #include "image/ImageBytes.h"
 #include "image/PeExports.h"
+#include "image/PeHeaders.h"
+#include "image/PeImports.h"
 #include "invoke/FaultGuard.h"
 
 namespace {
@@ -97,4 +100,26 @@ bool ReadModuleFileMachine(const char* path, std::uint16_t& machine) {
   PeHeaders headers;
   if (ReadPeHeaders(MemoryImageBytes(page, read), headers) == PeStatus::kOk) machine = headers.machine;
   return true;
+}
+
+bool ReadModuleFileImports(const char* path, std::vector<std::string>& names) {
+  names.clear();
+  // Larger than any module a package carries: a file beyond it is not read at all.
+  constexpr DWORD kMaxModuleFileSize = 64u << 20;
+  OwnedFile file(FileSystem().OpenForReading(path));
+  if (!file.IsOpen()) return false;
+  const DWORD size = FileSystem().FileSize(file.Get());
+  if (size == INVALID_FILE_SIZE || size > kMaxModuleFileSize) return false;
+  // Only the log's words depend on it: memory that cannot be had leaves them as they were.
+  std::vector<unsigned char> bytes;
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  DWORD read = 0;
+  if (size && (!FileSystem().ReadBytes(file.Get(), bytes.data(), size, &read) || read != size)) return false;
+  PeFileBytes image(bytes.data(), bytes.size());
+  PeHeaders headers;
+  return ReadPeHeaders(image, headers) == PeStatus::kOk && ReadPeImportNames(image, headers, names) == PeStatus::kOk;
 }

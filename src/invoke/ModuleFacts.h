@@ -14,3 +14,6 @@ std::string ModuleOffsetText(std::uintptr_t address);
 // Reads the PE machine field of the module file at path from its first page (0 when it
 // holds no PE headers there); false when the file cannot be read.
 bool ReadModuleFileMachine(const char* path, std::uint16_t& machine);
+// The names of the modules that the module file at path imports from (read from the file,
+// never loaded); false when it cannot be read or its import directory is malformed.
+bool ReadModuleFileImports(const char* path, std::vector<std::string>& names);

@@ -1,10 +1,14 @@
 #include <windows.h>
 #include <malloc.h>
 
+#include <string>
+#include <vector>
+
 #include "base/ActionLog.h"
 #include "invoke/GuardedCall.h"
 #include "invoke/InvokePlatform.h"
 #include "invoke/ModuleFacts.h"
+#include "invoke/ModuleSearch.h"
 
 namespace {
 
@@ -86,6 +90,26 @@ CallOutcome OutcomeOf(const GuardedCallResult& guarded, CallConvention conventio
   return outcome;
 }
 
+// Whether the loader, loading the module at modulePath by plan, finds the module it imports
+// as name: one already loaded, or a file in the folders of that search (the module's own
+// folder only where the plan searches it), mapped as data, so that no code of it runs.
+bool DependencyFound(const char* name, const char* modulePath, const ModuleLoadPlan& plan) {
+  if (GetModuleHandleA(name)) return true;
+  if (plan.flags & kSearchDllLoadDir) {
+    std::string beside(modulePath);
+    const std::size_t slash = beside.find_last_of("\\/");
+    beside = (slash == std::string::npos ? std::string() : beside.substr(0, slash + 1)) + name;
+    const DWORD attributes = GetFileAttributesA(beside.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  }
+  const DWORD asData = LOAD_LIBRARY_AS_DATAFILE;
+  HMODULE found = plan.withSearchFlags ? LoadLibraryExA(name, nullptr, asData | (plan.flags & ~kSearchDllLoadDir))
+                                       : LoadLibraryExA(name, nullptr, asData);
+  if (!found) return false;
+  FreeLibrary(found);
+  return true;
+}
+
 class WindowsInvokePlatform final : public InvokePlatform {
  public:
   ModuleHandle FindLoadedModule(const char* fileName) override {
@@ -103,6 +127,12 @@ class WindowsInvokePlatform final : public InvokePlatform {
     DWORD attributes = IsFullPath(path) ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
     error.fileFound = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (error.fileFound) error.fileRead = ReadModuleFileMachine(path, error.machine);
+    if (error.fileFound && error.code == ERROR_MOD_NOT_FOUND) {
+      std::vector<std::string> imports;
+      error.importsRead = ReadModuleFileImports(path, imports);
+      for (const std::string& name : imports)
+        if (!DependencyFound(name.c_str(), path, plan)) error.importsNotFound.push_back(name);
+    }
     return nullptr;
   }
 

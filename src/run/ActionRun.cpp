@@ -190,13 +190,21 @@ int RunOneAction(const RunOptions& options) {
   int result = kRunNotStarted;
   {
     ConsoleLog console;
+    MsiHandleOwner database;
     MsiHandleOwner session;
     const std::string package = FullPath(options.package);
-    UINT answer = MsiOpenPackageExA(package.c_str(), MSIOPENPACKAGEFLAGS_IGNOREMACHINESTATE, session.Receive());
+    // Opened by path, the package of an installed product is the installer's cached copy;
+    // opened from a database handle, it is the file named here.
+    UINT answer = MsiOpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, database.Receive());
+    if (answer == ERROR_SUCCESS) {
+      const std::string handle = "#" + std::to_string(database.Get());
+      answer = MsiOpenPackageExA(handle.c_str(), MSIOPENPACKAGEFLAGS_IGNOREMACHINESTATE, session.Receive());
+    }
     if (answer != ERROR_SUCCESS) {
       std::fprintf(stderr, "zelk-run: package %s cannot be opened (installer error %u)\n", package.c_str(), answer);
       return kRunNotStarted;
     }
+    Note("opened %s", package.c_str());
     result = RunInSession(session.Get(), options);
   }
   // After the session: the installer lets go of nothing of ours before.

@@ -155,7 +155,8 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
   // What an in-script action may use of the settings, from the package itself: the copy is the
   // user's to change.
   std::string settingsBytes;
-  if (ReadBinaryRow(database.Get(), kDebuggerSettingsRow, settingsBytes) == ERROR_SUCCESS) {
+  const UINT settingsRead = ReadBinaryRow(database.Get(), kDebuggerSettingsRow, settingsBytes);
+  if (settingsRead == ERROR_SUCCESS) {
     CIniFile settings;
     settings.LoadBytes(settingsBytes);
     ValueText window;
@@ -173,9 +174,12 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
   copyPath.Terminate();
 
   try {
-    // A package without the row leaves the copy empty; it is named all the same.
-    if (ExtractBinaryToFile(database.Get(), copyPath.c_str(), kDebuggerSettingsRow) != ERROR_SUCCESS)
-      ActionLog::Write("no debugger settings in the package (that is fine): the copy stays empty");
+    // A package without the row leaves the copy empty; it is named all the same. Most
+    // packages have none: one plain line, not the extraction's failure.
+    if (settingsRead == ERROR_NO_MORE_ITEMS)
+      ActionLog::Write("no debugger settings row %s in the package: the debugger offer is off", kDebuggerSettingsRow);
+    else if (ExtractBinaryToFile(database.Get(), copyPath.c_str(), kDebuggerSettingsRow) != ERROR_SUCCESS)
+      ActionLog::Write("debugger settings row %s could not be copied: the debugger offer is off", kDebuggerSettingsRow);
   } catch (std::int32_t) {
     // The copy could not be written: debugging by settings file is not offered in this
     // installation, which goes on without the entry.

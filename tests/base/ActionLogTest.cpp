@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -86,8 +87,8 @@ TEST_F(ActionLogLines, ModuleThatCannotLoadTellsTheSystemsReason) {
   const std::string needs = FixturePath("zelk_needs_dependency.dll");
   auto lines = RunAction("[DLL1]\r\nModule=" + needs + "\r\nSource=Local\r\nFunc=WithDependency\r\n");
   EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: cannot load module " + needs + ": system error 126 \""),
-                                    EndsWith("\": the file is there, so a module that it imports (or one that "
-                                             "those import) was not found"))));
+                                    EndsWith("\": the file is there, but the module that it imports, "
+                                             "zelk_dependency.dll, was not found"))));
   auto missing = RunAction("[DLL1]\r\nModule=" + FixturePath("zelk_no_such_module.dll") +
                            "\r\nSource=Local\r\nFunc=WithDependency\r\n");
   EXPECT_THAT(missing, Contains(AllOf(StartsWith("DLL1: cannot load module " + FixturePath("zelk_no_such_module.dll") +
@@ -154,6 +155,46 @@ TEST_F(ActionLogLines, BinaryCopyFailureIsInformationWithItsReason) {
   EXPECT_THAT(lines, Contains("DLL1: Failed to extract from the binary table: NoSuchRow (error 259) "
                               "Reason: no more items."));
   EXPECT_THAT(lines, Contains("DLL1: failed: Failed to extract file 'NoSuchRow' from the binary table."));
+}
+
+// A section that is not there: every entry reads as empty and the action fails on its source,
+// as it always did (the box keeps its kind), but the log first says what is missing and where.
+TEST_F(ActionLogLines, AMissingSectionIsNamedWithTheFileItWasLookedForIn) {
+  auto lines = RunAction("[DLL1]\r\nSource=Local\r\n", "DLL2");
+  const std::string staged = StagedFileFixture::PathFor(session.Handle());
+  const auto missing = std::find(lines.begin(), lines.end(), "DLL2: no section [DLL2] in " + staged);
+  const auto failed = std::find(lines.begin(), lines.end(), "DLL2: failed: Unknown source ''.");
+  EXPECT_NE(missing, lines.end()) << testing::PrintToString(lines);
+  EXPECT_LT(missing, failed);
+  EXPECT_THAT(windowing.boxes.size(), Eq(1u));
+  // A section that is there says nothing of the kind.
+  EXPECT_THAT(RunAction("[DLL1]\r\nSource=Local\r\n"), Not(Contains(HasSubstr("no section"))));
+}
+
+// A literal cut short by an apostrophe or a comma leaves the rest to be read as the type: the
+// log line says that values cannot hold them; a type that is merely wrong says nothing of it.
+TEST_F(ActionLogLines, ALiteralWithAnApostropheOrACommaSaysValuesCannotHoldThem) {
+  const std::string says = "values cannot hold an apostrophe or a comma";
+  const struct {
+    const char* entry;
+    const char* holds;  // nullptr: no such line
+  } cases[] = {
+      {"Arg0=in, 'O'Brien', STRING", "the entry holds an apostrophe"},
+      {"Arg0=in, \"Acme, Inc.\", STRING", "the entry holds more commas than its pattern"},
+      {"Arg0=in, \"a,b\", STRING, 64", "the entry holds more commas than its pattern"},
+      {"Return=[R], 'x'", "the entry holds an apostrophe"},
+      {"Arg0=in, 5, DWORD", nullptr},
+      {"Arg0=in, \"text\", STRING, 64", nullptr},  // a buffer size's comma is the pattern's
+  };
+  for (const auto& c : cases) {
+    auto lines = RunAction("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\nFunc=Sum2\r\n" + c.entry + "\r\n");
+    const std::string value = std::string(c.entry).substr(std::string(c.entry).find('=') + 1);
+    if (c.holds)
+      EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: " + value + ": " + c.holds + ": "), HasSubstr(says))))
+          << c.entry << testing::PrintToString(lines);
+    else
+      EXPECT_THAT(lines, Not(Contains(HasSubstr(says)))) << c.entry;
+  }
 }
 
 TEST_F(ActionLogLines, SilentFailureStillLeavesItsMessageInTheLog) {

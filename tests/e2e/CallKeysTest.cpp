@@ -122,4 +122,24 @@ TEST_F(CallKeysPackage, GuidsLongTextsAndLastErrors) {
   EXPECT_THAT(log, testing::Not(HasSubstr("DLL14: GetLastError")));
 }
 
+// The recipes of the reference, as written there, at the width of this build: each action
+// is required to succeed (a failure would end the installation), and this checks what it
+// wrote back.
+TEST_F(CallKeysPackage, TheReferencesRecipesWork) {
+  ASSERT_EQ(exitCode_, 0u);
+  auto properties = run_->Properties();
+  // The size cell comes back as the length of the name, without its terminator.
+  EXPECT_FALSE(properties["COMPUTERNAME"].empty());
+  EXPECT_EQ(properties["COMPUTERNAMESIZE"], std::to_string(properties["COMPUTERNAME"].size()));
+  EXPECT_NE(properties["COMPUTERNAMEOK"], "0");
+  // The registry value, and its size in bytes with the terminator.
+  EXPECT_EQ(properties["REGGETVALUE"], "0");
+  EXPECT_THAT(properties["PROGRAMFILES"], testing::StartsWith("C:\\Program Files"));
+  EXPECT_EQ(properties["PROGRAMFILESSIZE"], std::to_string(properties["PROGRAMFILES"].size() + 1));
+  // The key that an earlier action opened closes in this one.
+  EXPECT_EQ(properties["REGCLOSE"], "0");
+  EXPECT_EQ(properties["CLSIDHR"], "0");
+  EXPECT_EQ(properties["CLSIDOUT"], "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+}
+
 }  // namespace

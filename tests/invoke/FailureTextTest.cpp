@@ -111,6 +111,20 @@ ModuleLoadError Refused(std::uint32_t code, std::uint16_t machine) {
   return error;
 }
 
+ModuleLoadError Absent(std::uint32_t code) {
+  ModuleLoadError error;
+  error.code = code;
+  return error;
+}
+
+// Imports read from the file, and those that the loader's search did not find.
+ModuleLoadError ImportsRead(std::vector<std::string> notFound) {
+  ModuleLoadError error = Refused(126, kMachineX86);
+  error.importsRead = true;
+  error.importsNotFound = std::move(notFound);
+  return error;
+}
+
 TEST(LoadFailureText, GivesTheSystemsWordsAndWhatTheFileAdds) {
   const std::string head = "cannot load module C:\\m.dll: ";
   ModuleLoadError unreadable = Refused(193, 0);
@@ -119,8 +133,17 @@ TEST(LoadFailureText, GivesTheSystemsWordsAndWhatTheFileAdds) {
       {Refused(126, kMachineX86), "Module not found.", kMachineX86,
        "system error 126 \"Module not found.\": the file is there, so a module that it imports (or one that those "
        "import) was not found"},
+      {ImportsRead({"msvcr120.dll"}), "Module not found.", kMachineX86,
+       "system error 126 \"Module not found.\": the file is there, but the module that it imports, msvcr120.dll, "
+       "was not found"},
+      {ImportsRead({"a.dll", "b.dll"}), "", kMachineX86,
+       "system error 126: the file is there, but the modules that it imports, a.dll, b.dll, were not found"},
+      // Every direct import found: the missing one is further down.
+      {ImportsRead({}), "", kMachineX86,
+       "system error 126: the file is there and each module that it imports is found, so one that those import "
+       "was not found"},
       // No file to read: the code says all there is.
-      {ModuleLoadError{126, false}, "Module not found.", kMachineX86, "system error 126 \"Module not found.\""},
+      {Absent(126), "Module not found.", kMachineX86, "system error 126 \"Module not found.\""},
       {Refused(193, kMachineX64), "Bad EXE format for %1.", kMachineX86,
        "system error 193 \"Bad EXE format for %1.\": the file is a module for x86-64, and this process runs x86 code"},
       {Refused(193, kMachineX86), "Bad EXE format for %1.", kMachineX64,

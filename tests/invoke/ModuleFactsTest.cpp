@@ -9,11 +9,14 @@
 
 #include "image/PeImageBuilder.h"
 #include "invoke/ModuleFacts.h"
+#include "support/TestSession.h"
 
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 // An image laid out as the loader lays it out (headers at 0, the export section at its RVA),
@@ -60,6 +63,19 @@ TEST(ModuleFacts, NamesTheModuleAndOffsetOfAnAddress) {
   void* heap = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   EXPECT_THAT(ModuleOffsetText(reinterpret_cast<std::uintptr_t>(heap) + 16), IsEmpty());
   VirtualFree(heap, 0, MEM_RELEASE);
+}
+
+// The import table of a module file, read without loading it: the names the log offers when
+// the loader cannot find one of them.
+TEST(ModuleFileImports, NamesTheModulesAFileImportsFrom) {
+  std::vector<std::string> names;
+  ASSERT_TRUE(ReadModuleFileImports(FixturePath("zelk_needs_dependency.dll").c_str(), names));
+  EXPECT_THAT(names, Contains("zelk_dependency.dll"));
+  EXPECT_THAT(names, Contains(testing::MatcherCast<const std::string&>(testing::StrCaseEq("kernel32.dll"))));
+  // A file that is not there cannot be read.
+  ASSERT_TRUE(ReadModuleFileImports(FixturePath("zelk_arith.dll").c_str(), names));
+  EXPECT_THAT(names, Not(IsEmpty()));
+  EXPECT_FALSE(ReadModuleFileImports(FixturePath("no_such_module.dll").c_str(), names));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "PackageRun.h"
 #include "ToolRun.h"
 #include "base/SystemMessageText.h"
 #include "support/TestSession.h"
@@ -241,8 +242,8 @@ TEST(ZelkRun, TheLogSaysWhyAModuleCannotBeLoaded) {
     // the end all the same.
     bool copyStaysMapped = false;
   };
-  const std::string importMissing =
-      ": the file is there, so a module that it imports (or one that those import) was not found";
+  // Named from the module's import table, each import looked for as the loader would.
+  const std::string importMissing = ": the file is there, but the module that it imports, zelk_dependency.dll, was not found";
   const LoadCase cases[] = {
       // A Binary module runs from a temporary copy.
       {"DLL9", {"DLL9: cannot load module ", "\\_vn", ".tmp: system error 126" + moduleNotFound + importMissing},
@@ -294,6 +295,38 @@ TEST(ZelkRun, ALineItCannotRunSaysWhyAndAnswersTwo) {
     EXPECT_THAT(run.output, IsEmpty()) << c.first;
     EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.first;
   }
+}
+
+// With the product installed, the installer would hand a package opened by path over as its
+// cached copy: zelk-run runs the file it is given, and says which file that is.
+TEST(ZelkRun, RunsTheFileItIsGivenWhileTheProductIsInstalled) {
+  PackageRun installed("run_installed_first.msi");
+  ASSERT_EQ(installed.Install(), 0u) << installed.Log();
+  struct VariantCase {
+    const char* package;
+    const char* quotient;  // DIVIDEND of this variant / 6
+  };
+  const VariantCase cases[] = {{"run_installed_second.msi", "QUOTIENT=10"}, {"run_installed_first.msi", "QUOTIENT=7"}};
+  for (const VariantCase& c : cases) {
+    const std::string path = FixturePath(c.package);
+    ToolRun run = RunZelkRun("\"" + path + "\" DLL0");
+    EXPECT_EQ(run.exitCode, 0u) << c.package << "\n" << run.errors;
+    ASSERT_FALSE(run.output.empty()) << c.package;
+    EXPECT_EQ(run.output.front(), "zelk-run: opened " + path) << c.package;
+    EXPECT_EQ(run.output.back(), c.quotient) << c.package << ": " << testing::PrintToString(run.output);
+    EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.package;
+  }
+}
+
+// Most packages carry no debugger settings row: start-up says so in one plain line, not as a
+// failed extraction.
+TEST(ZelkRun, APackageWithoutDebuggerSettingsSaysTheOfferIsOff) {
+  ToolRun run = RunZelkRun(kExample + " DLL3");
+  ASSERT_EQ(run.exitCode, 0u) << run.errors;
+  EXPECT_THAT(run.output, Contains("ZelkStartup: no debugger settings row VNMsiDbgINI in the package: the debugger "
+                                   "offer is off"));
+  EXPECT_THAT(run.output, Not(Contains(HasSubstr("VNMsiDbgINI (error"))));
+  EXPECT_THAT(run.output, Not(Contains(HasSubstr("Failed to extract"))));
 }
 
 }  // namespace

@@ -34,15 +34,45 @@ add_custom_command(
   COMMENT "Building package run_failing.msi")
 add_custom_target(run_failing_package ALL DEPENDS ${ZELK_FIXTURE_DIR}/run_failing.msi)
 
+# Two variants of one product, for zelk-run beside an installed copy: the first is installed,
+# the second differs in a property only.
+string(UUID RUN_INSTALLED_PRODUCT_CODE NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "product-run_installed"
+       TYPE SHA1 UPPER)
+string(UUID RUN_INSTALLED_UPGRADE_CODE NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "upgrade-run_installed"
+       TYPE SHA1 UPPER)
+string(UUID RUN_INSTALLED_COMPONENT NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "component-run_installed"
+       TYPE SHA1 UPPER)
+set(RUN_INSTALLED_PRODUCT_CODE "{${RUN_INSTALLED_PRODUCT_CODE}}")
+set(RUN_INSTALLED_UPGRADE_CODE "{${RUN_INSTALLED_UPGRADE_CODE}}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/run_installed.ini ${ZELK_FIXTURE_DIR}/run_installed.ini COPYONLY)
+set(run_installed_packages)
+foreach(variant_dividend first:42 second:60)
+  string(REPLACE ":" ";" variant_dividend ${variant_dividend})
+  list(GET variant_dividend 0 variant)
+  list(GET variant_dividend 1 RUN_INSTALLED_DIVIDEND)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/run_installed.wxs ${ZELK_FIXTURE_DIR}/run_installed_${variant}.wxs
+                 @ONLY)
+  add_custom_command(
+    OUTPUT ${ZELK_FIXTURE_DIR}/run_installed_${variant}.msi
+    COMMAND ${WIXL} -o run_installed_${variant}.msi run_installed_${variant}.wxs
+    WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+    DEPENDS ${ZELK_FIXTURE_DIR}/run_installed_${variant}.wxs ${ZELK_FIXTURE_DIR}/run_installed.ini Zelk zelk_failing
+    COMMENT "Building package run_installed_${variant}.msi")
+  list(APPEND run_installed_packages ${ZELK_FIXTURE_DIR}/run_installed_${variant}.msi)
+endforeach()
+add_custom_target(run_installed_packages ALL DEPENDS ${run_installed_packages})
+
 zelk_add_gtest(run_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RunOptionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptSessionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZelkRunTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolRun.cpp
-  DEPENDS zelk-run example_package run_failing_package package_front
+    ${CMAKE_SOURCE_DIR}/tests/e2e/PackageRun.cpp
+  DEPENDS zelk-run example_package run_failing_package run_installed_packages package_front
           e2e_package_call_keys_codepage e2e_package_log_story)
-target_link_libraries(run_tests PRIVATE zelk_run_core)
+target_link_libraries(run_tests PRIVATE zelk_run_core msi)
+target_include_directories(run_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
 target_compile_definitions(run_tests PRIVATE "ZELK_RUN_EXE=\"Z:${CMAKE_BINARY_DIR}/zelk-run.exe\"")
 # A message box of a failing action would wait for ever.
 set_tests_properties(run_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
