@@ -76,10 +76,11 @@ PeStatus ReadPeHeaders(const ImageBytes& image, PeHeaders& headers) {
         !Read32(image, optional + exportAt + 4, headers.exportSize))
       return PeStatus::kMalformed;
   }
-  // The import directory is entry 1.
+  // The import directory is entry 1. Only a failed load asks for it: headers that cannot
+  // give it still give the exports, so it counts as none then.
   const std::uint32_t importAt = exportAt + 8;
   if (directoryCount >= 2 && optionalSize >= importAt + 8 && !Read32(image, optional + importAt, headers.importRva))
-    return PeStatus::kMalformed;
+    headers.importRva = 0;
   // Last, so that the headers are all read for a reader that wants to say why.
   if (headers.sectionCount > kMaxSectionCount) return PeStatus::kTooManySections;
   return PeStatus::kOk;
