@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds Zelk.dll and Zelk64.dll with the example package of examples/ in both
 # variants, checks each package with zelk-check (it must check clean), installs it with Wine's
-# msiexec and prints what each action did and the properties it wrote back.
+# msiexec and prints what each action did and the properties it wrote back. It builds the tools
+# too, zelk-run.exe and zelk-check.exe of each width and the Linux zelk-check, and ends with
+# where each one landed.
 #   scripts/demo.sh [x86|x64|both]   (default: both)
 #     x86  example.msi: Zelk.dll and the 32-bit greeter.dll, in the 32-bit prefix of build/windows
 #     x64  example64.msi (wixl -a x64): Zelk64.dll and the 64-bit greeter.dll, in the 64-bit
@@ -34,8 +36,9 @@ demo() {
   local fixtures="$root/$tree/fixtures/$name"
   local out="$root/build/example/$arch"
 
-  echo "== $arch: building $dll, zelk-check and $name.msi (in $tree)"
-  ZELK_ARCH="$arch" bash scripts/build-windows.sh --target Zelk zelk-check example_package >/dev/null
+  echo "== $arch: building $dll, zelk-check, zelk-run and $name.msi (in $tree)"
+  ZELK_ARCH="$arch" bash scripts/build-windows.sh --target Zelk zelk-check zelk-run example_package >/dev/null
+  tools+=("$tree/zelk-check.exe" "$tree/zelk-run.exe")
   rm -rf "$out"
   mkdir -p "$out"
 
@@ -79,9 +82,32 @@ demo() {
   installer_status="$status"
 }
 
+# The Linux zelk-check, built as a release builds it (no sanitizers, no tests), in a tree of
+# its own: build/native is the sanitized test tree of scripts/test.sh.
+native_tools() {
+  echo "== native: building the Linux zelk-check (in build/native-tools)"
+  local compilers=()
+  if command -v clang++ >/dev/null; then
+    compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  fi
+  cmake -S . -B build/native-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELK_NATIVE_TOOLS_ONLY=ON \
+    "${compilers[@]}" >/dev/null
+  cmake --build build/native-tools --target zelk-check >/dev/null
+  tools+=(build/native-tools/zelk-check)
+  echo
+}
+
+tools=()
+native_tools
 result=0
 for arch in "${architectures[@]}"; do
   demo "$arch"
   [ "$installer_status" = 0 ] || result="$installer_status"
+done
+
+echo "== the tools (run zelk-check on a package before it ships, zelk-run to rerun one action)"
+for tool in "${tools[@]}"; do
+  [ -f "$tool" ] || { echo "demo: $tool was not built" >&2; exit 1; }
+  echo "  $root/$tool"
 done
 exit "$result"
