@@ -39,6 +39,9 @@ cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/native
 ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900 --no-tests=error
 
+echo "== README commands: every command of the README's sh blocks, run or named as run elsewhere"
+bash tests/readme/commands.sh
+
 # Reaching here, every CTest entry of the three trees passed (a failure stops the script above).
 entries() { ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'; }
 # The x64 run leaves out the long run (label "long").
@@ -51,5 +54,5 @@ left_out="$(cat build/windows/test-folders-left-out.txt 2>/dev/null || echo '(un
 echo "Windows test folders left out: ${left_out:-none}"
 left_out64="$(cat build/windows64/test-folders-left-out.txt 2>/dev/null || echo '(unknown: no record)')"
 echo "x64 test folders left out: ${left_out64:-none}"
-# The export comparison and the signing test are two more.
-echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) + 2 )) passed, 0 failed"
+# The export comparison, the signing test and the README commands are three more.
+echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) + 3 )) passed, 0 failed"
