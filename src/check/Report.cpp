@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "JsonText.h"
+
 const char* SeverityWord(Severity severity) {
   switch (severity) {
     case Severity::kError: return "error";
@@ -10,48 +12,23 @@ const char* SeverityWord(Severity severity) {
   }
 }
 
-namespace {
-
-// Package-wide findings first, then the description file's by line.
 std::vector<Diagnostic> Ordered(const Diagnostics& diagnostics) {
   std::vector<Diagnostic> list = diagnostics.List();
   std::stable_sort(list.begin(), list.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   return list;
 }
 
-std::string JsonText(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c >= 0x80) {
-          // Bytes of the ANSI text are passed on as code points of the same number.
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
+std::string FindingText(const Diagnostic& d) {
+  if (d.section.empty()) return d.message;
+  return "[" + d.section + "]" + (d.key.empty() ? "" : " " + d.key) + ": " + d.message;
 }
-
-}  // namespace
 
 void WriteText(std::FILE* out, const Diagnostics& diagnostics, const std::string& iniName,
                const std::string& packageName) {
   for (const Diagnostic& d : Ordered(diagnostics)) {
     std::string where = d.line ? iniName + ":" + std::to_string(d.line) : packageName;
-    std::string subject;
-    if (!d.section.empty()) subject = "[" + d.section + "]" + (d.key.empty() ? "" : " " + d.key) + ": ";
-    std::fprintf(out, "%s: %s: %s%s [%s]\n", where.c_str(), SeverityWord(d.severity), subject.c_str(),
-                 d.message.c_str(), d.code.c_str());
+    std::fprintf(out, "%s: %s: %s [%s]\n", where.c_str(), SeverityWord(d.severity), FindingText(d).c_str(),
+                 d.code.c_str());
   }
   std::fprintf(out, "%d error(s), %d warning(s), %d note(s)\n", diagnostics.Count(Severity::kError),
                diagnostics.Count(Severity::kWarning), diagnostics.Count(Severity::kNote));

@@ -1,8 +1,14 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Diagnostic.h"
+
+// Package-wide findings first, then the description file's by line.
+std::vector<Diagnostic> Ordered(const Diagnostics& diagnostics);
+// What a finding says, after its place: "[DLL3] Func: message", or the message alone.
+std::string FindingText(const Diagnostic& d);
 
 // Compiler-style lines ("Dll_.ini:12: error: [DLL3] Func: ... [no-export]") or one JSON
 // document; iniName names the description file, packageName the package.

@@ -1,7 +1,7 @@
 // zelk-check: reports, before a package ships, what its Zelk actions would do wrong.
 //
-//   zelk-check [--ini FILE] [--module-dir DIR] [--code-page N] [--werror] [--format=json]
-//              PACKAGE.msi
+//   zelk-check [--ini FILE] [--module-dir DIR] [--code-page N] [--werror]
+//              [--format=text|json|sarif] PACKAGE.msi
 //   zelk-check --ini FILE [...]            a description file alone, without a package
 //
 // Exit status: 0 no errors, 1 errors (or warnings with --werror), 2 nothing could be read.
@@ -13,6 +13,7 @@
 #include "CheckRun.h"
 #include "base/ZelkVersion.h"
 #include "Report.h"
+#include "SarifReport.h"
 
 namespace {
 
@@ -21,14 +22,15 @@ constexpr int kExitFindings = 1;
 constexpr int kExitUnreadable = 2;
 
 const char kUsage[] =
-    "usage: zelk-check [--version] [--ini FILE] [--module-dir DIR] [--code-page N] [--werror] [--format=text|json] "
+    "usage: zelk-check [--version] [--ini FILE] [--module-dir DIR] [--code-page N] [--werror] [--format=text|json|sarif] "
     "[PACKAGE.msi]\n"
     "  checks the Zelk actions of a package and its description file (Dll_.ini) before the package ships.\n"
     "  --ini FILE        check this description file instead of the package's Dll_.ini row\n"
     "  --module-dir DIR  read the exports of Local and Installed modules from DIR\n"
     "  --code-page N     read the description file as a machine of ANSI code page N would\n"
     "  --werror          warnings count as errors for the exit status\n"
-    "  --format=json     one JSON document instead of compiler-style lines\n"
+    "  --format=FORMAT   text: compiler-style lines (the default); json: one JSON document;\n"
+    "                    sarif: a SARIF 2.1.0 log for code-scanning pages\n"
     "  --version         print the version of this checker and stop\n"
     "exit status: 0 no errors, 1 errors (warnings too with --werror), 2 the package or file cannot be read\n";
 
@@ -60,7 +62,7 @@ bool OptionValue(int argc, char** argv, int& i, const char* name, std::string& v
 int main(int argc, char** argv) {
   CheckRequest request;
   bool werror = false;
-  bool json = false;
+  std::string format = "text";
   for (int i = 1; i < argc; ++i) {
     std::string value;
     bool missing = false;
@@ -73,8 +75,9 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--werror") == 0) {
       werror = true;
     } else if (OptionValue(argc, argv, i, "--format", value, missing)) {
-      if (missing || (value != "json" && value != "text")) return Usage("--format takes text or json");
-      json = value == "json";
+      if (missing || (value != "json" && value != "text" && value != "sarif"))
+        return Usage("--format takes text, json or sarif");
+      format = value;
     } else if (OptionValue(argc, argv, i, "--ini", value, missing)) {
       if (missing || value.empty()) return Usage("--ini takes a file");
       request.iniPath = value;
@@ -104,7 +107,8 @@ int main(int argc, char** argv) {
   }
   const std::string iniName = request.iniPath.empty() ? kDescriptionRowName : request.iniPath;
   const std::string packageName = request.packagePath.empty() ? iniName : request.packagePath;
-  if (json) WriteJson(stdout, diagnostics, iniName, packageName);
+  if (format == "json") WriteJson(stdout, diagnostics, iniName, packageName);
+  else if (format == "sarif") WriteSarif(stdout, diagnostics, iniName, packageName, kZelkVersion);
   else WriteText(stdout, diagnostics, iniName, packageName);
   const bool failed = diagnostics.Count(Severity::kError) > 0 || (werror && diagnostics.Count(Severity::kWarning) > 0);
   return failed ? kExitFindings : kExitClean;

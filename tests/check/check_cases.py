@@ -8,7 +8,7 @@ clean; every other case must give its findings and no other error or warning.
                  [--install WINE_RUN] [--only NAME ...]
 
 --checker is the command that runs zelk-check (split on blanks: "wine-run.sh zelk-check.exe"
-runs the Windows build). With --install, every package is also installed with msiexec
+runs the Windows build); "--only sarif" runs the SARIF log checks alone. With --install, every package is also installed with msiexec
 through WINE_RUN, and the outcome must agree with the checker's verdict.
 """
 import argparse
@@ -21,6 +21,7 @@ import struct
 import subprocess
 import sys
 import threading
+import urllib.parse
 import uuid
 
 # The clean package: a module from the Binary table, called by immediate and deferred
@@ -702,6 +703,114 @@ def tool_problems(checker, work, zelk, module, greeter, example):
     return problems
 
 
+# The required members of the SARIF 2.1.0 schema's objects that a zelk-check log holds (from
+# the schema's "required" lists as known here; the schema itself is not fetched): sarifLog
+# version and runs, run tool, tool driver, toolComponent name, result message (a message has
+# text or id: the checker gives text), reportingDescriptor id; physicalLocation needs an
+# artifactLocation (or an address), and a region's startLine is 1 or more.
+SARIF_LEVELS = ("none", "note", "warning", "error")
+TEXT_LINE = re.compile(r"^(?P<where>.+?)(?::(?P<line>\d+))?: (?P<level>error|warning|note): (?P<text>.*) \[(?P<code>[a-z0-9-]+)\]$")
+
+
+def sarif_schema_problems(log):
+    """What the log lacks of the schema's required members, and what it holds that the schema
+    refuses; the results as (code, level, line, file, text) when it is whole."""
+    problems = []
+    if log.get("version") != "2.1.0":
+        problems.append("version is %r" % log.get("version"))
+    if "sarif-2.1.0" not in log.get("$schema", ""):
+        problems.append("$schema is %r" % log.get("$schema"))
+    runs = log.get("runs")
+    if not isinstance(runs, list) or len(runs) != 1:
+        return problems + ["runs is %r" % runs], None
+    driver = runs[0].get("tool", {}).get("driver", {})
+    if driver.get("name") != "zelk-check":
+        problems.append("tool.driver.name is %r" % driver.get("name"))
+    if not driver.get("version"):
+        problems.append("the driver has no version")
+    rules = driver.get("rules", [])
+    ids = [rule.get("id") for rule in rules]
+    if len(set(ids)) != len(ids) or None in ids:
+        problems.append("rule ids %r are not one each" % ids)
+    for rule in rules:
+        text = rule.get("shortDescription", {}).get("text")
+        if not text or text == rule.get("id"):
+            problems.append("rule %r has no description of its own (%r)" % (rule.get("id"), text))
+    found = []
+    for result in runs[0].get("results", []):
+        code, level = result.get("ruleId"), result.get("level")
+        text = result.get("message", {}).get("text")
+        if text is None:
+            problems.append("a %s result has no message.text" % code)
+        if code not in ids:
+            problems.append("result rule %r is not among the rules %r" % (code, ids))
+        elif result.get("ruleIndex") is not None and ids[result["ruleIndex"]] != code:
+            problems.append("result %r has ruleIndex %r, which is rule %r" % (code, result["ruleIndex"], ids[result["ruleIndex"]]))
+        if level not in SARIF_LEVELS:
+            problems.append("result %r has level %r" % (code, level))
+        locations = result.get("locations", [])
+        physical = locations[0].get("physicalLocation", {}) if locations else {}
+        uri = physical.get("artifactLocation", {}).get("uri")
+        if uri is None:
+            problems.append("result %r has no artifactLocation.uri" % code)
+            continue
+        line = 0
+        if "region" in physical:
+            line = physical["region"].get("startLine")
+            if not isinstance(line, int) or line < 1:
+                problems.append("result %r has startLine %r" % (code, line))
+        found.append((code, level, line, urllib.parse.unquote(uri), text))
+    if set(ids) != set(f[0] for f in found):
+        problems.append("rules %r for results of %r" % (ids, sorted(set(f[0] for f in found))))
+    return problems, sorted(found)
+
+
+def text_findings(out):
+    """The text output's findings as (code, level, line, file, text); line 0: the package."""
+    found = []
+    for line in out.split("\n"):
+        match = TEXT_LINE.match(line)
+        if match:
+            found.append((match["code"], match["level"], int(match["line"] or 0), match["where"], match["text"]))
+    return sorted(found)
+
+
+def sarif_problems(checker, work, zelk, module):
+    """--format=sarif on packages of every severity, findings at a line and at the package,
+    none at all, and texts that need escaping: the log must hold the schema's required
+    members and the same findings and exit status as the text output."""
+    problems = []
+    # An out value with a quote, backslashes, a tab and a byte of the upper half (written as
+    # é of Latin-1, which the log must give as U+00E9), quoted by the message.
+    odd = dict(case_named("out_not_property"), name="sarif_escapes",
+               ini=[replace_line("Arg1=out, [GREETING], STRING", 'Arg1=out, G"R\\E\tT\\\\\xe9G, STRING')])
+    runs = [(case_named(name), ["package.msi"]) for name in
+            ("clean", "unknown_type", "startup_late", "silent_value", "literal_delimited", "deferred_out", "local_module")]
+    runs += [(odd, ["package.msi"]), (case_named("unknown_direction"), ["--ini", "My Draft.ini", "package.msi"])]
+    for case, args in runs:
+        folder, ini, _ = build(case, work, zelk, module)
+        if "My Draft.ini" in args:
+            shutil.copy(os.path.join(folder, "Dll_.ini"), os.path.join(folder, "My Draft.ini"))
+        args = ["--module-dir", "."] + args
+        text_status, out, _ = run_program(checker + args, folder)
+        status, sarif, _ = run_program(checker + ["--format=sarif"] + args, folder)
+        try:
+            log = json.loads(sarif[sarif.index("{"):])
+        except ValueError as error:
+            problems.append("%s: the SARIF output is not JSON (%s):\n%s" % (case["name"], error, sarif))
+            continue
+        schema, found = sarif_schema_problems(log)
+        problems += ["%s: %s" % (case["name"], p) for p in schema]
+        expected = text_findings(out)
+        if found is not None and found != expected:
+            problems.append("%s: SARIF results %s differ from the text output's %s" % (case["name"], found, expected))
+        if status != text_status:
+            problems.append("%s: exit status %d with sarif, %d with text" % (case["name"], status, text_status))
+        if case["expect"] and not expected:
+            problems.append("%s: the text output gave no findings to compare:\n%s" % (case["name"], out))
+        print("sarif %s: %d result(s), exit status %d" % (case["name"], len(found or []), status))
+    return problems
+
 def case_named(name):
     return next(case for case in CASES if case["name"] == name)
 
@@ -766,8 +875,9 @@ def main():
             print("FAIL %s: %s\n  checker said: %s%s" % (case["name"], "; ".join(problems), found, outcome))
         else:
             print("ok   %s: %s%s" % (case["name"], found if found else "clean", outcome))
-    if not args.only:
-        for problem in tool_problems(checker, args.work, args.zelk, args.module, args.greeter, args.example):
+    if not args.only or "sarif" in args.only:
+        tools = [] if args.only else tool_problems(checker, args.work, args.zelk, args.module, args.greeter, args.example)
+        for problem in tools + sarif_problems(checker, args.work, args.zelk, args.module):
             failures += 1
             print("FAIL " + problem)
     if args.install:

@@ -1,0 +1,64 @@
+#include "RuleTexts.h"
+
+namespace {
+
+struct RuleText {
+  const char* code;
+  const char* text;
+};
+
+constexpr RuleText kRules[] = {
+    {"arg-gap", "An argument after a missing or empty one is never read"},
+    {"bad-guid", "A GUID value is not in registry form between delimiters"},
+    {"buffer-size", "A buffer size is not a decimal number in the allowed range"},
+    {"cleanup-missing", "The package has no ZelkCleanup action in InstallExecuteSequence"},
+    {"cleanup-order", "ZelkCleanup runs before an action that needs the staged description file"},
+    {"deferred-after-finalize", "A deferred action is sequenced after InstallFinalize"},
+    {"deferred-before-initialize", "A deferred action is sequenced before InstallInitialize"},
+    {"deferred-writeback", "An in-script action writes a value back to a property, which the installer drops"},
+    {"file-key", "An Installed source names a key the File table lacks"},
+    {"file-name", "The Module differs from the name of the installed file it names"},
+    {"func-blank", "Func has a blank at its start or end"},
+    {"handover-replaced", "A set-property action replaces an action's hand-over data after ZelkStartup"},
+    {"installed-before-files", "An immediate action uses an installed module before the files are installed"},
+    {"last-error-not-property", "The last-error entry is not a property reference"},
+    {"literal-delimiters", "A text literal loses its first and last characters as delimiters"},
+    {"missing-binary", "A Binary row that an action or a section names is missing or unreadable"},
+    {"missing-section", "A scheduled action has no section in the description file"},
+    {"module-machine", "The module is built for another machine than the package"},
+    {"module-not-found", "The module is not in the module folder, so its exports are not checked"},
+    {"module-not-pe", "The module is not a file the system can load"},
+    {"no-description", "The package has no description file Binary row"},
+    {"no-export", "The module does not export the function that Func names"},
+    {"no-func", "A section has no Func"},
+    {"no-module", "A section has an empty Module"},
+    {"no-zelk-export", "The Zelk Binary row does not export the entry point an action names"},
+    {"out-not-property", "An out argument is not a property reference"},
+    {"property-unset", "A property is read that the package never sets"},
+    {"return-not-property", "Return is not a property reference"},
+    {"script-outside-execute", "An in-script action is sequenced outside InstallExecuteSequence"},
+    {"script-property", "An in-script action reads a property that the installation script does not carry"},
+    {"silent-value", "A Silent value other than exactly Yes silences nothing"},
+    {"stack-bytes", "The described argument words differ from what the function removes from the stack"},
+    {"startup-deferred", "ZelkStartup runs from the installation script"},
+    {"startup-missing", "The package has no ZelkStartup action in InstallExecuteSequence"},
+    {"startup-order", "ZelkStartup does not run before an action that needs it"},
+    {"too-many-arguments", "A section describes more arguments than one call takes"},
+    {"unknown-direction", "An argument's direction is not in, out or inout"},
+    {"unknown-key", "A key that the action never reads"},
+    {"unknown-source", "The Source kind is not Local, Binary or Installed"},
+    {"unknown-token", "A convention or success rule that the action does not know"},
+    {"unknown-type", "A type that the action does not know"},
+    {"unused-section", "A section that no custom action runs"},
+    {"value-cut", "A value longer than the action reads"},
+    {"value-punctuation", "An entry holds an apostrophe or more commas than its pattern"},
+    {"zelk-machine", "The Zelk Binary row is built for another machine than the package"},
+};
+
+}  // namespace
+
+std::string RuleDescription(const std::string& code) {
+  for (const RuleText& rule : kRules)
+    if (code == rule.code) return rule.text;
+  return code;
+}

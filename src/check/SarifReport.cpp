@@ -1,0 +1,83 @@
+#include "SarifReport.h"
+
+#include <cctype>
+#include <vector>
+
+#include "JsonText.h"
+#include "Report.h"
+#include "RuleTexts.h"
+
+namespace {
+
+const char kSchema[] = "https://json.schemastore.org/sarif-2.1.0.json";
+
+const char* SarifLevel(Severity severity) {
+  switch (severity) {
+    case Severity::kError: return "error";
+    case Severity::kWarning: return "warning";
+    default: return "note";
+  }
+}
+
+bool Unreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+
+}  // namespace
+
+std::string ArtifactUri(const std::string& path) {
+  std::string uri;
+  std::size_t start = 0;
+  const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                     (path[2] == '\\' || path[2] == '/');
+  if (drive) {
+    uri = "file:///" + path.substr(0, 2);
+    start = 2;
+  } else if (!path.empty() && (path[0] == '/' || path[0] == '\\')) {
+    uri = "file://";
+  }
+  for (std::size_t i = start; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c == '/' || c == '\\') {
+      uri += '/';
+    } else if (Unreserved(c)) {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+void WriteSarif(std::FILE* out, const Diagnostics& diagnostics, const std::string& iniName,
+                const std::string& packageName, const std::string& version) {
+  const std::vector<Diagnostic> findings = Ordered(diagnostics);
+  std::vector<std::string> rules;  // in the order of their first finding; a result names its index
+  std::vector<std::size_t> ruleIndex;
+  for (const Diagnostic& d : findings) {
+    std::size_t index = 0;
+    while (index < rules.size() && rules[index] != d.code) ++index;
+    if (index == rules.size()) rules.push_back(d.code);
+    ruleIndex.push_back(index);
+  }
+
+  std::fprintf(out, "{\n  \"$schema\": %s,\n  \"version\": \"2.1.0\",\n  \"runs\": [{\n", JsonText(kSchema).c_str());
+  std::fprintf(out, "    \"tool\": {\"driver\": {\"name\": \"zelk-check\", \"version\": %s, \"rules\": [",
+               JsonText(version).c_str());
+  for (std::size_t i = 0; i < rules.size(); ++i)
+    std::fprintf(out, "%s\n      {\"id\": %s, \"shortDescription\": {\"text\": %s}}", i ? "," : "",
+                 JsonText(rules[i]).c_str(), JsonText(RuleDescription(rules[i])).c_str());
+  std::fprintf(out, "%s]}},\n    \"results\": [", rules.empty() ? "" : "\n    ");
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    const Diagnostic& d = findings[i];
+    std::string region;
+    if (d.line > 0) region = ", \"region\": {\"startLine\": " + std::to_string(d.line) + "}";
+    std::fprintf(out,
+                 "%s\n      {\"ruleId\": %s, \"ruleIndex\": %zu, \"level\": \"%s\", \"message\": {\"text\": %s}, "
+                 "\"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": %s}%s}}]}",
+                 i ? "," : "", JsonText(d.code).c_str(), ruleIndex[i], SarifLevel(d.severity),
+                 JsonText(FindingText(d)).c_str(), JsonText(ArtifactUri(d.line > 0 ? iniName : packageName)).c_str(),
+                 region.c_str());
+  }
+  std::fprintf(out, "%s]\n  }]\n}\n", findings.empty() ? "" : "\n    ");
+}
