@@ -74,6 +74,9 @@ check_version() {
 
 run_zelk_check() {
   local line="$1" comment="$2" args=("${@:3}") label tool width
+  # "> FILE" sends the output to a file: here it is kept in out.txt, as every run's is.
+  local count=${#args[@]}
+  if [ "$count" -ge 2 ] && [ "${args[count-2]}" = ">" ]; then args=("${args[@]:0:count-2}"); fi
   for tool in "native:$native/zelk-check" "x86:$root/$x86/wine-run.sh $root/$x86/zelk-check.exe" \
               "x64:$root/$x64/wine-run.sh $root/$x64/zelk-check.exe"; do
     width="${tool%%:*}"
@@ -97,6 +100,9 @@ run_zelk_check() {
       *" --format=json "*)
         python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$work/out.txt" ||
           fail "$label: the output is no JSON" ;;
+      *" --format=sarif "*)
+        python3 -c 'import json, sys; log = json.load(open(sys.argv[1])); sys.exit(log.get("version") != "2.1.0")' \
+          "$work/out.txt" || fail "$label: the output is no SARIF 2.1.0 log" ;;
     esac
   done
 }
