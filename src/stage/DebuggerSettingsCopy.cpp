@@ -40,7 +40,10 @@ bool IsCopyThatStartupMakes(const char* path) {
 
 void DeleteDebuggerSettingsCopy(const char* stagedPath) {
   CIniFile staged;
-  if (!staged.Load(stagedPath)) return;
+  if (staged.Load(stagedPath)) DeleteDebuggerSettingsCopy(staged);
+}
+
+void DeleteDebuggerSettingsCopy(const CIniFile& staged) {
   ValueText copy;
   staged.GetString(kSectionDebugger, kKeyDebuggerSettings, "", copy.data(),
                    static_cast<std::int32_t>(copy.Capacity()));

@@ -75,8 +75,13 @@ UINT RunStartup(MSIHANDLE session) {
 UINT RunCleanup(MSIHANDLE session) {
   ActionLog log(session, "ZelkCleanup");
   try {
+    // Start-up's own description in the session names the copies it made; the staged file,
+    // which any program of the user can change, only where the session holds none (clean-up
+    // in another sequence or session than start-up).
+    CIniFile sessionDescription;
+    const bool inSession = ReadSessionDescription(session, sessionDescription);
     // Actions after clean-up find no description, as they find no staged file.
-    Installer().SetProperty(session, kSessionDescriptionProperty, "");
+    if (inSession) Installer().SetProperty(session, kSessionDescriptionProperty, "");
     ValueText stagedName;
     ValueText stagedPath;
     GetStagedFileName(session, stagedName);
@@ -84,8 +89,13 @@ UINT RunCleanup(MSIHANDLE session) {
       ActionLog::Write("no staged description file: the temporary folder cannot be had");
       return ERROR_SUCCESS;
     }
-    DeleteDebuggerSettingsCopy(stagedPath.c_str());
-    WalkSourceEntries(session, stagedPath.c_str(), WalkMode::Cleanup);
+    if (inSession) {
+      ActionLog::Write("the copies to delete are those of start-up's description in the session");
+      DeleteDebuggerSettingsCopy(sessionDescription);
+    } else {
+      DeleteDebuggerSettingsCopy(stagedPath.c_str());
+    }
+    WalkSourceEntries(session, stagedPath.c_str(), WalkMode::Cleanup, nullptr, inSession ? &sessionDescription : nullptr);
     bool removed = FileSystem().RemoveFile(stagedPath.c_str());
     ActionLog::Write("%s %s", removed ? "deleted" : "could not delete", stagedPath.c_str());
     DeleteLeftBehindCopies();

@@ -202,11 +202,12 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
   ActionLog::Write("debugger settings copy %s", copyPath.c_str());
 }
 
-void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode, StartupFacts* facts) {
-  // Preparation walks the package's own description; clean-up, the staged file it leaves.
+void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode, StartupFacts* facts,
+                       const CIniFile* walked) {
+  // Preparation walks the package's own description; clean-up, what start-up left.
   CIniFile staged;
-  if (!facts) staged.Load(stagedPath);
-  const CIniFile& ini = facts ? facts->description : staged;
+  if (!facts && !walked) staged.Load(stagedPath);
+  const CIniFile& ini = facts ? facts->description : walked ? *walked : staged;
   std::vector<const char*> sections;
   ini.GetSectionNames(sections);
   // Rewritten Source entries go into the file together, also when a copy fails half-way.

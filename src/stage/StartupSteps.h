@@ -22,8 +22,10 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts);
 enum class WalkMode { Preparation, Cleanup };
 // Preparation: copies the modules of in-script actions of the description in facts ahead of
 // time and points their Source entries in the staged file at the copies, which go into facts.
-// Clean-up (facts null): deletes the copies that the staged file names.
-void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode, StartupFacts* facts = nullptr);
+// Clean-up (facts null): deletes the copies that walked names (start-up's description kept in
+// the session), or without it, those that the staged file names.
+void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode, StartupFacts* facts = nullptr,
+                       const CIniFile* walked = nullptr);
 void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section,
                            const char* rowName, const char* moduleName);
 // The same within a walk: the Source entry joins the walk's batch of entries.

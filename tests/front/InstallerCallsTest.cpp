@@ -173,6 +173,7 @@ TEST_F(InstallerCalls, StartupAndCleanup) {
                                                {"GetMode SCHEDULED", 1},
                                                {"GetMode ROLLBACK", 1},
                                                {"GetMode COMMIT", 1},
+                                               {"GetProperty ZelkSessionDescription", 1},
                                                {"SetProperty ZelkSessionDescription", 1},
                                                {"GetProperty ProductCode", 1},
                                                {"CreateRecord", 1},

@@ -339,6 +339,35 @@ TEST_F(Startup, RecordsComeFromThePackageHoweverTheStagedFileIsRewritten) {
   DeleteFileA(copy.c_str());
 }
 
+// Clean-up in the session of start-up deletes the copies that start-up made, as its own
+// description in the session names them: a staged file rewritten to name files of the user
+// in the temporary folder, under names like those of copies, has them all kept.
+TEST_F(Startup, CleanupDeletesWhatStartupMadeNotWhatTheStagedFileNamesNow) {
+  TestSession session("front.msi");
+  {
+    ServedDescription description("[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n");
+    ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
+  }
+  const std::string staged = StagedFileFixture::PathFor(session.Handle());
+  const std::string copy = TempFolder() + "front_copy.dll";
+  const std::string settingsCopy = ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI");
+  ASSERT_TRUE(FileExists(copy));
+  ASSERT_TRUE(FileExists(settingsCopy));
+  const std::string victim = TempFolder() + "victim-in-temp.dll", victimSettings = TempFolder() + "vnBEEF.tmp";
+  for (const std::string& file : {victim, victimSettings}) WriteFileBytes(file, "the user's own file");
+  ASSERT_TRUE(WritePrivateProfileStringA("DLL3", "Source", ("BinaryDefered," + victim).c_str(), staged.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", victimSettings.c_str(), staged.c_str()));
+
+  EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+  EXPECT_FALSE(FileExists(copy));
+  EXPECT_FALSE(FileExists(settingsCopy));
+  EXPECT_FALSE(FileExists(staged));
+  for (const std::string& file : {victim, victimSettings}) {
+    EXPECT_THAT(ReadFileBytes(file), Eq("the user's own file")) << file;
+    DeleteFileA(file.c_str());
+  }
+}
+
 TEST_F(Startup, CopiesWhoseEntriesCannotBeWrittenAreRemoved) {
   TestSession session("front.msi");
   const std::string staged = StagedFileFixture::PathFor(session.Handle());
