@@ -10,7 +10,6 @@
 namespace {
 
 ActionLog* g_current = nullptr;
-constexpr const char* kHiddenMask = ActionLog::kMask;
 // Long enough for a 1023-character value with its description around it.
 constexpr std::size_t kLineSize = 4096;
 // Lines are kept up to this many characters before they are sent; a longer line goes alone.
@@ -72,7 +71,7 @@ void ActionLog::Flush() {
 }
 
 std::string ActionLog::Shown(const char* propertyName, const char* value) {
-  if (g_current && propertyName && g_current->IsHidden(propertyName)) return kHiddenMask;
+  if (Hides(propertyName)) return kMask;
   return value ? value : "";
 }
 
@@ -81,7 +80,7 @@ bool ActionLog::Hides(const char* propertyName) {
 }
 
 std::string ActionLog::Quoted(const char* propertyName, const char* value) {
-  if (g_current && propertyName && g_current->IsHidden(propertyName)) return kHiddenMask;
+  if (Hides(propertyName)) return kMask;
   return std::string("\"") + (value ? value : "") + "\"";
 }
 

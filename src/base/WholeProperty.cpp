@@ -4,13 +4,20 @@
 
 #include "base/InstallerApi.h"
 
-UINT ReadWholeProperty(MSIHANDLE session, const char* name, std::string& value) {
+UINT ReadWholeProperty(MSIHANDLE session, const char* name, std::string& value, DWORD firstReadSize) {
   value.clear();
-  char first[kFirstReadSize];
-  DWORD size = sizeof first;
+  // The usual read needs no allocation of its own.
+  char onStack[kFirstReadSize];
+  std::vector<char> onHeap;
+  char* first = onStack;
+  if (firstReadSize > kFirstReadSize) {
+    onHeap.resize(firstReadSize);
+    first = onHeap.data();
+  }
+  DWORD size = firstReadSize;
   UINT answer = Installer().GetProperty(session, name, first, &size);
   if (answer == ERROR_SUCCESS) {
-    value.assign(first, size < sizeof first ? size : sizeof first - 1);
+    value.assign(first, size < firstReadSize ? size : firstReadSize - 1);
     return answer;
   }
   if (answer != ERROR_MORE_DATA) return answer;

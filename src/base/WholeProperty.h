@@ -8,4 +8,5 @@
 // first, so that the usual value costs the installer one call and only a longer one a
 // second. ERROR_SUCCESS, or the answer of the read that failed (value is then empty).
 constexpr DWORD kFirstReadSize = 1024;
-UINT ReadWholeProperty(MSIHANDLE session, const char* name, std::string& value);
+// A caller that expects long values may read more at first (firstReadSize bytes).
+UINT ReadWholeProperty(MSIHANDLE session, const char* name, std::string& value, DWORD firstReadSize = kFirstReadSize);

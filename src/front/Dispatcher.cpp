@@ -97,7 +97,7 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   entries.Read("Module", module);
   entries.Read("Source", source);
   CModuleSource moduleSource(session, source.c_str(), module.c_str(), ini);
-  handover.CheckModule(moduleSource.ModulePath());
+  handover.CheckModule(moduleSource.ModulePath(), SplitSourceEntry(source.c_str()).kind == "BinaryDefered");
   // A copy this action made from the Binary table is held from here until it is loaded and
   // released: between its writing and its loading another program could change it.
   VerifiedCopyHold ownCopy;

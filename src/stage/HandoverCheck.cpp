@@ -45,7 +45,14 @@ HandoverCheck::HandoverCheck(MSIHANDLE session, bool inScript) : inScript_(inScr
                    record_.hasPackageData ? ", with the package's own CustomActionData" : "");
 }
 
-void HandoverCheck::CheckModule(const char* modulePath) {
-  if (!inScript_ || record_.moduleDigest.empty()) return;
+void HandoverCheck::CheckModule(const char* modulePath, bool madeAhead) {
+  if (!inScript_) return;
+  if (record_.moduleDigest.empty()) {
+    // Local and Installed modules are the author's own paths; a copy in the temporary folder
+    // without a digest is anyone's.
+    if (!madeAhead) return;
+    ActionLog::Write("the hand-over record holds no digest of the module copy %s: nothing is loaded", modulePath);
+    RaiseMismatch(modulePath);
+  }
   moduleHold_.Check(modulePath, record_.moduleDigest, "start-up");
 }

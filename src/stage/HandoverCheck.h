@@ -31,8 +31,10 @@ class HandoverCheck {
   bool HasPackageData() const { return record_.hasPackageData; }
   const std::string& PackageData() const { return record_.packageData; }
 
-  // The module file that the action is about to load; held until this object goes.
-  void CheckModule(const char* modulePath);
+  // The module file that the action is about to load; held until this object goes. A copy
+  // made ahead (a BinaryDefered source) is loaded only with the record's digest: one that
+  // start-up could not vouch for fails the action.
+  void CheckModule(const char* modulePath, bool madeAhead);
 
  private:
   bool inScript_ = false;

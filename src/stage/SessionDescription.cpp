@@ -1,8 +1,6 @@
 #include "stage/SessionDescription.h"
 
-#include <vector>
-
-#include "base/InstallerApi.h"
+#include "base/WholeProperty.h"
 #include "ini/IniFile.h"
 
 namespace {
@@ -23,17 +21,11 @@ bool ParseSessionDescription(const std::string& text, std::string& description) 
 }
 
 bool ReadSessionDescription(MSIHANDLE session, CIniFile& description) {
-  std::vector<char> buffer(kFirstRead);
-  DWORD size = static_cast<DWORD>(buffer.size());
-  UINT answer = Installer().GetProperty(session, kSessionDescriptionProperty, buffer.data(), &size);
-  if (answer == ERROR_MORE_DATA) {
-    buffer.assign(static_cast<std::size_t>(size) + 1, '\0');
-    size = static_cast<DWORD>(buffer.size());
-    answer = Installer().GetProperty(session, kSessionDescriptionProperty, buffer.data(), &size);
-  }
-  if (answer != ERROR_SUCCESS || size >= buffer.size()) return false;
   std::string text;
-  if (!ParseSessionDescription(std::string(buffer.data(), size), text)) return false;
-  description.LoadBytes(text);
+  std::string parsed;
+  if (ReadWholeProperty(session, kSessionDescriptionProperty, text, kFirstRead) != ERROR_SUCCESS ||
+      !ParseSessionDescription(text, parsed))
+    return false;
+  description.LoadBytes(parsed);
   return true;
 }

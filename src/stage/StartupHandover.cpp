@@ -11,7 +11,7 @@
 #include "installer/MsiQuery.h"
 #include "installer/SourceEntry.h"
 #include "installer/StagedFile.h"
-#include "stage/ActionDigest.h"
+#include "stage/FileDigest.h"
 #include "stage/HandoverRecord.h"
 #include "stage/SessionDescription.h"
 
@@ -88,7 +88,8 @@ std::string ModuleDigest(const StartupFacts& facts, const char* section) {
   OwnedFile file(FileSystem().OpenForReading(entry.value.c_str()));
   Sha256Digest digest{};
   if (!file.IsOpen() || !DigestOpenFile(file.Get(), digest)) {
-    ActionLog::Write("%s: module %s is not there yet: its action will not load it", section, entry.value.c_str());
+    ActionLog::Write("%s: module %s is not there yet: its action of the script will not load it", section,
+                     entry.value.c_str());
     return std::string();
   }
   return HexOf(digest);

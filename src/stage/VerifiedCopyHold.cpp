@@ -3,7 +3,7 @@
 #include "base/ActionLog.h"
 #include "base/Sha256.h"
 #include "base/ZelkException.h"
-#include "stage/ActionDigest.h"
+#include "stage/FileDigest.h"
 
 void VerifiedCopyHold::Check(const char* path, const std::string& expectedDigest, const char* maker) {
   folders_ = std::make_unique<FolderChainHold>(path);

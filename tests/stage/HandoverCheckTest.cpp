@@ -39,14 +39,14 @@ std::string Record(const std::string& moduleDigest) {
 
 // The failure kind that making the check and checking path raise; kNone for none.
 std::int32_t Check(const TestSession& session, const std::string& customActionData, const char* path = nullptr,
-                   bool scheduled = true) {
+                   bool scheduled = true, bool madeAhead = true) {
   ForwardingInstaller installer;
   installer.scheduled = scheduled;
   EXPECT_THAT(MsiSetPropertyA(session.Handle(), "CustomActionData", customActionData.c_str()), Eq(0u));
   try {
     HandoverCheck check(session.Handle(), scheduled);
     EXPECT_THAT(check.InScript(), Eq(scheduled));
-    if (path) check.CheckModule(path);
+    if (path) check.CheckModule(path, madeAhead);
   } catch (const CZelkException& failure) {
     return failure.kind;
   }
@@ -82,6 +82,13 @@ TEST_F(HandoverCheckTest, ModuleCopyPassesOnlyWithItsOwnDigest) {
       {"the digest of other bytes", DigestOf(bytes + "!"), FAIL_HANDOVER_MISMATCH},
   };
   for (const Case& c : cases) EXPECT_THAT(Check(session, Record(c.recorded), path.c_str()), Eq(c.failure)) << c.what;
+}
+
+// A record without a module digest: start-up made no copy it could vouch for. A copy in the
+// temporary folder is then not loaded; the author's own path (Local, Installed) is.
+TEST_F(HandoverCheckTest, ACopyWithoutADigestInTheRecordIsNotLoaded) {
+  EXPECT_THAT(Check(session, Record(""), path.c_str(), true, true), Eq(FAIL_HANDOVER_MISMATCH));
+  EXPECT_THAT(Check(session, Record(""), path.c_str(), true, false), Eq(kNone));
 }
 
 // An action of the script trusts nothing but start-up's record: no record, the author's own

@@ -1,4 +1,4 @@
-#include "stage/ActionDigest.h"
+#include "stage/FileDigest.h"
 
 #include <memory>
 
