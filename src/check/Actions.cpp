@@ -29,6 +29,7 @@ std::vector<ZelkAction> FindZelkActions(const Package& package) {
     action.action = row.action;
     action.target = row.target;
     action.binary = row.source;
+    action.type = row.type;
     action.deferred = (row.type & kTypeInScript) != 0;
     action.scheduled = package.FindScheduled(row.action);
     actions.push_back(action);

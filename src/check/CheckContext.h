@@ -58,6 +58,7 @@ CallSection ReadCallSection(const Description& ini, const std::string& section);
 // The checks, each over the whole description (and package, when there is one).
 void CheckSections(CheckContext& context);
 void CheckSchedule(CheckContext& context);
+void CheckSequenceTables(CheckContext& context);
 void CheckModules(CheckContext& context);
 void CheckProperties(CheckContext& context);
 

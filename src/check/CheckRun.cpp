@@ -42,6 +42,7 @@ bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error
                 ": ZelkStartup fails and no DLLn action finds its section");
 
   CheckSchedule(context);
+  CheckSequenceTables(context);
   CheckSections(context);
   CheckModules(context);
   CheckProperties(context);

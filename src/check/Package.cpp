@@ -42,4 +42,6 @@ void LoadPackage(PackageReader& reader, Package& package) {
   if (reader.ReadPlatform(summary)) package.platform = summary.substr(0, summary.find(';'));
   if (reader.ReadTable("Binary", {"Name"}, rows))
     for (auto& row : rows) package.binaries.insert(row[0]);
+  if (reader.ReadTable("Dialog", {"Dialog"}, rows))
+    for (auto& row : rows) package.dialogs.insert(row[0]);
 }

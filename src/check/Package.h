@@ -36,6 +36,7 @@ struct Package {
   std::map<std::string, std::string> properties;
   std::set<std::string> directories;
   std::set<std::string> binaries;
+  std::set<std::string> dialogs;  // the Dialog table: a UI sequence may name a dialog
   PackageReader* reader = nullptr;
 
   const Scheduled* FindScheduled(const std::string& action) const;

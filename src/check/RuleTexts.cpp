@@ -8,6 +8,7 @@ struct RuleText {
 };
 
 constexpr RuleText kRules[] = {
+    {"action-type", "A Zelk action's custom action type is none that a DLL action can have"},
     {"arg-gap", "An argument after a missing or empty one is never read"},
     {"bad-guid", "A GUID value is not in registry form between delimiters"},
     {"buffer-size", "A buffer size is not a decimal number in the allowed range"},
@@ -20,6 +21,7 @@ constexpr RuleText kRules[] = {
     {"file-name", "The Module differs from the name of the installed file it names"},
     {"func-blank", "Func has a blank at its start or end"},
     {"handover-replaced", "A set-property action replaces an action's hand-over data after ZelkStartup"},
+    {"installed-before-costing", "An immediate action uses an installed module before costing gives its folder"},
     {"installed-before-files", "An immediate action uses an installed module before the files are installed"},
     {"last-error-not-property", "The last-error entry is not a property reference"},
     {"literal-delimiters", "A text literal loses its first and last characters as delimiters"},
@@ -46,6 +48,7 @@ constexpr RuleText kRules[] = {
     {"too-many-arguments", "A section describes more arguments than one call takes"},
     {"unknown-direction", "An argument's direction is not in, out or inout"},
     {"unknown-key", "A key that the action never reads"},
+    {"unknown-sequence-action", "A sequence names an action that is no standard action, custom action or dialog"},
     {"unknown-source", "The Source kind is not Local, Binary or Installed"},
     {"unknown-token", "A convention or success rule that the action does not know"},
     {"unknown-type", "A type that the action does not know"},

@@ -148,7 +148,13 @@ void CheckSchedule(CheckContext& c) {
                 action.action + " runs from the installation script: " +
                     (key == "Return" ? "the return value is" : "the out value is") +
                     " not written back (an immediate action after InstallFinalize can hand it to the package)");
-    if (!action.deferred && call.sourceKind == "Installed" && (installFinalize < 0 || sequence < installFinalize))
+    const long costFinalize = SequenceOf(package, "CostFinalize");
+    if (!action.deferred && call.sourceKind == "Installed" && costFinalize >= 0 && sequence < costFinalize)
+      c.AtKey(Severity::kError, "installed-before-costing", action.target, "Source",
+              "immediate action " + At(package, action) + " uses an installed module before CostFinalize (" +
+                  std::to_string(costFinalize) + "), when the installer knows no target folder yet: the action "
+                  "fails with message 2012; sequence it after InstallFinalize");
+    else if (!action.deferred && call.sourceKind == "Installed" && (installFinalize < 0 || sequence < installFinalize))
       c.AtKey(Severity::kWarning, "installed-before-files", action.target, "Source",
               "immediate action " + At(package, action) + " uses an installed module before InstallFinalize" +
                   (installFinalize >= 0 ? " (" + std::to_string(installFinalize) + ")" : std::string()) +

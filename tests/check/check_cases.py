@@ -169,7 +169,7 @@ def remove_binary(name):
 
 # Each case: a name, edits of the description file and of the package (set_properties: set-
 # property actions (id, property, value, sequence); properties: Property rows; arch: wixl's
-# platform), the findings it must give as (severity, code, the text of its line in that
+# platform; sql: queries run on the built package), the findings it must give as (severity, code, the text of its line in that
 # section or None for the package as a whole, section), codes it must not give (absent), and
 # what an installation does: "ok", ("fails", action id), ("leaves", what is left behind),
 # ("never runs", action id, section): Windows fails the action, Wine logs it as a success
@@ -422,6 +422,29 @@ CASES = [
          install=("not run by /i /qn", "AdminExecuteSequence")),
     dict(name="immediate_in_ui_sequence", other_sequences=[("InstallUISequence", "AddNumbers", 1100)],
          expect=[], absent=["script-outside-execute"], install="ok"),
+    # Names in a sequence that nothing answers to: the action meant is never run.
+    dict(name="sequence_unknown_action",
+         sql=["INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('addNumbers', '', 1004)"],
+         expect=[("warning", "unknown-sequence-action", None, "")],
+         says=[("unknown-sequence-action", "InstallExecuteSequence names 'addNumbers' (sequence 1004), which is no standard "
+                                           "action, custom action of the package (the custom action 'AddNumbers' differs "
+                                           "in letter case)")], install="ok"),
+    dict(name="ui_sequence_unknown_action", other_sequences=[("InstallUISequence", "CostInitialize", 800)],
+         sql=["INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('WelcomeDlg', '', 1100)"],
+         expect=[("warning", "unknown-sequence-action", None, "")], says=[("unknown-sequence-action", "or dialog")],
+         install=("not run by /i /qn", "InstallUISequence")),
+    # Types that no DLL action has: the installer's validation refuses them; Wine runs the action.
+    dict(name="action_type_script_bit", sql=["UPDATE `CustomAction` SET `Type` = 6145 WHERE `Action` = 'AddNumbers'"],
+         expect=[("warning", "action-type", None, "DLL0")],
+         says=[("action-type", "custom action AddNumbers has type 6145 (0x1801): bits 0x1000 are no option of a DLL "
+                               "action (0x1000 is for scripts alone); the installer's own validation refuses it, and what the installer does with it is not defined: write 2049")],
+         install="ok"),
+    dict(name="action_type_rollback_commit", sql=["UPDATE `CustomAction` SET `Type` = 3841 WHERE `Action` = 'AddInScript'"],
+         expect=[("warning", "action-type", None, "DLL3")], says=[("action-type", "write 3073 (0xC01)")], install="ok"),
+    # An installed module's folder is known once costing has run.
+    dict(name="installed_before_costing", actions=[schedule("DoubleCounter", 999), schedule("ZelkStartup", 998)],
+         expect=[("error", "installed-before-costing", "Source=Installed, CheckModuleFile", "DLL2")],
+         absent=["installed-before-files"], install=("fails", "DoubleCounter")),
     # Notes.
     dict(name="unused_section", ini=[append("\n[DLL7]\nModule=check_module.dll\nSource=Binary, CheckModule\nFunc=DoubleInPlace\n"
                                                  "Arg0=inout, [COUNTER], POINTER\n")],
@@ -538,6 +561,10 @@ def build(case, work, zelk, module):
         f.write(wxs)
     subprocess.run(["wixl", "-a", case.get("arch", "x86"), "-o", "package.msi", "package.wxs"], cwd=folder, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # What wixl cannot write (a type of its own choosing, a row naming no action): set afterwards.
+    for query in case.get("sql", []):
+        subprocess.run(["msibuild", "package.msi", "-q", query], cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     return folder, ini, product
 
 
