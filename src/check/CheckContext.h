@@ -11,6 +11,7 @@
 
 struct CheckOptions {
   std::string moduleDir;  // where Local and Installed modules are looked for; empty: nowhere
+  std::string systemDir;  // the system DLLs' folder to read; empty: the host's own (or Wine's)
 };
 
 // What every check reads and where it reports. The package is null when only a description

@@ -98,6 +98,22 @@ void CheckWords(CheckContext& c, const CallSection& call, const ModuleFiles::Mod
               " arguments): the call fails its stack test (message 2005); " + cause);
 }
 
+// One character added, dropped or changed: a misspelling (GetComputerNameAA for GetComputerNameA).
+bool OneEditApart(const std::string& a, const std::string& b) {
+  if (a.size() < 4 || b.size() < 4) return false;
+  if (a.size() == b.size()) {
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    return differ == 1;
+  }
+  const std::string& longer = a.size() > b.size() ? a : b;
+  const std::string& shorter = a.size() > b.size() ? b : a;
+  if (longer.size() != shorter.size() + 1) return false;
+  std::size_t same = 0;
+  while (same < shorter.size() && shorter[same] == longer[same]) ++same;
+  return longer.compare(same + 1, std::string::npos, shorter, same, std::string::npos) == 0;
+}
+
 // originKey: the entry that names where the module comes from (Source for a Binary row).
 void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, const ModuleFiles::Module& module,
                  const std::string& origin, const char* originKey) {
@@ -119,6 +135,10 @@ void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, c
     std::string hint;
     for (const PeExport* similar : SimilarExports(module.table, call.func))
       hint += (hint.empty() ? " (it exports " : ", ") + Quoted(similar->name);
+    if (hint.empty())
+      for (const PeExport& other : module.table.exports)
+        if (!other.name.empty() && OneEditApart(other.name, call.func))
+          hint += (hint.empty() ? " (it exports " : ", ") + Quoted(other.name);
     if (!hint.empty()) hint += ")";
     c.AtKey(Severity::kError, "no-export", call.name, "Func", Quoted(call.func) + " is not exported by " + origin + hint);
     return;
@@ -126,10 +146,55 @@ void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, c
   CheckWords(c, call, module, *entry);
 }
 
+// A Local module named bare or in a system folder: the loader takes such a name from the
+// system folder (a system DLL's name is known to it before any other folder).
+bool NamesSystemFolder(const std::string& module) {
+  const std::string name = FileNameOf(module);
+  if (name.size() == module.size()) return true;
+  std::string folder = module.substr(0, module.size() - name.size() - 1);
+  for (char& ch : folder)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  for (const char* system : {"system32", "syswow64", "sysnative"}) {
+    const std::string tail = system;
+    if (folder.size() >= tail.size() && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0) return true;
+  }
+  return false;
+}
+
+// The system folder of the package's width: the one named on the command line, or the host's.
+bool SystemFolderFor(const CheckContext& c, SystemFolder& folder) {
+  if (!c.options.systemDir.empty()) {
+    folder = {c.options.systemDir, "the system folder " + c.options.systemDir, false};
+    return HasFileNamed(folder.path, "kernel32.dll");
+  }
+  return HostSystemFolder(c.package && c.package->Is64Bit(), folder);
+}
+
+// A system DLL that a Local module names, read from the system folder: true when it was
+// checked (or reported as unread), false when the module is no system DLL there.
+bool CheckSystemModule(CheckContext& c, ModuleFiles& files, const CallSection& call) {
+  if (call.sourceKind != "Local" || !NamesSystemFolder(call.module)) return false;
+  const SystemFolder* system = files.System();
+  if (!system) {
+    c.AtKey(Severity::kNote, "module-not-found", call.name, "Module",
+            "no system folder to read " + Quoted(call.module) + " from (on Linux, Wine's DLLs when Wine is installed; "
+            "or --system-dir DIR): its exports are not checked");
+    return true;
+  }
+  const ModuleFiles::Module* module = files.FromSystem(call.module);
+  if (!module->found) return false;
+  std::string origin = Quoted(call.module) + " (" + system->origin;
+  if (system->standIn) origin += ", whose export lists are a close stand-in for Windows' own, not Windows itself";
+  CheckExport(c, files, call, *module, origin + ")", "Module");
+  return true;
+}
+
 }  // namespace
 
 void CheckModules(CheckContext& c) {
-  ModuleFiles files(c.package ? c.package->reader : nullptr, c.options.moduleDir);
+  SystemFolder systemFolder;
+  const bool haveSystem = SystemFolderFor(c, systemFolder);
+  ModuleFiles files(c.package ? c.package->reader : nullptr, c.options.moduleDir, haveSystem ? &systemFolder : nullptr);
   if (c.package) CheckZelkExports(c, files);
   for (const std::string& section : c.ini.Sections()) {
     if (!IsCallSectionName(section)) continue;
@@ -164,6 +229,7 @@ void CheckModules(CheckContext& c) {
       }
       if (call.module.empty()) continue;
       const ModuleFiles::Module* module = files.FromFolder(call.module);
+      if ((!module || !module->found) && CheckSystemModule(c, files, call)) continue;
       if (!module) continue;  // no module folder: such modules are not looked at
       if (!module->found) {
         c.AtKey(Severity::kNote, "module-not-found", section, "Module",

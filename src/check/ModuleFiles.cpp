@@ -32,9 +32,23 @@ const ModuleFiles::Module& ModuleFiles::Read(std::map<std::string, Module>& cach
 
 const ModuleFiles::Module& ModuleFiles::FromBinary(const std::string& row) { return Read(binaries_, row, true); }
 
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 const ModuleFiles::Module* ModuleFiles::FromFolder(const std::string& path) {
   if (moduleDir_.empty()) return nullptr;
-  const std::size_t slash = path.find_last_of("\\/:");
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return &Read(files_, moduleDir_ + "/" + name, false);
+  return &Read(files_, moduleDir_ + "/" + FileNameOf(path), false);
+}
+
+const ModuleFiles::Module* ModuleFiles::FromSystem(const std::string& path) {
+  if (!system_) return nullptr;
+  std::string name = FileNameOf(path);
+  // The system matches names without regard to case; Wine's files are in lower case.
+  const Module& asGiven = Read(files_, system_->path + "/" + name, false);
+  if (asGiven.found) return &asGiven;
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return &Read(files_, system_->path + "/" + name, false);
 }

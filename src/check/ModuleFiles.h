@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "SystemFolder.h"
 #include "image/PeExports.h"
 
 class PackageReader;
@@ -18,20 +19,28 @@ class ModuleFiles {
     PeExportTable table;
   };
 
-  ModuleFiles(PackageReader* reader, std::string moduleDir) : reader_(reader), moduleDir_(std::move(moduleDir)) {}
+  ModuleFiles(PackageReader* reader, std::string moduleDir, const SystemFolder* system)
+      : reader_(reader), moduleDir_(std::move(moduleDir)), system_(system) {}
 
   const Module& FromBinary(const std::string& row);
   // The module folder's file of the path's last part; null when there is no module folder.
   const Module* FromFolder(const std::string& path);
+  // The system folder's file of the path's last part; null when there is no system folder.
+  const Module* FromSystem(const std::string& path);
+  const SystemFolder* System() const { return system_; }
 
  private:
   const Module& Read(std::map<std::string, Module>& cache, const std::string& key, bool fromPackage);
 
   PackageReader* reader_;
   std::string moduleDir_;
+  const SystemFolder* system_;
   std::map<std::string, Module> binaries_;
   std::map<std::string, Module> files_;
 };
+
+// The last part of a path ("C:\\Windows\\System32\\kernel32.dll": "kernel32.dll").
+std::string FileNameOf(const std::string& path);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

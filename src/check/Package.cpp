@@ -42,6 +42,11 @@ void LoadPackage(PackageReader& reader, Package& package) {
   if (reader.ReadPlatform(summary)) package.platform = summary.substr(0, summary.find(';'));
   if (reader.ReadTable("Binary", {"Name"}, rows))
     for (auto& row : rows) package.binaries.insert(row[0]);
-  if (reader.ReadTable("Dialog", {"Dialog"}, rows))
+  // Packages without a user interface have no Dialog table, which libmsi warns about on
+  // stderr when it is read: it is looked for in the catalogue first.
+  bool hasDialogs = false;
+  if (reader.ReadTable("_Tables", {"Name"}, rows))
+    for (auto& row : rows) hasDialogs = hasDialogs || row[0] == "Dialog";
+  if (hasDialogs && reader.ReadTable("Dialog", {"Dialog"}, rows))
     for (auto& row : rows) package.dialogs.insert(row[0]);
 }

@@ -1,6 +1,6 @@
 // zelk-check: reports, before a package ships, what its Zelk actions would do wrong.
 //
-//   zelk-check [--ini FILE] [--module-dir DIR] [--code-page N] [--werror]
+//   zelk-check [--ini FILE] [--module-dir DIR] [--system-dir DIR] [--code-page N] [--werror]
 //              [--format=text|json|sarif] PACKAGE.msi
 //   zelk-check --ini FILE [...]            a description file alone, without a package
 //
@@ -22,11 +22,13 @@ constexpr int kExitFindings = 1;
 constexpr int kExitUnreadable = 2;
 
 const char kUsage[] =
-    "usage: zelk-check [--version] [--ini FILE] [--module-dir DIR] [--code-page N] [--werror] [--format=text|json|sarif] "
+    "usage: zelk-check [--version] [--ini FILE] [--module-dir DIR] [--system-dir DIR] [--code-page N] [--werror] [--format=text|json|sarif] "
     "[PACKAGE.msi]\n"
     "  checks the Zelk actions of a package and its description file (Dll_.ini) before the package ships.\n"
     "  --ini FILE        check this description file instead of the package's Dll_.ini row\n"
     "  --module-dir DIR  read the exports of Local and Installed modules from DIR\n"
+    "  --system-dir DIR  the system DLLs of the package's width (also ZELK_CHECK_SYSTEM_DIR); by default\n"
+    "                    the system folder on Windows, Wine's DLLs on Linux\n"
     "  --code-page N     read the description file as a machine of ANSI code page N would\n"
     "  --werror          warnings count as errors for the exit status\n"
     "  --format=FORMAT   text: compiler-style lines (the default); json: one JSON document;\n"
@@ -84,6 +86,9 @@ int main(int argc, char** argv) {
     } else if (OptionValue(argc, argv, i, "--module-dir", value, missing)) {
       if (missing || value.empty()) return Usage("--module-dir takes a folder");
       request.options.moduleDir = value;
+    } else if (OptionValue(argc, argv, i, "--system-dir", value, missing)) {
+      if (missing || value.empty()) return Usage("--system-dir takes a folder");
+      request.options.systemDir = value;
     } else if (OptionValue(argc, argv, i, "--code-page", value, missing)) {
       char* end = nullptr;
       const unsigned long number = missing ? 0 : std::strtoul(value.c_str(), &end, 10);
@@ -98,6 +103,8 @@ int main(int argc, char** argv) {
     }
   }
   if (request.packagePath.empty() && request.iniPath.empty()) return Usage("no package and no --ini file");
+  const char* systemDir = std::getenv("ZELK_CHECK_SYSTEM_DIR");
+  if (request.options.systemDir.empty() && systemDir && *systemDir) request.options.systemDir = systemDir;
 
   Diagnostics diagnostics;
   std::string error;

@@ -169,7 +169,7 @@ def remove_binary(name):
 
 # Each case: a name, edits of the description file and of the package (set_properties: set-
 # property actions (id, property, value, sequence); properties: Property rows; arch: wixl's
-# platform; sql: queries run on the built package), the findings it must give as (severity, code, the text of its line in that
+# platform; sql: queries run on the built package; args: more options for the checker), the findings it must give as (severity, code, the text of its line in that
 # section or None for the package as a whole, section), codes it must not give (absent), and
 # what an installation does: "ok", ("fails", action id), ("leaves", what is left behind),
 # ("never runs", action id, section): Windows fails the action, Wine logs it as a success
@@ -177,6 +177,20 @@ def remove_binary(name):
 # action nothing where Wine gives it a value; ("not run by /i /qn", table): the case's mistake
 # is in a sequence that a quiet installation does not run; ("refused",): the installer
 # refuses the package.
+
+
+def SYSTEM_CALL(module, func, words=0):
+    """DLL0 calls a function of a system DLL (Source=Local) with words NUMBER arguments."""
+    edits = [in_section("DLL0", "Source=Binary, CheckModule", "Source=Local"),
+             in_section("DLL0", "Module=check_module.dll", "Module=" + module),
+             in_section("DLL0", "Func=AddNumbers", "Func=" + func),
+             in_section("DLL0", "Return=[SUM], NUMBER", "Return=[SUM], NUMBER" + "".join(
+                 "\nArg%d=in, 0, NUMBER" % n for n in range(words))),
+             in_section("DLL0", "Arg0=in, [FIRST], NUMBER", None),
+             in_section("DLL0", "Arg1=in, 2, NUMBER", None)]
+    return edits
+
+
 ARGS_TO_BOUND = "".join("\nArg%d=in, 0, NUMBER" % n for n in range(2, 256))
 
 CASES = [
@@ -433,6 +447,11 @@ CASES = [
          sql=["INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('WelcomeDlg', '', 1100)"],
          expect=[("warning", "unknown-sequence-action", None, "")], says=[("unknown-sequence-action", "or dialog")],
          install=("not run by /i /qn", "InstallUISequence")),
+    dict(name="ui_sequence_dialog", other_sequences=[("InstallUISequence", "CostInitialize", 800)],
+         sql=["CREATE TABLE `Dialog` (`Dialog` CHAR(72) NOT NULL PRIMARY KEY `Dialog`)",
+              "INSERT INTO `Dialog` (`Dialog`) VALUES ('WelcomeDlg')",
+              "INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('WelcomeDlg', '', 1100)"],
+         expect=[], absent=["unknown-sequence-action"], install=("not run by /i /qn", "InstallUISequence")),
     # Types that no DLL action has: the installer's validation refuses them; Wine runs the action.
     dict(name="action_type_script_bit", sql=["UPDATE `CustomAction` SET `Type` = 6145 WHERE `Action` = 'AddNumbers'"],
          expect=[("warning", "action-type", None, "DLL0")],
@@ -449,13 +468,19 @@ CASES = [
     dict(name="unused_section", ini=[append("\n[DLL7]\nModule=check_module.dll\nSource=Binary, CheckModule\nFunc=DoubleInPlace\n"
                                                  "Arg0=inout, [COUNTER], POINTER\n")],
          expect=[("note", "unused-section", "[DLL7]", "DLL7")], install="ok"),
-    # A system DLL of the target machine: the checker has no copy, and says so.
-    dict(name="local_system_dll", ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Local"),
-                                       in_section("DLL0", "Module=check_module.dll", "Module=kernel32.dll"),
-                                       in_section("DLL0", "Func=AddNumbers", "Func=GetTickCount"),
-                                       in_section("DLL0", "Arg0=in, [FIRST], NUMBER", None),
-                                       in_section("DLL0", "Arg1=in, 2, NUMBER", None)],
-         expect=[("note", "module-not-found", "Module=kernel32.dll", "DLL0")], install="ok"),
+    # A system DLL given by its name is read from the system folder of the package's width (on
+    # Linux, Wine's DLLs); a folder without one leaves it unchecked, and says so.
+    dict(name="local_system_dll", ini=SYSTEM_CALL("kernel32.dll", "GetTickCount"),
+         expect=[], absent=["module-not-found"], install="ok"),
+    dict(name="local_system_dll_path", ini=SYSTEM_CALL("C:\\Windows\\System32\\KERNEL32.DLL", "GetTickCount"),
+         expect=[], absent=["module-not-found"], install="ok"),
+    dict(name="local_system_misspelt", ini=SYSTEM_CALL("kernel32.dll", "GetComputerNameAA", 2),
+         expect=[("error", "no-export", "Func=GetComputerNameAA", "DLL0")],
+         says=[("no-export", "'GetComputerNameAA' is not exported by 'kernel32.dll' ("),
+               ("no-export", "(it exports 'GetComputerNameA')")], install=("fails", "AddNumbers")),
+    dict(name="local_system_unread", ini=SYSTEM_CALL("kernel32.dll", "GetComputerNameAA", 2), args=["--system-dir", "empty"],
+         expect=[("note", "module-not-found", "Module=kernel32.dll", "DLL0")],
+         says=[("module-not-found", "no system folder to read 'kernel32.dll' from")], install=("fails", "AddNumbers")),
     dict(name="property_unset", ini=[replace_line("Arg0=in, [FIRST], NUMBER", "Arg0=in, [FRIST], NUMBER")],
          expect=[("note", "property-unset", "Arg0=in, [FRIST], NUMBER", "DLL0")], install="ok"),
 ]
@@ -543,6 +568,7 @@ def build(case, work, zelk, module):
     folder = os.path.join(work, case["name"])
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
+    os.makedirs(os.path.join(folder, "empty"))
     ini, wxs, product = package_files(case)
     shutil.copy(zelk, os.path.join(folder, "Zelk.dll"))
     shutil.copy(module, os.path.join(folder, "check_module.dll"))
@@ -585,10 +611,10 @@ def run_program(args, folder):
     return status, chunks["out"].decode("latin-1").replace("\r", ""), chunks["err"].decode("latin-1")
 
 
-def run_checker(checker, folder):
+def run_checker(checker, folder, args=()):
     # Paths relative to the case's folder read the same in both builds (Wine maps the
     # working folder).
-    status, text, _ = run_program(checker + ["--format=json", "--module-dir", ".", "package.msi"], folder)
+    status, text, _ = run_program(checker + ["--format=json", "--module-dir", "."] + list(args) + ["package.msi"], folder)
     # Wine may put its own lines before the document.
     document = json.loads(text[text.index("{"):])
     return status, document
@@ -890,7 +916,7 @@ def main():
         if args.only and case["name"] not in args.only:
             continue
         folder, ini, product = build(case, args.work, args.zelk, args.module)
-        status, document = run_checker(checker, folder)
+        status, document = run_checker(checker, folder, case.get("args", []))
         found = findings_of(document)
         expected = expected_of(case, ini)
         # Every expected finding, and no error or warning beyond them.
