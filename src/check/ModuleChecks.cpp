@@ -3,6 +3,7 @@
 #include <set>
 
 #include "CheckContext.h"
+#include "ImportChecks.h"
 #include "LiteralChecks.h"
 #include "ModuleFiles.h"
 #include "image/ExportNames.h"
@@ -213,6 +214,7 @@ void CheckModules(CheckContext& c) {
         continue;
       }
       CheckExport(c, files, call, module, "Binary row " + Quoted(call.sourceValue), "Source");
+      CheckImports(c, files, call, module, "Binary row " + Quoted(call.sourceValue), "Source");
     } else if (call.sourceKind == "Installed" || call.sourceKind == "Local") {
       if (call.sourceKind == "Installed" && c.package) {
         auto file = c.package->files.find(call.sourceValue);
@@ -237,6 +239,7 @@ void CheckModules(CheckContext& c) {
         continue;
       }
       CheckExport(c, files, call, *module, Quoted(call.module), "Module");
+      CheckImports(c, files, call, *module, Quoted(call.module), "Module");
     }
   }
 }

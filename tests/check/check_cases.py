@@ -4,8 +4,8 @@ must say about each: the severity, the code and the line of the description file
 here by the text of the line, not by asking the checker). The clean package must check
 clean; every other case must give its findings and no other error or warning.
 
-  check_cases.py --checker CMD --zelk ZELK.dll --module check_module.dll --work DIR
-                 [--install WINE_RUN] [--only NAME ...]
+  check_cases.py --checker CMD --zelk ZELK.dll --module check_module.dll --crt-module crt_module.dll
+                 --work DIR [--install WINE_RUN] [--only NAME ...]
 
 --checker is the command that runs zelk-check (split on blanks: "wine-run.sh zelk-check.exe"
 runs the Windows build); "--only sarif" runs the SARIF log checks alone. With --install, every package is also installed with msiexec
@@ -464,6 +464,18 @@ CASES = [
     dict(name="installed_before_costing", actions=[schedule("DoubleCounter", 999), schedule("ZelkStartup", 998)],
          expect=[("error", "installed-before-costing", "Source=Installed, CheckModuleFile", "DLL2")],
          absent=["installed-before-files"], install=("fails", "DoubleCounter")),
+    # A module built without -static imports the compiler's runtime DLLs, which Windows lacks:
+    # from a Binary row's temporary copy the loader finds only system DLLs.
+    dict(name="module_imports_runtime", binaries=[lambda b: b + [("CrtModule", "crt_module.dll")]],
+         ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Binary, CrtModule")],
+         expect=[("warning", "missing-import", "Source=Binary, CrtModule", "DLL0")],
+         says=[("missing-import", "Binary row 'CrtModule' imports 'libgcc_s_dw2-1.dll', 'libstdc++-6.dll', which are no "
+                                  "system DLLs of x86")], absent=["imports-not-checked"], install=("fails", "AddNumbers")),
+    dict(name="module_imports_unread", binaries=[lambda b: b + [("CrtModule", "crt_module.dll")]],
+         ini=[in_section("DLL0", "Source=Binary, CheckModule", "Source=Binary, CrtModule")], args=["--system-dir", "empty"],
+         expect=[("note", "imports-not-checked", "Source=Binary, CrtModule", "DLL0")],
+         says=[("imports-not-checked", "imports 'KERNEL32.dll', 'msvcrt.dll', 'libgcc_s_dw2-1.dll', 'libstdc++-6.dll'")],
+         absent=["missing-import"], install=("fails", "AddNumbers")),
     # Notes.
     dict(name="unused_section", ini=[append("\n[DLL7]\nModule=check_module.dll\nSource=Binary, CheckModule\nFunc=DoubleInPlace\n"
                                                  "Arg0=inout, [COUNTER], POINTER\n")],
@@ -572,6 +584,8 @@ def build(case, work, zelk, module):
     ini, wxs, product = package_files(case)
     shutil.copy(zelk, os.path.join(folder, "Zelk.dll"))
     shutil.copy(module, os.path.join(folder, "check_module.dll"))
+    if CRT_MODULE:
+        shutil.copy(CRT_MODULE, os.path.join(folder, "crt_module.dll"))
     with open(os.path.join(folder, "check_module64.dll"), "wb") as f:
         f.write(pe32_plus_module("AddNumbers"))
     with open(module, "rb") as f:
@@ -891,6 +905,9 @@ def sarif_problems(checker, work, zelk, module):
         print("sarif %s: %d result(s), exit status %d" % (case["name"], len(found or []), status))
     return problems
 
+CRT_MODULE = None
+
+
 def case_named(name):
     return next(case for case in CASES if case["name"] == name)
 
@@ -905,8 +922,11 @@ def main():
     parser.add_argument("--prefix", help="the Wine prefix of --install, to look for what installations leave")
     parser.add_argument("--greeter", help="the example's module, to check the example package")
     parser.add_argument("--example", help="the folder of the example package's Dll_.ini and example.wxs")
+    parser.add_argument("--crt-module", required=True, help="a module that imports the compiler's runtime DLLs")
     parser.add_argument("--only", nargs="*")
     args = parser.parse_args()
+    global CRT_MODULE
+    CRT_MODULE = args.crt_module
     checker = shlex.split(args.checker)
     os.makedirs(args.work, exist_ok=True)
 

@@ -20,6 +20,12 @@ add_custom_command(
   COMMAND ${MINGW_GCC} -O2 -shared -Wl,--kill-at -o ${check_fixtures}/zelk_stub.dll ${check_source}/module/ZelkStub.c
   DEPENDS ${check_source}/module/ZelkStub.c
   COMMENT "Building the stand-in for Zelk.dll")
+# Built as an author may build it, without -static: it imports the compiler's runtime DLLs.
+add_custom_command(
+  OUTPUT ${check_fixtures}/crt_module.dll
+  COMMAND ${MINGW_GXX} -O2 -shared -Wl,--kill-at -o ${check_fixtures}/crt_module.dll ${check_source}/module/CrtModule.cpp
+  DEPENDS ${check_source}/module/CrtModule.cpp
+  COMMENT "Building the checker's module that imports a C++ runtime")
 add_custom_command(
   OUTPUT ${check_fixtures}/greeter.dll
   COMMAND ${MINGW_GXX} -O2 -shared -static -static-libgcc -static-libstdc++ -Wl,--kill-at
@@ -39,6 +45,7 @@ foreach(level O0 O2)
 endforeach()
 add_custom_target(check_fixtures ALL
   DEPENDS ${check_fixtures}/check_module.dll ${check_fixtures}/zelk_stub.dll ${check_fixtures}/greeter.dll
+          ${check_fixtures}/crt_module.dll
           ${arities})
 
 zelk_add_native_gtest(native_scan_tests image/X86ReturnScanModuleTest.cpp)
@@ -51,5 +58,6 @@ add_test(NAME native_check_cases
                  --checker $<TARGET_FILE:zelk-check>
                  --zelk ${check_fixtures}/zelk_stub.dll --module ${check_fixtures}/check_module.dll
                  --greeter ${check_fixtures}/greeter.dll --example ${CMAKE_SOURCE_DIR}/examples
+                 --crt-module ${check_fixtures}/crt_module.dll
                  --work ${CMAKE_CURRENT_BINARY_DIR}/check-cases)
 set_tests_properties(native_check_cases PROPERTIES TIMEOUT 300 LABELS native)

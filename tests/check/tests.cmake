@@ -8,12 +8,22 @@ add_library(check_module SHARED ${CMAKE_CURRENT_LIST_DIR}/module/CheckModule.c
                                 ${CMAKE_CURRENT_LIST_DIR}/module/CheckModule.def)
 set_target_properties(check_module PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${ZELK_FIXTURE_DIR})
 zelk_add_test_module(check_greeter ${CMAKE_SOURCE_DIR}/examples/module/Greeter.cpp)
+# Built by the compiler alone, without the tree's link options: a module that imports the
+# compiler's C++ runtime DLLs, as an author's module built without -static does.
+add_custom_command(
+  OUTPUT ${ZELK_FIXTURE_DIR}/check_crt_module.dll
+  COMMAND ${CMAKE_CXX_COMPILER} -O2 -shared -Wl,--kill-at -o ${ZELK_FIXTURE_DIR}/check_crt_module.dll
+          ${CMAKE_CURRENT_LIST_DIR}/module/CrtModule.cpp
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/module/CrtModule.cpp
+  COMMENT "Building the checker's module that imports a C++ runtime")
+add_custom_target(check_crt_module ALL DEPENDS ${ZELK_FIXTURE_DIR}/check_crt_module.dll)
 
 add_test(NAME check_cases
          COMMAND ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/check_cases.py
                  --checker "${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:zelk-check>"
                  --zelk $<TARGET_FILE:Zelk> --module $<TARGET_FILE:check_module>
                  --greeter $<TARGET_FILE:check_greeter> --example ${CMAKE_SOURCE_DIR}/examples
+                 --crt-module ${ZELK_FIXTURE_DIR}/check_crt_module.dll
                  --install ${CMAKE_BINARY_DIR}/wine-run.sh --prefix ${ZELK_WINEPREFIX}
                  --work ${CMAKE_BINARY_DIR}/check-cases)
 # A failing action may show a message box: without a display it answers at once.
