@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
