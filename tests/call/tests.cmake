@@ -3,6 +3,8 @@ zelk_add_gtest(call_tests
     ${CMAKE_CURRENT_LIST_DIR}/CallWordsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntryGrammarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GuidTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StructLayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StructLayoutOracleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WordWidthTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PropertyAccessTest.cpp
