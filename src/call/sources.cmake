@@ -11,10 +11,12 @@ set(CALL_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/WordWidth.cpp)
 set(CALL_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/Argument.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DescriptionLayouts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionCall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuardedBlock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuidArgument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageMemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PropertyAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StructArgument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WideStringArgument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WideText.cpp)

@@ -15,6 +15,7 @@ zelk_add_gtest(call_tests
     ${CMAKE_CURRENT_LIST_DIR}/WriteBackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WideStringTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GuidArgumentTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StructArgumentTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BufferUnitsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
   DEPENDS package_call)
