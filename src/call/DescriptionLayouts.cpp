@@ -1,6 +1,6 @@
 #include "call/DescriptionLayouts.h"
 
-#include "call/FieldType.h"
+#include "base/FixedText.h"
 #include "ini/IniFile.h"
 
 bool DescriptionLayouts::Has(const std::string& section) const {
@@ -8,11 +8,11 @@ bool DescriptionLayouts::Has(const std::string& section) const {
   return ini_.GetString(section.c_str(), nullptr, "", names, sizeof names);
 }
 
+// As every entry of the description is read (259 characters at most): start-up's copies of
+// the description carry no more, so that an entry reads the same wherever it comes from.
 std::string DescriptionLayouts::Section::Read(const std::string& key) const {
-  std::vector<char>& buffer = owner_.buffer_;
-  if (buffer.empty()) buffer.resize(2 * kMaxArrayUnits + 4096);
-  buffer[0] = '\0';
-  owner_.ini_.GetString(section_.c_str(), key.c_str(), "", buffer.data(), static_cast<std::int32_t>(buffer.size()));
-  buffer.back() = '\0';
-  return buffer.data();
+  ValueText value;
+  owner_.ini_.GetString(section_.c_str(), key.c_str(), "", value.data(), static_cast<std::int32_t>(value.Capacity()));
+  value.Terminate();
+  return value.c_str();
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <vector>
 
 #include "call/StructLayout.h"
 
@@ -29,6 +28,4 @@ class DescriptionLayouts {
 
  private:
   const CIniFile& ini_;
-  // A bytes[65536] value is 131072 hex digits: room for it and more.
-  mutable std::vector<char> buffer_;
 };

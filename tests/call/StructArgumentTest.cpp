@@ -307,6 +307,15 @@ TEST_F(StructArgument, BrokenLayoutsAndValuesFailNamingSectionFieldAndReason) {
   EXPECT_STREQ(failure.text.c_str(), "[S]: no layout section of that name");
 }
 
+// An entry of a layout counts up to 259 characters, as every entry of the description does
+// (start-up's copies carry no more): a longer value is cut there.
+TEST_F(StructArgument, LayoutEntriesAreReadAsEveryEntryIs) {
+  // 259 characters: "char[300], " and 248 of the literal, whose last one is taken as its delimiter.
+  Describe("[S]\r\nField0=char[300], '" + std::string(280, 'x') + "'\r\n");
+  CStructArgument argument(0, "S", kIn, Handle(), layouts_.get());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(argument.ValueWord())), std::string(246, 'x'));
+}
+
 TEST_F(StructArgument, TheDescriptorBuildsStructArgumentsFromItsDescription) {
   Describe("[Pair]\r\nField0=u8, 7\r\nField1=ptr, 9\r\n");
   CFunctionCall call(Handle());
