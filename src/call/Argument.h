@@ -10,6 +10,15 @@
 #include "call/WideText.h"
 #include "base/FixedText.h"
 
+// Reads texts that the called function left in memory, guarded against a fault (the
+// invocation's platform does it): false when the memory cannot be read.
+class PointedTextReader {
+ public:
+  virtual ~PointedTextReader() = default;
+  virtual bool CopyText(ArgWord address, char* buffer, std::size_t size) = 0;
+  virtual bool CopyWideText(ArgWord address, wchar_t* buffer, std::size_t size) = 0;
+};
+
 // One parameter of the called function. The constructors read the in-value at once and
 // raise CZelkException; the value word stays valid (pointing into the object) until the
 // object is destroyed, after the write-back.
@@ -18,6 +27,9 @@ class CArgument {
   virtual ~CArgument() = default;
   virtual ArgWord ValueWord() = 0;
   virtual void WriteBack() = 0;
+  // Right after the call, while the called module is still loaded: copies what pointers in
+  // the argument point at and the write-back will need.
+  virtual void CopyPointedTexts(PointedTextReader&) {}
 
  protected:
   explicit CArgument(MSIHANDLE session) : session_(session) {}

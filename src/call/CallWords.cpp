@@ -16,6 +16,7 @@ const TypeWord kTypeWords[] = {
     {"null_pointer", TYPE_NULL_POINTER},
     {"WSTRING", TYPE_WSTRING},
     {"GUID", TYPE_GUID},
+    {"STRUCT", TYPE_STRUCT},
 };
 const std::size_t kTypeWordCount = sizeof kTypeWords / sizeof kTypeWords[0];
 

@@ -13,6 +13,7 @@ enum TypeCode : int {
   TYPE_NULL_POINTER = 4,
   TYPE_WSTRING = 5,
   TYPE_GUID = 6,
+  TYPE_STRUCT = 7,  // arguments only: the address of a structure of a layout section
 };
 
 struct TypeWord {

@@ -12,6 +12,7 @@
 #include "call/GuidText.h"
 #include "call/PropertyAccess.h"
 #include "call/ResultVerdict.h"
+#include "call/StructArgument.h"
 #include "call/WordWidth.h"
 #include "base/ActionLog.h"
 #include "base/SystemMessageText.h"
@@ -20,9 +21,11 @@
 
 namespace {
 
-std::unique_ptr<CArgument> MakeArgument(int typeCode, const char* valueText, unsigned direction,
-                                        MSIHANDLE session, std::size_t units) {
+std::unique_ptr<CArgument> MakeArgument(unsigned index, int typeCode, const char* valueText, unsigned direction,
+                                        MSIHANDLE session, std::size_t units, const DescriptionLayouts* layouts) {
   switch (typeCode) {
+    case TYPE_STRUCT:
+      return std::make_unique<CStructArgument>(index, valueText, direction, session, layouts);
     case TYPE_STRING:
       return std::make_unique<CStringArgument>(valueText, direction, session, units);
     case TYPE_POINTER:
@@ -59,7 +62,8 @@ namespace {
 // How an argument is pushed, for the log: a number in decimal and hex, the text a string
 // argument points to (quoted), the cell a pointer argument points to. Values that come from
 // a hidden property are masked.
-void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, ArgWord word, std::size_t units) {
+void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, ArgWord word, std::size_t units,
+                 const CArgument& argument) {
   const char* value = fields.value.c_str();
   std::string property;
   if (IsPropertyReference(value)) property.assign(value + 1, std::strlen(value) - 2);
@@ -78,6 +82,13 @@ void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, 
       FormatRegistryGuid(*reinterpret_cast<const unsigned char (*)[kGuidBytes]>(word), guid);
       shown = ActionLog::Shown(hidden, guid);
       break;
+    }
+    case TYPE_STRUCT: {
+      // Its fields have had their lines.
+      const auto& structure = static_cast<const CStructArgument&>(argument);
+      ActionLog::Write("Arg%u: %s STRUCT [%s] of %u bytes", static_cast<unsigned>(index), fields.direction.c_str(),
+                       structure.Section().c_str(), static_cast<unsigned>(structure.Size()));
+      return;
     }
     case TYPE_POINTER:
       std::snprintf(number, sizeof number, "cell %s",
@@ -128,7 +139,8 @@ void CFunctionCall::SetReturn(const char* entry) {
   returnProperty_.assign(fields.property.c_str() + 1, fields.property.Length() - 2);
 
   auto type = typeTable_.find(fields.type.c_str());
-  if (type == typeTable_.end()) {
+  // A structure is passed by address and has no result form.
+  if (type == typeTable_.end() || type->second == TYPE_STRUCT) {
     LogValuePunctuation(entry, 1);
     throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
   }
@@ -172,10 +184,15 @@ void CFunctionCall::AddArgument(const char* entry) {
   argumentProperties_.reserve(argumentProperties_.size() + 1);
   const char* value = fields.value.c_str();
   std::string property = IsPropertyReference(value) ? std::string(value + 1, fields.value.Length() - 2) : "";
-  arguments_.push_back(MakeArgument(type->second, value, direction, session_, units));
+  arguments_.push_back(MakeArgument(static_cast<unsigned>(argumentWords_.size()), type->second, value, direction,
+                                    session_, units, layouts_.get()));
   argumentWords_.push_back(arguments_.back()->ValueWord());
   argumentProperties_.push_back(std::move(property));
-  LogArgument(argumentWords_.size() - 1, fields, type->second, argumentWords_.back(), units);
+  LogArgument(argumentWords_.size() - 1, fields, type->second, argumentWords_.back(), units, *arguments_.back());
+}
+
+void CFunctionCall::SetDescription(const CIniFile& description) {
+  layouts_ = std::make_unique<DescriptionLayouts>(description);
 }
 
 void CFunctionCall::SetLastErrorTarget(const char* entry) {

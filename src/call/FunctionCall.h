@@ -10,6 +10,7 @@
 #include "call/ArgWord.h"
 #include "call/Argument.h"
 #include "call/CallWords.h"
+#include "call/DescriptionLayouts.h"
 #include "call/WideText.h"
 #include "base/FixedText.h"
 
@@ -33,6 +34,9 @@ class CFunctionCall {
   std::string functionName;
 
   void SetReturn(const char* entry);
+  // The description the action reads, whose layout sections STRUCT arguments name; it must
+  // outlive the call. Without it, every STRUCT argument fails as naming no layout section.
+  void SetDescription(const CIniFile& description);
   // The next argument; past kMaxArgumentWords it raises FAIL_UNKNOWN_TOKEN naming the entry.
   void AddArgument(const char* entry);
   void SetDebuggerSettingsPath(const char* path);
@@ -84,6 +88,7 @@ class CFunctionCall {
  private:
   // The Return type makes the result an address (POINTER, STRING, WSTRING): every bit counts.
   bool AddressResult() const;
+  std::unique_ptr<DescriptionLayouts> layouts_;
   std::vector<std::unique_ptr<CArgument>> arguments_;
   std::vector<ArgWord> argumentWords_;
   // The property each word was read from ("" for a literal): the log masks a hidden one's.

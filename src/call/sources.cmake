@@ -1,17 +1,22 @@
 set(CALL_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/CallWords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EntryGrammar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FieldType.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FieldValue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuidText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PropertyReference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResultVerdict.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StructLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WordWidth.cpp)
 set(CALL_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/Argument.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DescriptionLayouts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionCall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuardedBlock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuidArgument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageMemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PropertyAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StructArgument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WideStringArgument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WideText.cpp)

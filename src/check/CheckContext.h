@@ -62,6 +62,7 @@ void CheckSchedule(CheckContext& context);
 void CheckSequenceTables(CheckContext& context);
 void CheckModules(CheckContext& context);
 void CheckProperties(CheckContext& context);
+void CheckLayouts(CheckContext& context);
 
 // A section that an action DLL0 .. DLL1000 reads, in any letter case.
 bool IsCallSectionName(const std::string& section);

@@ -1,12 +1,17 @@
 #include "CheckRun.h"
 
+#include "LayoutView.h"
+
 #include "HostText.h"
 #include "ModuleFiles.h"
 #include "PackageReader.h"
 
-bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error) {
-  std::unique_ptr<PackageReader> reader;
-  Package package;
+namespace {
+
+// The package (when there is one) and the description file's bytes: the row, or the file
+// that stands for it. haveDescription false: the package has no row.
+bool ReadInputs(const CheckRequest& request, std::unique_ptr<PackageReader>& reader, Package& package,
+                std::string& bytes, bool& haveDescription, std::string& error) {
   if (!request.packagePath.empty()) {
     std::string openError;
     reader = OpenPackage(request.packagePath, openError);
@@ -17,8 +22,6 @@ bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error
     LoadPackage(*reader, package);
   }
 
-  std::string bytes;
-  bool haveDescription = true;
   if (!request.iniPath.empty()) {
     if (!ReadWholeFile(request.iniPath, bytes)) {
       error = "cannot read the description file " + request.iniPath;
@@ -30,6 +33,29 @@ bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error
     error = "cannot read the Binary row " + std::string(kDescriptionRowName) + " of " + request.packagePath;
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool RunLayout(const CheckRequest& request, std::string& text, bool& laidOut, std::string& error) {
+  std::unique_ptr<PackageReader> reader;
+  Package package;
+  std::string bytes;
+  bool haveDescription = true;
+  if (!ReadInputs(request, reader, package, bytes, haveDescription, error)) return false;
+  Description ini(HostIniCodePage(request.codePage));
+  ini.Load(std::move(bytes), HostUtf16ToAnsi(), HostConversionCodePage(request.codePage));
+  laidOut = LayoutTable(ini, request.layoutName, text);
+  return true;
+}
+
+bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error) {
+  std::unique_ptr<PackageReader> reader;
+  Package package;
+  std::string bytes;
+  bool haveDescription = true;
+  if (!ReadInputs(request, reader, package, bytes, haveDescription, error)) return false;
 
   Description ini(HostIniCodePage(request.codePage));
   ini.Load(std::move(bytes), HostUtf16ToAnsi(), HostConversionCodePage(request.codePage));
@@ -44,6 +70,7 @@ bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error
   CheckSchedule(context);
   CheckSequenceTables(context);
   CheckSections(context);
+  CheckLayouts(context);
   CheckModules(context);
   CheckProperties(context);
   return true;

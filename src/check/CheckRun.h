@@ -13,6 +13,7 @@ struct CheckRequest {
   std::string iniPath;
   CheckOptions options;
   unsigned codePage = 0;
+  std::string layoutName;  // --layout: print this layout section instead of checking
 };
 
 // The name under which findings of the description file are reported.
@@ -21,3 +22,8 @@ constexpr const char* kDescriptionRowName = "Dll_.ini";
 // Runs every check. False, with a message in error, when the package or the description
 // file cannot be read at all: then nothing was checked.
 bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error);
+
+// zelk-check --layout: the table of request.layoutName at both widths in text. False, with a
+// message in error, when nothing could be read; laidOut false (and the reason in text) when
+// the section is no layout that the action could use.
+bool RunLayout(const CheckRequest& request, std::string& text, bool& laidOut, std::string& error);

@@ -26,7 +26,10 @@ bool IsTypeWord(const char* word, int& code) {
   return false;
 }
 
-bool WritesBack(int typeCode) { return typeCode != TYPE_NUMBER && typeCode != TYPE_NULL_POINTER; }
+// A STRUCT's value names its layout; its fields write back (LayoutChecks.cpp).
+bool WritesBack(int typeCode) {
+  return typeCode != TYPE_NUMBER && typeCode != TYPE_NULL_POINTER && typeCode != TYPE_STRUCT;
+}
 
 // The number of an "Arg<n>" key as the module forms it ("Arg%d"), in any letter case; -1
 // for any other key (Arg01 and Arg 1 among them: the module never asks for those).
@@ -99,7 +102,8 @@ void CheckReturn(CheckContext& c, const std::string& section) {
   if (!IsPropertyReference(fields.property.c_str()))
     c.AtKey(Severity::kError, "return-not-property", section, "Return",
             Quoted(fields.property.c_str()) + " is not a property reference [NAME] (empty, 'void' or [NAME], TYPE)");
-  else if (!IsTypeWord(fields.type.c_str(), code) && !ReportPunctuation(c, section, "Return", entry, 1))
+  else if ((!IsTypeWord(fields.type.c_str(), code) || code == TYPE_STRUCT) &&
+           !ReportPunctuation(c, section, "Return", entry, 1))
     c.AtKey(Severity::kError, "unknown-type", section, "Return",
             "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.type.c_str()));
 }

@@ -3,6 +3,7 @@
 //   zelk-check [--ini FILE] [--module-dir DIR] [--system-dir DIR] [--code-page N] [--werror]
 //              [--format=text|json|sarif] PACKAGE.msi
 //   zelk-check --ini FILE [...]            a description file alone, without a package
+//   zelk-check --layout NAME [--ini FILE] [PACKAGE.msi]   a layout section at both widths
 //
 // Exit status: 0 no errors, 1 errors (or warnings with --werror), 2 nothing could be read.
 #include <cstdio>
@@ -33,6 +34,7 @@ const char kUsage[] =
     "  --werror          warnings count as errors for the exit status\n"
     "  --format=FORMAT   text: compiler-style lines (the default); json: one JSON document;\n"
     "                    sarif: a SARIF 2.1.0 log for code-scanning pages\n"
+    "  --layout NAME     print layout section [NAME] at both widths (field, offset, size) and stop\n"
     "  --version         print the version of this checker and stop\n"
     "exit status: 0 no errors, 1 errors (warnings too with --werror), 2 the package or file cannot be read\n";
 
@@ -83,6 +85,9 @@ int main(int argc, char** argv) {
     } else if (OptionValue(argc, argv, i, "--ini", value, missing)) {
       if (missing || value.empty()) return Usage("--ini takes a file");
       request.iniPath = value;
+    } else if (OptionValue(argc, argv, i, "--layout", value, missing)) {
+      if (missing || value.empty()) return Usage("--layout takes a section name");
+      request.layoutName = value;
     } else if (OptionValue(argc, argv, i, "--module-dir", value, missing)) {
       if (missing || value.empty()) return Usage("--module-dir takes a folder");
       request.options.moduleDir = value;
@@ -106,8 +111,18 @@ int main(int argc, char** argv) {
   const char* systemDir = std::getenv("ZELK_CHECK_SYSTEM_DIR");
   if (request.options.systemDir.empty() && systemDir && *systemDir) request.options.systemDir = systemDir;
 
-  Diagnostics diagnostics;
   std::string error;
+  if (!request.layoutName.empty()) {
+    std::string table;
+    bool laidOut = false;
+    if (!RunLayout(request, table, laidOut, error)) {
+      std::fprintf(stderr, "zelk-check: %s\n", error.c_str());
+      return kExitUnreadable;
+    }
+    std::fputs(laidOut ? table.c_str() : ("zelk-check: " + table + "\n").c_str(), laidOut ? stdout : stderr);
+    return laidOut ? kExitClean : kExitFindings;
+  }
+  Diagnostics diagnostics;
   if (!RunChecks(request, diagnostics, error)) {
     std::fprintf(stderr, "zelk-check: %s\n", error.c_str());
     return kExitUnreadable;

@@ -109,6 +109,7 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
                    handover.InScript() ? " (run from the installation script)" : "");
 
   ValueText value;
+  call.SetDescription(ini);
   call.functionName = entries.Read("Func", value);
   call.SetConvention(entries.Read(kKeyConvention, value));
   call.SetSuccessRule(entries.Read(kKeySuccess, value));

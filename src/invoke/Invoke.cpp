@@ -34,6 +34,21 @@ bool WideTextWasCut(InvokePlatform& platform, ArgWord address, std::size_t lengt
   return platform.CopyWideText(address + length * sizeof(wchar_t), next, 2) && next[0] != L'\0';
 }
 
+// The platform's guarded copies, for the texts that structures' pointers point at.
+class PlatformTextReader final : public PointedTextReader {
+ public:
+  explicit PlatformTextReader(InvokePlatform& platform) : platform_(platform) {}
+  bool CopyText(ArgWord address, char* buffer, std::size_t size) override {
+    return platform_.CopyText(address, buffer, size);
+  }
+  bool CopyWideText(ArgWord address, wchar_t* buffer, std::size_t size) override {
+    return platform_.CopyWideText(address, buffer, size);
+  }
+
+ private:
+  InvokePlatform& platform_;
+};
+
 }  // namespace
 
 int CFunctionCall::Invoke() {
@@ -99,6 +114,9 @@ int CFunctionCall::Invoke() {
     textCut = resultTextValid_ && WideTextWasCut(platform, outcome.result, std::wcslen(resultWideText_.c_str()),
                                                  resultWideText_.Capacity());
   }
+
+  PlatformTextReader reader(platform);
+  for (auto& argument : arguments_) argument->CopyPointedTexts(reader);
 
   if (loadedHere) platform.ReleaseModule(module);
   resultWord_ = outcome.result;

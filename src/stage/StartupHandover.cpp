@@ -8,6 +8,9 @@
 #include "base/FixedText.h"
 #include "base/InstallerApi.h"
 #include "base/WholeProperty.h"
+#include "call/CallWords.h"
+#include "call/EntryGrammar.h"
+#include "call/StructLayout.h"
 #include "installer/MsiQuery.h"
 #include "installer/SourceEntry.h"
 #include "installer/StagedFile.h"
@@ -112,6 +115,28 @@ std::string SectionText(const StartupFacts& facts, const char* section, std::str
   return text;
 }
 
+// The layout sections that the section's STRUCT arguments name, each once, in the order of
+// the arguments: an action of the script reads its structures from the record too.
+std::vector<std::string> LayoutsOf(const StartupFacts& facts, const char* section) {
+  std::vector<std::string> layouts;
+  for (unsigned n = 0; n < kMaxArgumentWords; ++n) {
+    const std::string key = "Arg" + std::to_string(n);
+    ValueText entry = Entry(facts.description, section, key.c_str());
+    if (entry.Empty()) break;
+    ArgumentFields fields = ScanArgumentEntry(entry.c_str());
+    if (std::strcmp(fields.typeName.c_str(), TypeName(TYPE_STRUCT)) != 0) continue;
+    std::string name = fields.value.c_str();
+    char exists[2];
+    if (name.empty() || IsReservedLayoutName(name) ||
+        !facts.description.GetString(name.c_str(), nullptr, "", exists, sizeof exists))
+      continue;
+    bool seen = false;
+    for (const std::string& layout : layouts) seen = seen || _stricmp(layout.c_str(), name.c_str()) == 0;
+    if (!seen) layouts.push_back(name);
+  }
+  return layouts;
+}
+
 bool IsStartupSection(const char* section) {
   for (const char* name : {kSectionFileComponent, kSectionProductCode, kSectionDebugger})
     if (_stricmp(section, name) == 0) return true;
@@ -147,6 +172,7 @@ void HandOverToImmediateActions(MSIHANDLE session, const StartupFacts& facts) {
 std::string HandoverDescription(const StartupFacts& facts, const char* section) {
   std::string source;
   std::string text = SectionText(facts, section, &source);
+  for (const std::string& layout : LayoutsOf(facts, section)) text += SectionText(facts, layout.c_str());
   text += std::string("[") + kSectionProductCode + "]\r\n" + kKeyProductCode + "=" + facts.productCode + "\r\n";
   SourceEntry entry = SplitSourceEntry(source.c_str());
   if (entry.kind == "Installed") {

@@ -62,7 +62,7 @@ TEST(CallWords, TypesAndDirections) {
   const struct {
     const char* name;
     int code;
-  } types[] = {{"NUMBER", 1}, {"STRING", 2}, {"POINTER", 3}, {"null_pointer", 4}, {"WSTRING", 5}, {"GUID", 6}};
+  } types[] = {{"NUMBER", 1}, {"STRING", 2}, {"POINTER", 3}, {"null_pointer", 4}, {"WSTRING", 5}, {"GUID", 6}, {"STRUCT", 7}};
   ASSERT_EQ(kTypeWordCount, sizeof types / sizeof types[0]);
   for (const auto& type : types) EXPECT_STREQ(TypeName(type.code), type.name);
   unsigned bits = 0;

@@ -3,6 +3,8 @@ zelk_add_gtest(call_tests
     ${CMAKE_CURRENT_LIST_DIR}/CallWordsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntryGrammarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GuidTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StructLayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StructLayoutOracleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WordWidthTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PropertyAccessTest.cpp
@@ -13,6 +15,7 @@ zelk_add_gtest(call_tests
     ${CMAKE_CURRENT_LIST_DIR}/WriteBackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WideStringTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GuidArgumentTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StructArgumentTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BufferUnitsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
   DEPENDS package_call)

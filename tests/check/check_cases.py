@@ -493,6 +493,40 @@ CASES = [
     dict(name="local_system_unread", ini=SYSTEM_CALL("kernel32.dll", "GetComputerNameAA", 2), args=["--system-dir", "empty"],
          expect=[("note", "module-not-found", "Module=kernel32.dll", "DLL0")],
          says=[("module-not-found", "no system folder to read 'kernel32.dll' from")], install=("fails", "AddNumbers")),
+    # Structures: a STRUCT argument and its layout section.
+    dict(name="struct_clean", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=inout, Pair, STRUCT"),
+                                   append("\n[Pair]\nPack=4\nField0=u32, 2\nField1=ptr, [PAIRPTR]\nField2=wchar[4], 'abc'\n")],
+         expect=[], install="ok"),
+    dict(name="struct_in_script", ini=[in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=in, pair, STRUCT"),
+                                       append("\n[Pair]\nField0=u32, 22\n")],
+         expect=[], install="ok"),
+    dict(name="struct_unknown_field_type", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, Pair, STRUCT"),
+                                                append("\n[Pair]\nField0=u32\nField1=f64\n")],
+         expect=[("error", "field-type", "Field1=f64", "Pair")], install=("fails", "AddNumbers")),
+    dict(name="struct_bad_count", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, Pair, STRUCT"),
+                                       append("\n[Pair]\nField0=char[0]\n")],
+         expect=[("error", "field-count", "Field0=char[0]", "Pair")], install=("fails", "AddNumbers")),
+    dict(name="struct_missing_layout", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, Pair, STRUCT")],
+         expect=[("error", "missing-layout", "Arg1=in, Pair, STRUCT", "DLL0")], install=("fails", "AddNumbers")),
+    dict(name="struct_action_section", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, DLL3, STRUCT")],
+         expect=[("error", "layout-reserved", "Arg1=in, DLL3, STRUCT", "DLL0")], install=("fails", "AddNumbers")),
+    dict(name="struct_too_large", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, Pair, STRUCT"),
+                                       append("\n[Pair]\nField0=bytes[65536]\nField1=u8\n")],
+         expect=[("error", "layout-size", "[Pair]", "Pair")], install=("fails", "AddNumbers")),
+    dict(name="struct_too_large_x64", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, Pair, STRUCT"),
+                                           append("\n[Pair]\nField0=bytes[65532]\nField1=ptr\n")],
+         expect=[("error", "layout-size", "[Pair]", "Pair")], install="ok"),
+    dict(name="struct_value_does_not_fit", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, Pair, STRUCT"),
+                                                append("\n[Pair]\nField0=u8, 256\n")],
+         expect=[("error", "field-value", "Field0=u8, 256", "Pair")], install=("fails", "AddNumbers")),
+    dict(name="struct_no_property", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=out, Pair, STRUCT"),
+                                         append("\n[Pair]\nField0=u32, []\nField1=u32, [PAIRBACK]\n")],
+         expect=[("error", "field-no-property", "Field0=u32, []", "Pair")], install=("fails", "AddNumbers")),
+    dict(name="struct_out_of_literals", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=out, Pair, STRUCT"),
+                                             append("\n[Pair]\nField0=size32\nField1=u32, 7\n")],
+         expect=[("warning", "layout-writes-nothing", "Arg1=out, Pair, STRUCT", "DLL0")], install="ok"),
+    dict(name="struct_unused_layout", ini=[append("\n[Spare]\nField0=u32\n")],
+         expect=[("note", "unused-layout", "[Spare]", "Spare")], absent=["unused-section"], install="ok"),
     dict(name="property_unset", ini=[replace_line("Arg0=in, [FIRST], NUMBER", "Arg0=in, [FRIST], NUMBER")],
          expect=[("note", "property-unset", "Arg0=in, [FRIST], NUMBER", "DLL0")], install="ok"),
 ]
@@ -770,6 +804,19 @@ def tool_problems(checker, work, zelk, module, greeter, example):
     status, out, _ = run(["--ini", "Dll_.ini"], folder)
     if status != 0:
         problems.append("--ini alone on the clean file: status %d:\n%s" % (status, out))
+
+    # --layout: a layout at both widths, offsets and sizes as the compilers give them.
+    folder, _, _ = build(case_named("struct_clean"), work, zelk, module)
+    status, out, _ = run(["--layout", "pair", "package.msi"], folder)
+    rows = [line.split() for line in out.splitlines()]
+    want = [["Field0", "u32", "0", "4", "0", "4"], ["Field1", "ptr", "4", "4", "4", "8"],
+            ["Field2", "wchar[4]", "8", "8", "12", "8"], ["sizeof", "16", "20"], ["alignment", "4", "4"]]
+    if status != 0 or "layout [Pair], Pack=4" not in out or any(row not in rows for row in want):
+        problems.append("--layout pair: status %d, expected the rows %r in:\n%s" % (status, want, out))
+    for args in (["--layout", "Nope", "package.msi"], ["--layout", "DLL0", "package.msi"]):
+        status, out, err = run(args, folder)
+        if status != 1 or "no layout section" not in err:
+            problems.append("%s: status %d, stderr %r (expected 1 and no layout section)" % (" ".join(args), status, err))
 
     # Nothing to read: status 2 and a message, not a crash.
     with open(os.path.join(folder, "not-a-package.msi"), "wb") as f:

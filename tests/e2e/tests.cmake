@@ -4,7 +4,7 @@
 # folder for the test to read; and a standard DLL whose functions the packages call.
 zelk_add_test_module(zelk_probe ${CMAKE_CURRENT_LIST_DIR}/probe/ZelkProbe.cpp)
 target_link_libraries(zelk_probe PRIVATE msi)
-zelk_add_test_module(zelk_e2e ${CMAKE_CURRENT_LIST_DIR}/module/E2eModule.cpp)
+zelk_add_test_module(zelk_e2e ${CMAKE_CURRENT_LIST_DIR}/module/E2eModule.cpp ${CMAKE_CURRENT_LIST_DIR}/module/StructExports.cpp)
 target_link_libraries(zelk_e2e PRIVATE msi)
 target_include_directories(zelk_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # What a second process puts in place of the module a package meant.
@@ -166,6 +166,12 @@ zelk_add_e2e_gtest(e2e_call_keys_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
   DEPENDS e2e_package_call_keys_codepage)
 
+# Structures: the test module's and the system's.
+zelk_add_e2e_package(structs)
+zelk_add_e2e_gtest(e2e_struct_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StructTest.cpp
+  DEPENDS e2e_package_structs)
+
 # A package whose description file the build writes (it is UTF-16 and several megabytes).
 find_program(PYTHON3 python3 REQUIRED)
 set(utf16_large_description ${ZELK_FIXTURE_DIR}/e2e_utf16_large-Dll_.ini)
@@ -184,7 +190,7 @@ zelk_add_e2e_gtest(e2e_description_tests
 # The 32-bit build's installations once more in a 64-bit prefix, by its 64-bit installer.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   include(${CMAKE_SOURCE_DIR}/tests/support/Win64Run.cmake)
-  foreach(program e2e_tests e2e_fault_tests e2e_call_keys_tests)
+  foreach(program e2e_tests e2e_fault_tests e2e_call_keys_tests e2e_struct_tests)
     zelk_add_win64_run(${program} LABELS e2e)
   endforeach()
 endif()

@@ -1,0 +1,59 @@
+#include "LayoutView.h"
+
+#include <cstdio>
+
+#include "CheckContext.h"
+
+namespace {
+
+class DescriptionEntries final : public LayoutEntries {
+ public:
+  DescriptionEntries(const Description& ini, const std::string& section) : ini_(ini), section_(section) {}
+  std::string Read(const std::string& key) const override { return ini_.Value(section_, key); }
+
+ private:
+  const Description& ini_;
+  const std::string& section_;
+};
+
+}  // namespace
+
+bool ReadDescriptionLayout(const Description& ini, const std::string& section, unsigned wordBytes, StructLayout& layout,
+                           LayoutError& error) {
+  return ReadLayout(section, DescriptionEntries(ini, section), wordBytes, layout, error);
+}
+
+std::string SectionSpelling(const Description& ini, const std::string& section) {
+  for (const std::string& name : ini.Sections())
+    if (SameIniName(name, section)) return name;
+  return std::string();
+}
+
+bool LayoutTable(const Description& ini, const std::string& section, std::string& text) {
+  const std::string name = SectionSpelling(ini, section);
+  if (name.empty() || IsReservedLayoutName(name)) {
+    text = "no layout section [" + section + "] in the description file";
+    return false;
+  }
+  StructLayout x86, x64;
+  LayoutError error;
+  if (!ReadDescriptionLayout(ini, name, 4, x86, error) || !ReadDescriptionLayout(ini, name, 8, x64, error)) {
+    text = error.Text();
+    return false;
+  }
+  char line[256];
+  std::snprintf(line, sizeof line, "layout [%s], Pack=%u\n%-10s %-14s %10s %6s %10s %6s\n", name.c_str(), x86.pack,
+                "field", "type", "32 offset", "size", "64 offset", "size");
+  text = line;
+  for (std::size_t i = 0; i < x86.fields.size(); ++i) {
+    const LayoutField& a = x86.fields[i];
+    const LayoutField& b = x64.fields[i];
+    std::snprintf(line, sizeof line, "%-10s %-14s %10zu %6zu %10zu %6zu\n", a.key.c_str(),
+                  FieldTypeName(a.type).c_str(), a.offset, a.size, b.offset, b.size);
+    text += line;
+  }
+  std::snprintf(line, sizeof line, "%-10s %-14s %10s %6zu %10s %6zu\n%-10s %-14s %10s %6zu %10s %6zu\n", "sizeof", "",
+                "", x86.size, "", x64.size, "alignment", "", "", x86.alignment, "", x64.alignment);
+  text += line;
+  return true;
+}
