@@ -86,7 +86,7 @@ class InstallerCalls : public testing::Test {
 TEST_F(InstallerCalls, ImmediateActionWithALocalModule) {
   Startup("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall);
   session.SetProperty("CALLS_R", "");
-  // The in-argument's property, the out-argument's and the Return's.
+  // The action's own work: the in-argument's property, the out-argument's and the Return's.
   EXPECT_THAT(Immediate("DLL1"), ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"GetProperty SIX", 1},
                                                                                            {"SetProperty CALLS_T", 1},
                                                                                            {"SetProperty CALLS_R", 1}})));
@@ -108,8 +108,9 @@ TEST_F(InstallerCalls, ImmediateActionShowingNoPropertyValue) {
 
 TEST_F(InstallerCalls, ImmediateActionWithABinaryModule) {
   Startup("[DLL1]\r\nSource=Binary, FrontModule\r\n" + kCall);
-  // The copy of the Binary row: the database, one query with its parameter record, the
-  // stream in pieces of 10240 bytes (the module has 78 KB at most), and the handles closed.
+  // The copy of the Binary row, which no one else may have made: the database, one query
+  // with its parameter record, the stream in pieces of 10240 bytes (the module has 78 KB at
+  // most), and the handles closed.
   EXPECT_THAT(Immediate("DLL1"),
               ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"GetProperty SIX", 1},
                                             {"SetProperty CALLS_T", 1},
@@ -131,27 +132,34 @@ TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
   Startup("[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\nReturn=[CALLS_R], NUMBER\r\n"
           "Arg0=in, 3, NUMBER\r\nArg1=in, [CustomActionData], NUMBER\r\n");
   const std::string record = session.Property("DeferredThree");
-  ForwardingInstaller script;
-  script.scheduled = true;
-  script.noDatabase = true;
-  session.SetProperty("CustomActionData", record.c_str());
-  Calls calls;
-  {
-    CountingInstaller counter;
-    EXPECT_THAT(DispatchAction(session.Handle(), "DLL3"), Eq(0u));
-    calls = counter.calls;
+  // The mode until one answers (a deferred action: SCHEDULED; a rollback one: ROLLBACK after
+  // SCHEDULED), the record in CustomActionData, the hidden-property list (the Return's value
+  // is shown), the log in two messages; the record's own CustomActionData reference is
+  // answered in the process, and nothing is written back.
+  const Calls common = {{"GetProperty MsiHiddenProperties", 1}, {"GetProperty CustomActionData", 1},
+                        {"CreateRecord", 1}, {"RecordSetString 0", 2}, {"RecordSetString 1", 2},
+                        {"ProcessMessage INFO", 2}, {"CloseHandle", 1}};
+  const struct {
+    const char* kind;
+    bool scheduled, rollback;
+    Calls modes;
+  } kinds[] = {{"deferred", true, false, {{"GetMode SCHEDULED", 1}}},
+               {"rollback", false, true, {{"GetMode SCHEDULED", 1}, {"GetMode ROLLBACK", 1}}}};
+  for (const auto& kind : kinds) {
+    ForwardingInstaller script;
+    script.scheduled = kind.scheduled;
+    script.rollback = kind.rollback;
+    script.noDatabase = true;
+    session.SetProperty("CustomActionData", record.c_str());
+    Calls calls;
+    {
+      CountingInstaller counter;
+      EXPECT_THAT(DispatchAction(session.Handle(), "DLL3"), Eq(0u)) << kind.kind;
+      calls = counter.calls;
+    }
+    session.SetProperty("CustomActionData", "");
+    EXPECT_THAT(calls, ContainerEq(Plus(common, kind.modes))) << kind.kind;
   }
-  session.SetProperty("CustomActionData", "");
-  // The mode once (SCHEDULED answers), the record, the hidden-property list, the log; the
-  // record's own CustomActionData reference is answered in the process.
-  EXPECT_THAT(calls, ContainerEq(Calls{{"GetProperty MsiHiddenProperties", 1},
-                                       {"GetMode SCHEDULED", 1},
-                                       {"GetProperty CustomActionData", 1},
-                                       {"CreateRecord", 1},
-                                       {"RecordSetString 0", 2},
-                                       {"RecordSetString 1", 2},
-                                       {"ProcessMessage INFO", 2},
-                                       {"CloseHandle", 1}}));
   EXPECT_THAT(windowing.boxes, IsEmpty());
 }
 
@@ -162,6 +170,9 @@ TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
 // and their logs show no property's value (a log that did would ask, as an action's does).
 TEST_F(InstallerCalls, StartupAndCleanup) {
   const std::string local = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall;
+  // The product code that names the staged file; the package's own rows (the description's
+  // Binary row and the rows it names, the CustomAction rows that target the module) through
+  // one query each; the description kept in the session; the log in one message.
   const Calls immediateOnly = {
       {"GetProperty ProductCode", 1}, {"GetActiveDatabase", 5},
       {"OpenView Binary", 4}, {"OpenView CustomAction", 1}, {"CreateRecord", 5},
@@ -191,6 +202,8 @@ TEST_F(InstallerCalls, StartupAndCleanup) {
                                                {"CloseHandle", 21}})));
   CountingInstaller counter;
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
+  // Clean-up: start-up's description (which names the copies to delete), emptied for any
+  // action after it; the product code that names the staged file; its log in one message.
   EXPECT_THAT(counter.calls, ContainerEq(Calls{{"GetProperty ZelkSessionDescription", 1},
                                                {"SetProperty ZelkSessionDescription", 1},
                                                {"GetProperty ProductCode", 1},
