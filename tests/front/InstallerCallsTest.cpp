@@ -172,20 +172,20 @@ TEST_F(InstallerCalls, StartupAndCleanup) {
   const std::string local = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall;
   // The product code that names the staged file; the package's own rows (the description's
   // Binary row and the rows it names, the CustomAction rows that target the module) through
-  // one query each; the description kept in the session; the log in one message.
+  // one query each, on one database handle for all of start-up; the description kept in the
+  // session; the log in one message.
   const Calls immediateOnly = {
-      {"GetProperty ProductCode", 1}, {"GetActiveDatabase", 5},
+      {"GetProperty ProductCode", 1}, {"GetActiveDatabase", 1},
       {"OpenView Binary", 4}, {"OpenView CustomAction", 1}, {"CreateRecord", 5},
       {"RecordSetString 0", 1}, {"RecordSetString 1", 5}, {"ViewExecute", 5},
       {"ViewFetch", 9}, {"RecordGetInteger 2", 4}, {"RecordGetString 3", 3},
       {"RecordReadStream", 8}, {"SetProperty ZelkSessionDescription", 1}, {"ProcessMessage INFO", 1},
-      {"CloseHandle", 23}};
+      {"CloseHandle", 19}};
   EXPECT_THAT(Startup(local), ContainerEq(immediateOnly));
   EXPECT_THAT(Startup(local + "[DLL2]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall),
               ContainerEq(immediateOnly));
   EXPECT_THAT(Startup(local + "[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"),
-              ContainerEq(Plus(immediateOnly, {{"GetActiveDatabase", 3},
-                                               {"OpenView Binary", 2},
+              ContainerEq(Plus(immediateOnly, {{"OpenView Binary", 2},
                                                {"OpenView CustomAction", 3},
                                                {"OpenView Property", 2},
                                                {"CreateRecord", 7},
@@ -199,7 +199,7 @@ TEST_F(InstallerCalls, StartupAndCleanup) {
                                                {"GetProperty DeferredThreeAgain", 1},
                                                {"SetProperty DeferredThree", 1},
                                                {"SetProperty DeferredThreeAgain", 1},
-                                               {"CloseHandle", 21}})));
+                                               {"CloseHandle", 18}})));
   CountingInstaller counter;
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
   // Clean-up: start-up's description (which names the copies to delete), emptied for any
