@@ -8,11 +8,14 @@
 #     packages of 11, 101 and 1001 sections;
 #   - under Wine, the x64 build (Zelk64.dll, 64-bit prefix): one action against its two
 #     floors, rows marked "(x64)";
-#   - then the action on a loaded module beside both floors, size by size, for each build.
+#   - then the action on a loaded module beside both floors, size by size, for each build;
+#   - what users pay, end to end under msiexec, for each build (scripts/bench-msiexec.sh): one
+#     more DLLn action in a package with start-up and clean-up, against one more hand-written
+#     custom action doing the same work (a property read, lstrlenA, a property set).
 # Ratios are ours / reference (below 1: ours is cheaper), each measured within one run.
 #   scripts/bench.sh [--double-byte] [--quick] [--breakdown]
 #     --double-byte  native INI rows: the double-byte parse only
-#     --quick        fewer and shorter timing runs under Wine
+#     --quick        fewer and shorter timing runs under Wine (5 rounds under msiexec, else 9)
 #     --breakdown    also print where the time of an action and a start-up goes (# lines)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,10 +23,12 @@ cd "$root"
 
 native_args=()
 wine_args=()
+msiexec_rounds=9
 for arg in "$@"; do
   case "$arg" in
     --double-byte) native_args+=("$arg") ;;
-    --quick|--breakdown) wine_args+=("$arg") ;;
+    --quick) wine_args+=("$arg"); msiexec_rounds=5 ;;
+    --breakdown) wine_args+=("$arg") ;;
     *) echo "usage: scripts/bench.sh [--double-byte] [--quick] [--breakdown]" >&2; exit 2 ;;
   esac
 done
@@ -42,12 +47,12 @@ hostile_out="$(build/native/native/bench/hostile_bench)"
 # The Windows benchmark program with its module and generated packages, in a build folder
 # of its own that holds nothing else.
 ZELK_BUILD_DIR=build/bench ZELK_CMAKE_ARGS='-DZELK_TEST_DIRS=bench' \
-  bash scripts/build-windows.sh --target zelk_bench >/dev/null
+  bash scripts/build-windows.sh --target zelk_bench zelk_bench_msiexec >/dev/null
 wine_out="$(build/bench/wine-run.sh build/bench/tests/zelk_bench.exe "${wine_args[@]}")"
 
 # The same program built for x64, in a folder of its own: the action rows only, marked.
 ZELK_ARCH=x64 ZELK_BUILD_DIR=build/bench64 ZELK_CMAKE_ARGS='-DZELK_TEST_DIRS=bench' \
-  bash scripts/build-windows.sh --target zelk_bench >/dev/null
+  bash scripts/build-windows.sh --target zelk_bench zelk_bench_msiexec >/dev/null
 wine64_out="$(build/bench64/wine-run.sh build/bench64/tests/zelk_bench.exe "${wine_args[@]}" action |
   awk -F'|' -v OFS='|' '$1 == "row" { $2 = $2 " (x64)" } /^# [^ ]/ { sub(/^# /, "# x64: ") } { print }')"
 
@@ -73,7 +78,12 @@ if [ -z "$native_rows" ]; then
   printf '%s\n' "$native_out"
 fi
 
-printf '%s\n%s\n' "$wine_out" "$wine64_out" | grep '^#' || true
+# End to end under msiexec, one width after the other (each pair of packages interleaved
+# within its rounds).
+msiexec_out="$(bash scripts/bench-msiexec.sh build/bench 32-bit "$msiexec_rounds"
+               bash scripts/bench-msiexec.sh build/bench64 x64 "$msiexec_rounds")"
+
+printf '%s\n%s\n%s\n' "$wine_out" "$wine64_out" "$msiexec_out" | grep '^#' || true
 # Timings move with the load of a shared machine: the load while the Wine part ran.
 echo "machine load after the Wine benchmarks (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 printf '%s\n%s\n%s\n' "$native_rows" "$wine_out" "$wine64_out" | awk -F'|' '
@@ -95,6 +105,19 @@ printf '%s\n%s\n%s\n' "$native_rows" "$wine_out" "$wine64_out" | awk -F'|' '
     for (i = 1; i <= n; ++i) {
       split(rows[i], f, "|")
       printf "%-7s %8s %12s %16s %16s %8s\n", f[2], f[3], f[4], f[5], f[6], f[7]
+    }
+  }'
+
+printf '%s\n' "$msiexec_out" | awk -F'|' '
+  $1 == "msiexec" { rows[++n] = $0 }
+  END {
+    if (n == 0) exit
+    printf "\nwhat users pay under msiexec: one more action, ms (medians of the rounds), and the ratio of\n"
+    printf "one more DLLn action to one more hand-written custom action over the rounds; target: ratio <= 1.5\n"
+    printf "%-7s %7s %12s %14s %14s %10s %10s\n", "build", "rounds", "DLLn", "hand-written", "ratio median", "ratio min", "ratio max"
+    for (i = 1; i <= n; ++i) {
+      split(rows[i], f, "|")
+      printf "%-7s %7s %12s %14s %14s %10s %10s\n", f[2], f[3], f[4], f[5], f[6], f[7], f[8]
     }
   }'
 

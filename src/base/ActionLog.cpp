@@ -39,13 +39,29 @@ ActionLog::ActionLog(MSIHANDLE session, const char* exportName) noexcept
     : session_(session), exportName_(exportName), previous_(g_current) {
   // The outer log's lines come before this one's.
   if (previous_) previous_->SendKept();
+  g_current = this;
+}
+
+bool ActionLog::RunsFromScript() noexcept {
+  if (!modeAsked_) {
+    runsFromScript_ = AsksRunsFromScript(session_);
+    modeAsked_ = true;
+  }
+  return runsFromScript_;
+}
+
+void ActionLog::ReadHiddenList() noexcept {
+  if (hiddenListRead_) return;
+  hiddenListRead_ = true;
+  // Read when the first value is about to be shown, not when the log begins: a log that
+  // shows no property's value costs the installer no call for it. A list set later in the
+  // action (by the called function) is not seen; values shown after that are those of the
+  // action's own properties, whose status the list had when it was read.
   try {
-    hideAll_ = !ReadHiddenProperties(session, hiddenProperties_);
-    hideScriptData_ = AsksRunsFromScript(session);
+    hideAll_ = !ReadHiddenProperties(session_, hiddenProperties_);
   } catch (...) {
     hideAll_ = true;
   }
-  g_current = this;
 }
 
 ActionLog::~ActionLog() {
@@ -84,9 +100,10 @@ std::string ActionLog::Quoted(const char* propertyName, const char* value) {
   return std::string("\"") + (value ? value : "") + "\"";
 }
 
-bool ActionLog::IsHidden(const char* propertyName) const {
+bool ActionLog::IsHidden(const char* propertyName) {
+  if (std::strcmp(propertyName, kScriptData) == 0 && RunsFromScript()) return true;
+  ReadHiddenList();
   if (hideAll_) return true;
-  if (hideScriptData_ && std::strcmp(propertyName, kScriptData) == 0) return true;
   std::size_t nameLength = std::strlen(propertyName);
   if (nameLength == 0) return false;
   std::size_t start = 0;

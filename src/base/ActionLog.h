@@ -18,7 +18,8 @@
 // a message box), so that the log tells everything up to there.
 class ActionLog {
  public:
-  // Never raises: without memory for the hidden-property list, every value is masked.
+  // Asks the installer nothing: the hidden-property list is read when a line first has a
+  // property's value to show, and the run mode when it is first asked for, each once.
   ActionLog(MSIHANDLE session, const char* exportName) noexcept;
   ~ActionLog();
   ActionLog(const ActionLog&) = delete;
@@ -28,9 +29,9 @@ class ActionLog {
   static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
   // Sends the current log's kept lines now.
   static void Flush();
-  // Whether the export runs from the installation script (deferred, rollback or commit), as
-  // the log asked the installer once when it began.
-  bool RunsFromScript() const { return hideScriptData_; }
+  // Whether the export runs from the installation script (deferred, rollback or commit),
+  // asked of the installer once per log.
+  bool RunsFromScript() noexcept;
   // value, or asterisks when the property is one that the package keeps out of logs
   // (named in MsiHiddenProperties), or CustomActionData in an action of the installation
   // script.
@@ -45,7 +46,10 @@ class ActionLog {
  private:
   void Keep(const char* line);
   void SendKept();
-  bool IsHidden(const char* propertyName) const;
+  bool IsHidden(const char* propertyName);
+  // The hidden-property list as the package holds it now; without memory for it, or when it
+  // cannot be read whole, every value is masked.
+  void ReadHiddenList() noexcept;
 
   MSIHANDLE session_;
   // One record carries every message of the export, made for the first and closed with
@@ -55,7 +59,9 @@ class ActionLog {
   std::string kept_;         // the lines not sent yet, as they read
   std::string keptFormat_;   // the same, escaped as the installer's format
   std::string hiddenProperties_;  // ";"-separated, as the package lists them
+  bool hiddenListRead_ = false;
   bool hideAll_ = false;
-  bool hideScriptData_ = false;  // CustomActionData is hidden
+  bool modeAsked_ = false;
+  bool runsFromScript_ = false;  // and so CustomActionData is hidden
   ActionLog* previous_;
 };

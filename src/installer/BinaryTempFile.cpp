@@ -12,6 +12,7 @@
 #include "base/InstallerApi.h"
 #include "installer/LeftBehindCopies.h"
 #include "installer/MsiQuery.h"
+#include "installer/SessionDatabase.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ bool MakeTempFileName(ValueText& path) {
 
 CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const char* fileName,
                                  bool deleteOnDestroy, const BinaryCopyOptions& options) {
-  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  SessionDatabase database(session);
 
   ValueText copyName;
   bool named = fileName && *fileName && CopyFileNameOf(SystemCodePage(), fileName, copyName);

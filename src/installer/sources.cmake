@@ -7,4 +7,5 @@ set(INSTALLER_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/LeftBehindCopies.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MsiQuery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SessionDatabase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StagedFile.cpp)

@@ -13,6 +13,7 @@
 #include "base/ZelkVersion.h"
 #include "installer/BinaryTempFile.h"
 #include "installer/LeftBehindCopies.h"
+#include "installer/SessionDatabase.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr unsigned kMessageExtractFailed = 2000;
 constexpr unsigned kMessageInvalidFileKey = 2012;
 
 UINT Stage(MSIHANDLE session) {
+  // Every step that queries the package borrows one database handle.
+  SessionDatabaseScope database(session);
   // Copies that earlier installations could not delete are free by now, unless their
   // process still runs.
   DeleteLeftBehindCopies();

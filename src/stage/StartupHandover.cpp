@@ -17,6 +17,7 @@
 #include "stage/FileDigest.h"
 #include "stage/HandoverRecord.h"
 #include "stage/SessionDescription.h"
+#include "installer/SessionDatabase.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ std::string HandoverDescription(const StartupFacts& facts, const char* section) 
 }
 
 void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts) {
-  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  SessionDatabase database(session);
   CMsiQuery query;
   if (query.QueryView(database.Get(), kQueryCustomActionTargets) != ERROR_SUCCESS) return;
 

@@ -19,6 +19,7 @@
 #include "installer/MsiQuery.h"
 #include "installer/PathComponents.h"
 #include "installer/SourceEntry.h"
+#include "installer/SessionDatabase.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<cons
 }  // namespace
 
 void ReadDescription(MSIHANDLE session, StartupFacts& facts) {
-  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  SessionDatabase database(session);
   std::string bytes;
   if (ReadBinaryRow(database.Get(), kDescriptionRow, bytes) != ERROR_SUCCESS)
     throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
@@ -104,7 +105,7 @@ void ReadDescription(MSIHANDLE session, StartupFacts& facts) {
 }
 
 void RecordInstalledComponents(MSIHANDLE session, StartupFacts& facts) {
-  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  SessionDatabase database(session);
   const CIniFile& ini = facts.description;
   std::vector<const char*> sections;
   ini.GetSectionNames(sections);
@@ -151,7 +152,7 @@ void RecordInstalledComponents(MSIHANDLE session, StartupFacts& facts) {
 }
 
 void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
-  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  SessionDatabase database(session);
   // What an in-script action may use of the settings, from the package itself: the copy is the
   // user's to change.
   std::string settingsBytes;
@@ -237,7 +238,7 @@ void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char
 
 void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,
                            const char* moduleName, ProfileEntryBatch& entries, StartupFacts* facts) {
-  OwnedMsiHandle database(Installer().GetActiveDatabase(session));
+  SessionDatabase database(session);
   CMsiQuery query;
   if (query.QueryView(database.Get(), kQueryCustomActionsOfTarget, section) != ERROR_SUCCESS) return;
 

@@ -9,6 +9,8 @@
 
 // Where the time of a run goes: the platform operations the module calls, timed one by one
 // and summed by kind (queries by their text). Installed while it lives; for --breakdown.
+// A timed step that makes timed calls of its own (a load that reads its file) counts only
+// its own time, so that no time is counted twice and the rest is what nothing timed took.
 class Breakdown {
  public:
   void Add(const std::string& what, double seconds) {
@@ -29,9 +31,13 @@ class Breakdown {
 
   template <class Work>
   auto Timed(const std::string& what, Work work) {
+    const double outerInner = inner_;
+    inner_ = 0;
     const double start = Now();
     auto result = work();
-    Add(what, Now() - start);
+    const double elapsed = Now() - start;
+    Add(what, elapsed - inner_);
+    inner_ = outerInner + elapsed;
     return result;
   }
 
@@ -41,6 +47,7 @@ class Breakdown {
     int calls = 0;
   };
   std::map<std::string, Sum> sums_;
+  double inner_ = 0;  // the time of the timed steps inside the one being timed
 };
 
 class TimedFileSystem final : public ForwardingFileSystem {

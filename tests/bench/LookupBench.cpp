@@ -72,7 +72,7 @@ void RunLookupBench(int sections, const BenchOptions& options) {
       const double start = Now();
       for (int n = 0; n < 20; ++n) {
         CIniFile ini;
-        breakdown.Timed("CIniFile::Load", [&] { return ini.Load(path.c_str()); });
+        breakdown.Timed("CIniFile::Load (without its file calls)", [&] { return ini.Load(path.c_str()); });
         breakdown.Timed("CIniFile::GetString", [&] { return ini.GetString("DLL1", "Arg5", "", value, sizeof value); });
       }
       total = Now() - start;

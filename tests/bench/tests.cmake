@@ -34,3 +34,6 @@ target_include_directories(zelk_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_
 target_compile_definitions(zelk_bench PRIVATE "ZELK_BENCH_FIXTURE_DIR=\"${ZELK_FIXTURE_DIR_WINE}\"")
 target_link_libraries(zelk_bench PRIVATE zelk_core)
 add_dependencies(zelk_bench zelk_bench_module zelk_bench_packages)
+
+# The packages of the end-to-end comparison under msiexec (not built with zelk_bench).
+include(${CMAKE_CURRENT_LIST_DIR}/MsiexecFixtures.cmake)

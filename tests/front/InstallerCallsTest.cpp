@@ -34,14 +34,23 @@ const int kBinaryStreamReads = static_cast<int>(ReadFileBytes(kModule).size() / 
 const std::string kCall =
     "Func=Fill\r\nReturn=[CALLS_R], NUMBER\r\nArg0=out, [CALLS_T], STRING\r\nArg1=in, [SIX], POINTER\r\n";
 
-// What every immediate action asks, whatever its call: the hidden-property list its log masks
-// by, whether it runs from the script (three modes: a rollback or commit action answers FALSE
-// to SCHEDULED), start-up's description in the session, and its log in two messages (before
-// the module's code, which may never come back, and after) on one record.
+// What every immediate action asks, whatever its call. Each line is a round trip that cannot go:
 const Calls kImmediate = {
-    {"GetProperty MsiHiddenProperties", 1}, {"GetMode SCHEDULED", 1}, {"GetMode ROLLBACK", 1},
-    {"GetMode COMMIT", 1}, {"GetProperty ZelkSessionDescription", 1}, {"CreateRecord", 1},
-    {"RecordSetString 0", 2}, {"RecordSetString 1", 2}, {"ProcessMessage INFO", 2}, {"CloseHandle", 1}};
+    // Whether the action runs from the script: a deferred action answers TRUE to SCHEDULED, a
+    // rollback or commit action only to its own mode, so an immediate action needs all three
+    // FALSE before it trusts anything but a hand-over record (it may run as the system account).
+    {"GetMode SCHEDULED", 1}, {"GetMode ROLLBACK", 1}, {"GetMode COMMIT", 1},
+    // Start-up's description, kept where no other program can change it (the staged file in
+    // the temporary folder is anyone's).
+    {"GetProperty ZelkSessionDescription", 1},
+    // The log in two messages: the lines up to the call before the module's code (which may
+    // hang or end the process and never come back), and the rest after it. One record carries
+    // both; making and filling it is the module's own work.
+    {"ProcessMessage INFO", 2}, {"CreateRecord", 1}, {"RecordSetString 0", 2}, {"RecordSetString 1", 2},
+    {"CloseHandle", 1}};
+// The hidden-property list, read when the log first shows a property's value: the package may
+// make a property hidden at any time before, so only the list of now masks what it should.
+const Calls kShowsPropertyValues = {{"GetProperty MsiHiddenProperties", 1}};
 
 Calls Plus(Calls calls, const Calls& more) {
   for (const auto& call : more) calls[call.first] += call.second;
@@ -77,20 +86,33 @@ class InstallerCalls : public testing::Test {
 TEST_F(InstallerCalls, ImmediateActionWithALocalModule) {
   Startup("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall);
   session.SetProperty("CALLS_R", "");
-  // The in-argument's property, the out-argument's and the Return's.
-  EXPECT_THAT(Immediate("DLL1"),
-              ContainerEq(Plus(kImmediate, {{"GetProperty SIX", 1}, {"SetProperty CALLS_T", 1}, {"SetProperty CALLS_R", 1}})));
+  // The action's own work: the in-argument's property, the out-argument's and the Return's.
+  EXPECT_THAT(Immediate("DLL1"), ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"GetProperty SIX", 1},
+                                                                                           {"SetProperty CALLS_T", 1},
+                                                                                           {"SetProperty CALLS_R", 1}})));
   EXPECT_THAT(session.Property("CALLS_R"), Eq("1"));
   EXPECT_THAT(session.Property("CALLS_T"), Eq("filled"));
   EXPECT_THAT(windowing.boxes, IsEmpty());
 }
 
+// A call of literals only shows no property's value: the hidden-property list is not read.
+// One value from a property, in or out, and it is, once.
+TEST_F(InstallerCalls, ImmediateActionShowingNoPropertyValue) {
+  const std::string literals = "Func=Sum2\r\nArg0=in, 3, NUMBER\r\nArg1=in, 4, NUMBER\r\n";
+  Startup("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + literals + "[DLL2]\r\nModule=" + kModule +
+          "\r\nSource=Local\r\n" + literals + "Return=[CALLS_SUM], NUMBER\r\n");
+  EXPECT_THAT(Immediate("DLL1"), ContainerEq(kImmediate));
+  EXPECT_THAT(Immediate("DLL2"), ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"SetProperty CALLS_SUM", 1}})));
+  EXPECT_THAT(session.Property("CALLS_SUM"), Eq("7"));
+}
+
 TEST_F(InstallerCalls, ImmediateActionWithABinaryModule) {
   Startup("[DLL1]\r\nSource=Binary, FrontModule\r\n" + kCall);
-  // The copy of the Binary row: the database, one query with its parameter record, the
-  // stream in pieces of 10240 bytes (the module has 78 KB at most), and the handles closed.
+  // The copy of the Binary row, which no one else may have made: the database, one query
+  // with its parameter record, the stream in pieces of 10240 bytes (the module has 78 KB at
+  // most), and the handles closed.
   EXPECT_THAT(Immediate("DLL1"),
-              ContainerEq(Plus(kImmediate, {{"GetProperty SIX", 1},
+              ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"GetProperty SIX", 1},
                                             {"SetProperty CALLS_T", 1},
                                             {"SetProperty CALLS_R", 1},
                                             {"GetActiveDatabase", 1},
@@ -110,49 +132,60 @@ TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
   Startup("[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\nReturn=[CALLS_R], NUMBER\r\n"
           "Arg0=in, 3, NUMBER\r\nArg1=in, [CustomActionData], NUMBER\r\n");
   const std::string record = session.Property("DeferredThree");
-  ForwardingInstaller script;
-  script.scheduled = true;
-  script.noDatabase = true;
-  session.SetProperty("CustomActionData", record.c_str());
-  Calls calls;
-  {
-    CountingInstaller counter;
-    EXPECT_THAT(DispatchAction(session.Handle(), "DLL3"), Eq(0u));
-    calls = counter.calls;
+  // The mode until one answers (a deferred action: SCHEDULED; a rollback one: ROLLBACK after
+  // SCHEDULED), the record in CustomActionData, the hidden-property list (the Return's value
+  // is shown), the log in two messages; the record's own CustomActionData reference is
+  // answered in the process, and nothing is written back.
+  const Calls common = {{"GetProperty MsiHiddenProperties", 1}, {"GetProperty CustomActionData", 1},
+                        {"CreateRecord", 1}, {"RecordSetString 0", 2}, {"RecordSetString 1", 2},
+                        {"ProcessMessage INFO", 2}, {"CloseHandle", 1}};
+  const struct {
+    const char* kind;
+    bool scheduled, rollback;
+    Calls modes;
+  } kinds[] = {{"deferred", true, false, {{"GetMode SCHEDULED", 1}}},
+               {"rollback", false, true, {{"GetMode SCHEDULED", 1}, {"GetMode ROLLBACK", 1}}}};
+  for (const auto& kind : kinds) {
+    ForwardingInstaller script;
+    script.scheduled = kind.scheduled;
+    script.rollback = kind.rollback;
+    script.noDatabase = true;
+    session.SetProperty("CustomActionData", record.c_str());
+    Calls calls;
+    {
+      CountingInstaller counter;
+      EXPECT_THAT(DispatchAction(session.Handle(), "DLL3"), Eq(0u)) << kind.kind;
+      calls = counter.calls;
+    }
+    session.SetProperty("CustomActionData", "");
+    EXPECT_THAT(calls, ContainerEq(Plus(common, kind.modes))) << kind.kind;
   }
-  session.SetProperty("CustomActionData", "");
-  // The mode once (SCHEDULED answers), the record, the hidden-property list, the log; the
-  // record's own CustomActionData reference is answered in the process.
-  EXPECT_THAT(calls, ContainerEq(Calls{{"GetProperty MsiHiddenProperties", 1},
-                                       {"GetMode SCHEDULED", 1},
-                                       {"GetProperty CustomActionData", 1},
-                                       {"CreateRecord", 1},
-                                       {"RecordSetString 0", 2},
-                                       {"RecordSetString 1", 2},
-                                       {"ProcessMessage INFO", 2},
-                                       {"CloseHandle", 1}}));
   EXPECT_THAT(windowing.boxes, IsEmpty());
 }
 
 // Start-up asks the same for one immediate section as for two; what an in-script section
 // adds is its copy ahead of time for each row that targets it (read in pieces of the module's
-// size, which differs by width) and the hand-over record of each.
+// size, which differs by width) and the hand-over record of each. Neither start-up nor
+// clean-up asks the run mode or the hidden-property list: nothing they do depends on the mode,
+// and their logs show no property's value (a log that did would ask, as an action's does).
 TEST_F(InstallerCalls, StartupAndCleanup) {
   const std::string local = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall;
+  // The product code that names the staged file; the package's own rows (the description's
+  // Binary row and the rows it names, the CustomAction rows that target the module) through
+  // one query each, on one database handle for all of start-up; the description kept in the
+  // session; the log in one message.
   const Calls immediateOnly = {
-      {"GetProperty MsiHiddenProperties", 1}, {"GetMode SCHEDULED", 1}, {"GetMode ROLLBACK", 1},
-      {"GetMode COMMIT", 1}, {"GetProperty ProductCode", 1}, {"GetActiveDatabase", 5},
+      {"GetProperty ProductCode", 1}, {"GetActiveDatabase", 1},
       {"OpenView Binary", 4}, {"OpenView CustomAction", 1}, {"CreateRecord", 5},
       {"RecordSetString 0", 1}, {"RecordSetString 1", 5}, {"ViewExecute", 5},
       {"ViewFetch", 9}, {"RecordGetInteger 2", 4}, {"RecordGetString 3", 3},
       {"RecordReadStream", 8}, {"SetProperty ZelkSessionDescription", 1}, {"ProcessMessage INFO", 1},
-      {"CloseHandle", 23}};
+      {"CloseHandle", 19}};
   EXPECT_THAT(Startup(local), ContainerEq(immediateOnly));
   EXPECT_THAT(Startup(local + "[DLL2]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall),
               ContainerEq(immediateOnly));
   EXPECT_THAT(Startup(local + "[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"),
-              ContainerEq(Plus(immediateOnly, {{"GetActiveDatabase", 3},
-                                               {"OpenView Binary", 2},
+              ContainerEq(Plus(immediateOnly, {{"OpenView Binary", 2},
                                                {"OpenView CustomAction", 3},
                                                {"OpenView Property", 2},
                                                {"CreateRecord", 7},
@@ -166,14 +199,12 @@ TEST_F(InstallerCalls, StartupAndCleanup) {
                                                {"GetProperty DeferredThreeAgain", 1},
                                                {"SetProperty DeferredThree", 1},
                                                {"SetProperty DeferredThreeAgain", 1},
-                                               {"CloseHandle", 21}})));
+                                               {"CloseHandle", 18}})));
   CountingInstaller counter;
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
-  EXPECT_THAT(counter.calls, ContainerEq(Calls{{"GetProperty MsiHiddenProperties", 1},
-                                               {"GetMode SCHEDULED", 1},
-                                               {"GetMode ROLLBACK", 1},
-                                               {"GetMode COMMIT", 1},
-                                               {"GetProperty ZelkSessionDescription", 1},
+  // Clean-up: start-up's description (which names the copies to delete), emptied for any
+  // action after it; the product code that names the staged file; its log in one message.
+  EXPECT_THAT(counter.calls, ContainerEq(Calls{{"GetProperty ZelkSessionDescription", 1},
                                                {"SetProperty ZelkSessionDescription", 1},
                                                {"GetProperty ProductCode", 1},
                                                {"CreateRecord", 1},

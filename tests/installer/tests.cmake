@@ -8,4 +8,5 @@ zelk_add_gtest(installer_tests
     ${CMAKE_CURRENT_LIST_DIR}/BinaryTempFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LeftBehindCopiesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleSourceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SessionDatabaseTest.cpp
   DEPENDS package_installer)
