@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the sample CI job of examples/ci/github-actions.yml as a CI machine would, once for each
+# Runs the sample CI job of a release archive (examples/ci/github-actions.yml) as a CI machine would, once for each
 # value of its matrix, in an author's checkout that holds the archive's examples/ and the
 # release archive itself:
 #   - every `run:` step as written, in the checkout, with the job's environment;
@@ -55,9 +55,14 @@ esac
 EOF
 chmod +x "$work/bin/sudo" "$work/bin/dpkg" "$work/bin/apt-get"
 
+# The job as the archive ships it, beside the script it runs.
+unzip -q "$archive" -d "$work/unpacked"
+examples="$work/unpacked/zelk-$version/examples"
+[ -f "$examples/ci/github-actions.yml" ] || { echo "ci-job: the archive has no examples/ci/github-actions.yml of zelk-$version" >&2; exit 1; }
+
 # The job as lines of "kind<TAB>value": env NAME=VALUE, run SCRIPT (escaped), uses ACTION, path P;
 # one "job MATRIX-VALUE" line begins each run of the matrix.
-python3 - "$root/examples/ci/github-actions.yml" >"$work/job.txt" <<'EOF'
+python3 - "$examples/ci/github-actions.yml" >"$work/job.txt" <<'EOF'
 import sys, yaml
 document = yaml.safe_load(open(sys.argv[1]))
 jobs = document["jobs"]
@@ -89,9 +94,8 @@ run_job() {
   local arch="$1" checkout="$work/checkout-$arch"
   mkdir -p "$checkout"
   # The author's checkout: the example package with its CI folder, as the archive ships them.
-  unzip -q "$archive" -d "$work/unpacked-$arch"
-  cp -r "$work/unpacked-$arch/zelk-$version/examples" "$checkout/"
-  cp "$archive" "$checkout/"
+  cp -r "$examples" "$checkout/"
+  cp "$archive" "$checkout/zelk-$version.zip"
   jobs=$((jobs + 1))
   echo "== sample CI job ($arch)"
 }
