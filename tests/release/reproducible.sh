@@ -108,14 +108,29 @@ for image in Zelk.dll Zelk64.dll tools/x86/zelk-check.exe tools/x86/zelk-run.exe
   strings -el "$top/$image" | grep -A1 -x FileVersion | grep -qx "$version" ||
     fail "$image: no FileVersion $version"
 done
-# ProductVersion beside it, and the PE header's image version (what objdump -p shows): the
-# project's major and minor version.
+# ProductVersion and the file's own name beside it, the binary versions, and the PE header's
+# image version (what objdump -p shows): the project's major and minor version.
 major="${version%%.*}"
 minor="${version#*.}"; minor="${minor%%.*}"
 for image in Zelk.dll Zelk64.dll tools/x86/zelk-check.exe tools/x86/zelk-run.exe tools/x64/zelk-check.exe \
              tools/x64/zelk-run.exe; do
   strings -el "$top/$image" | grep -A1 -x ProductVersion | grep -qx "$version" ||
     fail "$image: no ProductVersion $version"
+  strings -el "$top/$image" | grep -A1 -x OriginalFilename | grep -qx "$(basename "$image")" ||
+    fail "$image: its OriginalFilename is not $(basename "$image")"
+  # The binary file and product versions, which the installer's file-version rules compare.
+  fixed="$(python3 - "$top/$image" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at < 0:
+    sys.exit("no fixed version information")
+_, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", data, at)
+print("%d.%d.%d.%d %d.%d.%d.%d" % (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF,
+                                   product_ms >> 16, product_ms & 0xFFFF, product_ls >> 16, product_ls & 0xFFFF))
+PY
+)" || true
+  [ "$fixed" = "$version.0 $version.0" ] || fail "$image: binary file and product versions '$fixed', not $version.0"
   header="$(objdump -p "$top/$image" | awk '$1 == "MajorImageVersion" { a = $2 } $1 == "MinorImageVersion" { b = $2 } END { print a "." b }')"
   [ "$header" = "$major.$minor" ] || fail "$image: objdump -p shows image version $header, not $major.$minor"
 done
