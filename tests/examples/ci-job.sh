@@ -62,7 +62,10 @@ examples="$work/unpacked/zelk-$version/examples"
 
 # The job as lines of "kind<TAB>value": env NAME=VALUE, run SCRIPT (escaped), uses ACTION, path P;
 # one "job MATRIX-VALUE" line begins each run of the matrix.
-python3 - "$examples/ci/github-actions.yml" >"$work/job.txt" <<'EOF'
+# A Python that reads YAML: the one on PATH, or the system's (python3-yaml).
+python=python3
+python3 -c 'import yaml' 2>/dev/null || python=/usr/bin/python3
+"$python" - "$examples/ci/github-actions.yml" >"$work/job.txt" <<'EOF'
 import sys, yaml
 document = yaml.safe_load(open(sys.argv[1]))
 jobs = document["jobs"]
