@@ -1,5 +1,5 @@
-# zelk_add_version_resource(TARGET DESCRIPTION): a VERSIONINFO resource for the image of
-# TARGET (a DLL or an executable of the Windows build), from res/Version.rc.in and the
+# zelk_add_version_resource(TARGET DESCRIPTION): a VERSIONINFO resource and the image version
+# for the image of TARGET (a DLL or an executable of the Windows build), from res/Version.rc.in and the
 # project's version. Nothing in the native build, whose images carry no resources.
 function(zelk_add_version_resource target description)
   if(NOT WIN32)
@@ -22,4 +22,7 @@ function(zelk_add_version_resource target description)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
   configure_file(${PROJECT_SOURCE_DIR}/res/Version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+  # The PE header's image version (what objdump -p shows): CMake links it from VERSION, 0.0
+  # when unset.
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 endfunction()

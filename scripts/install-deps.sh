@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   libinih-dev libbenchmark-dev
   libmsi-dev libglib2.0-dev pkg-config
-  python3
+  python3 python3-yaml
   locales
   zip unzip osslsigncode openssl
 )

@@ -29,9 +29,14 @@ ctest --test-dir build/windows64 -j "$jobs" -LE long --output-on-failure --timeo
 echo "== Zelk.dll beside Zelk64.dll: the same exports at the same ordinals"
 bash tests/front/compare-dll-exports.sh build/windows/Zelk.dll build/windows64/Zelk64.dll
 
-echo "== Signing: scripts/sign.sh with a throw-away certificate (the 32-bit tree's images)"
-bash tests/release/signing.sh
-# The reproducibility test (two whole release builds) runs apart: bash tests/release/reproducible.sh
+echo "== Release: one release build against the two trees above, byte for byte; the sample CI job with it"
+# The second build of the check is the pair of trees just built (other folders, another time):
+# the release build must give their images and the same archives.
+bash tests/release/reproducible.sh --trees build/windows build/windows64 --dist build/release
+version="$(sed -n 's/^project(Zelk VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)"
+
+echo "== Signing: scripts/sign.sh with a throw-away certificate, on that release archive"
+bash tests/release/signing.sh "build/release/zelk-$version.zip"
 
 echo "== Native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -54,5 +59,5 @@ left_out="$(cat build/windows/test-folders-left-out.txt 2>/dev/null || echo '(un
 echo "Windows test folders left out: ${left_out:-none}"
 left_out64="$(cat build/windows64/test-folders-left-out.txt 2>/dev/null || echo '(unknown: no record)')"
 echo "x64 test folders left out: ${left_out64:-none}"
-# The export comparison, the signing test and the README commands are three more.
-echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) + 3 )) passed, 0 failed"
+# The export comparison, the release check, the signing test and the README commands are four more.
+echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) + 4 )) passed, 0 failed"

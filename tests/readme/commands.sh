@@ -16,16 +16,19 @@
 #   wixl ...                  in a package folder beside a release-like folder of the name the
 #                             line gives (which must carry the project's version); the package
 #                             must then pass zelk-check --werror
+#   bash scripts/fuzz.sh [SECONDS] [TARGET ...]   as "bash scripts/fuzz.sh 1": every target
+#                             of the native tree for a second; exit 0 and its closing line
+#   bash scripts/fuzz.sh --actions [CASES] [SEED]  as "--actions 40 1": 40 whole actions from
+#                             seed 1 under Wine; exit 0 and GoogleTest's PASSED line
+#   bash scripts/demo.sh [x86]  the main job, on the trees built already; exit 0, and for each
+#                             width it names, its closing lines: SUM = 42 written back
 # Run elsewhere (too long for the test run, or the run itself):
-#   bash scripts/demo.sh [x86|x64]  the main job, run by hand and by the lead; its package is
-#                             installed by tests/examples/ExampleTest.cpp in both trees
 #   bash scripts/test.sh      the test run (CI), which runs this script
-#   bash scripts/fuzz.sh ...  long fuzz runs; the test run gives each native fuzz target 60 s
-#                             (native/fuzz) and runs 1500 whole actions twice
-#                             (tests/robustness/ActionFuzzTest.cpp)
-#   bash scripts/release.sh   run twice by tests/release/reproducible.sh, before a release
-#   bash scripts/sign.sh ...  tests/release/signing.sh, part of scripts/test.sh
-#   bash tests/release/reproducible.sh   before a release, by hand (two whole release builds)
+#   bash scripts/release.sh   by tests/release/reproducible.sh in the test run (once, the second
+#                             build being the test run's trees) and by hand (twice)
+#   bash scripts/sign.sh ...  tests/release/signing.sh, in the test run, on that release archive
+#   bash tests/release/reproducible.sh   as written (two whole release builds) before a
+#                             release, by hand; its --trees form runs in the test run
 #   bash scripts/bench.sh [--breakdown]  by hand; the test run builds the benchmark programs
 #   zelk-run PACKAGE.msi DLLn [--deferred] [NAME=VALUE ...]   the synopsis: tests/run/ZelkRunTest.cpp
 set -euo pipefail
@@ -162,8 +165,40 @@ run_wixl() {
   [ "$status" = 0 ] || { fail "$line: the package it built does not check clean"; sed 's/^/  /' "$work/out.txt"; }
 }
 
+# bash scripts/demo.sh [x86|x64]: both widths, or the one given, each ending with the properties
+# its example package wrote back.
+run_demo_line() {
+  local line="$1" width widths
+  run_in "$root" "${@:2}"
+  [ "$status" = 0 ] || { fail "$line: exit status $status"; tail -20 "$work/out.txt" | sed 's/^/  /'; return; }
+  widths="${4:-x86 x64}"
+  for width in $widths; do
+    sed -n "/^== $width: properties the actions wrote back/,/^\$/p" "$work/out.txt" | grep -qE '^  SUM += 42$' ||
+      fail "$line: no '$width: properties' block with SUM = 42"
+  done
+  [ -n "${4:-}" ] && grep -q "^== $([ "$4" = x86 ] && echo x64 || echo x86): " "$work/out.txt" &&
+    fail "$line: it ran the other width too"
+  return 0
+}
+
+# bash scripts/fuzz.sh lines, with short runs in place of the placeholders.
+run_fuzz_line() {
+  local line="$1"
+  case "$line" in
+    "bash scripts/fuzz.sh [SECONDS] [TARGET ...]")
+      run_in "$root" bash scripts/fuzz.sh 1
+      [ "$status" = 0 ] || { fail "$line (as 'fuzz.sh 1'): exit status $status"; tail -20 "$work/out.txt" | sed 's/^/  /'; return; }
+      grep -qx '== every target ran 1 s without a failure' "$work/out.txt" || fail "$line: no closing line" ;;
+    "bash scripts/fuzz.sh --actions [CASES] [SEED]")
+      run_in "$root" bash scripts/fuzz.sh --actions 40 1
+      [ "$status" = 0 ] || { fail "$line (as '--actions 40 1'): exit status $status"; tail -20 "$work/out.txt" | sed 's/^/  /'; return; }
+      grep -q '^\[  PASSED  \] ' "$work/out.txt" || fail "$line: no PASSED line" ;;
+    *) fail "$line: a fuzz.sh line this script does not know how to run" ;;
+  esac
+}
+
 # Lines that other tests or scripts run (see the header).
-elsewhere='^(bash scripts/demo\.sh( x86| x64)?|bash scripts/test\.sh|bash scripts/fuzz\.sh .*|bash scripts/release\.sh|bash scripts/sign\.sh .*|bash tests/release/reproducible\.sh|bash scripts/bench\.sh( --breakdown)?|zelk-run PACKAGE\.msi DLLn \[--deferred\] \[NAME=VALUE \.\.\.\])$'
+elsewhere='^(bash scripts/test\.sh|bash scripts/release\.sh|bash scripts/sign\.sh .*|bash tests/release/reproducible\.sh|bash scripts/bench\.sh( --breakdown)?|zelk-run PACKAGE\.msi DLLn \[--deferred\] \[NAME=VALUE \.\.\.\])$'
 
 # Every line of every sh block: "file:line<TAB>command<TAB>comment".
 blocks="$(awk -v OFS='\t' '
@@ -191,6 +226,10 @@ while IFS=$'\t' read -r where line comment; do
       else fail "$where: $line: a zelk-run line this script does not know how to run"; fi ;;
     wine) run_wine_line "$line" "${words[@]}" ;;
     wixl) run_wixl "$line" "${words[@]}" ;;
+    bash)
+      if [ "${words[1]}" = scripts/fuzz.sh ]; then run_fuzz_line "$line"
+      elif [ "${words[1]}" = scripts/demo.sh ]; then run_demo_line "$line" "${words[@]}"
+      else fail "$where: $line: neither run here nor named as run elsewhere (tests/readme/commands.sh)"; fi ;;
     *) fail "$where: $line: neither run here nor named as run elsewhere (tests/readme/commands.sh)" ;;
   esac
   echo "ran: $line"
