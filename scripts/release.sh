@@ -79,7 +79,7 @@ if [ -d "$src/examples/ci" ]; then
 fi
 cp "$src/README.md" "$src/LICENSE" "$src/CHANGELOG.md" "$stage/"
 mkdir -p "$stage/docs"
-cp "$src/docs/REFERENCE.md" "$stage/docs/"
+cp "$src/docs/REFERENCE.md" "$src/docs/DEVELOPING.md" "$stage/docs/"
 
 # Fixed modes and dates; SHA256SUMS over every other file, in name order.
 find "$stage" -type d -exec chmod 0755 {} +

@@ -20,12 +20,16 @@ ZELK_CMAKE_ARGS="-UZELK_TEST_DIRS ${ZELK_CMAKE_ARGS:-}" bash scripts/build-windo
 
 echo "== Windows tests (Wine)"
 ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 900 --no-tests=error
+# Kept for the summary: later steps (the README's main job, the fuzz listing) run ctest or
+# configure again in these trees, which starts LastTest.log anew.
+cp build/windows/Testing/Temporary/LastTest.log build/windows/test-run.log
 echo "== Long run: handles, heap and temporary files over 10,000 actions"
 grep -hE 'temp files|growth from the first' build/windows/Testing/Temporary/LastTest.log || true
 
 echo "== x64 build (Zelk64.dll) and its tests (Wine, 64-bit prefix)"
 ZELK_ARCH=x64 ZELK_CMAKE_ARGS="-UZELK_TEST_DIRS ${ZELK_CMAKE_ARGS:-}" bash scripts/build-windows.sh
 ctest --test-dir build/windows64 -j "$jobs" -LE long --output-on-failure --timeout 900 --no-tests=error
+cp build/windows64/Testing/Temporary/LastTest.log build/windows64/test-run.log
 echo "== Zelk.dll beside Zelk64.dll: the same exports at the same ordinals"
 bash tests/front/compare-dll-exports.sh build/windows/Zelk.dll build/windows64/Zelk64.dll
 
@@ -43,6 +47,7 @@ cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/native
 ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900 --no-tests=error
+cp build/native/Testing/Temporary/LastTest.log build/native/test-run.log
 
 echo "== README commands: every command of the README's sh blocks, run or named as run elsewhere"
 bash tests/readme/commands.sh
@@ -51,9 +56,8 @@ bash tests/readme/commands.sh
 entries() { ctest --test-dir "$1" -N | sed -n 's/^Total Tests: //p'; }
 # The x64 run leaves out the long run (label "long").
 entries64() { ctest --test-dir build/windows64 -N -LE long | sed -n 's/^Total Tests: //p'; }
-cases="$(grep -hE '^\[  PASSED  \] [0-9]+ tests?\.' build/windows/Testing/Temporary/LastTest.log \
-  build/windows64/Testing/Temporary/LastTest.log \
-  build/native/Testing/Temporary/LastTest.log | awk '{ n += $4 } END { print n + 0 }')"
+cases="$(grep -hE '^\[  PASSED  \] [0-9]+ tests?\.' build/windows/test-run.log \
+  build/windows64/test-run.log build/native/test-run.log | awk '{ n += $4 } END { print n + 0 }')"
 echo "== Summary: $(entries build/windows) Windows, $(entries64) x64 and $(entries build/native) native CTest entries, $cases GoogleTest cases"
 left_out="$(cat build/windows/test-folders-left-out.txt 2>/dev/null || echo '(unknown: no record)')"
 echo "Windows test folders left out: ${left_out:-none}"

@@ -97,11 +97,18 @@ top="$a/unpacked-zip/$name"
 listed="$(cut -c67- "$top/SHA256SUMS" | sort)"
 present="$(cd "$top" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort)"
 [ "$listed" = "$present" ] || fail "SHA256SUMS does not list every file"
-for file in Zelk.dll Zelk64.dll zelk.wxi zelk-v4.wxs README.md docs/REFERENCE.md LICENSE CHANGELOG.md examples/example.wxs \
+for file in Zelk.dll Zelk64.dll zelk.wxi zelk-v4.wxs README.md docs/REFERENCE.md docs/DEVELOPING.md LICENSE CHANGELOG.md examples/example.wxs \
             examples/Dll_.ini examples/module/Greeter.cpp tools/x86/zelk-check.exe tools/x86/zelk-run.exe \
             tools/x64/zelk-check.exe tools/x64/zelk-run.exe tools/linux-x86_64/zelk-check; do
   [ -f "$top/$file" ] || fail "the archive has no $file"
 done
+# A document of the archive links only files that the archive holds.
+broken="$(cd "$top" && find . -name '*.md' -printf '%P\n' | while read -r doc; do
+  grep -oE '\]\([^)#[:space:]]+' "$doc" | cut -c3- | grep -vE '^[a-z]+:' | while read -r link; do
+    [ -e "$(dirname "$doc")/$link" ] || echo "$doc -> $link"
+  done
+done)"
+[ -z "$broken" ] || fail "documents link files the archive does not hold: $broken"
 # The version resource's texts are UTF-16: FileVersion followed by the version.
 for image in Zelk.dll Zelk64.dll tools/x86/zelk-check.exe tools/x86/zelk-run.exe tools/x64/zelk-check.exe \
              tools/x64/zelk-run.exe; do
