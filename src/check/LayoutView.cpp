@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CheckContext.h"
+#include "call/FieldValue.h"
 
 namespace {
 
@@ -27,6 +28,21 @@ std::string SectionSpelling(const Description& ini, const std::string& section) 
   for (const std::string& name : ini.Sections())
     if (SameIniName(name, section)) return name;
   return std::string();
+}
+
+StructProperties PropertyFieldsOf(const Description& ini, const std::string& name) {
+  StructProperties found;
+  const std::string layout = name.empty() || IsReservedLayoutName(name) ? std::string() : SectionSpelling(ini, name);
+  StructLayout view;
+  LayoutError error;
+  // The values are the same at both widths: one reading finds them.
+  if (layout.empty() || !ReadDescriptionLayout(ini, layout, 4, view, error)) return found;
+  found.layout = layout;
+  for (const LayoutField& field : view.fields)
+    if (field.type.kind != FieldKind::kSize32 && IsPropertyField(field) &&
+        FieldPropertyName(field).find_first_not_of(" \t") != std::string::npos)
+      found.fields.push_back(field);
+  return found;
 }
 
 bool LayoutTable(const Description& ini, const std::string& section, std::string& text) {

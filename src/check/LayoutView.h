@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "Description.h"
 #include "call/StructLayout.h"
@@ -13,3 +14,14 @@ std::string SectionSpelling(const Description& ini, const std::string& section);
 // zelk-check --layout: the layout at both widths, field by field (offset and size), as a C
 // programmer compares it with offsetof; false and the error's text when it cannot be laid out.
 bool LayoutTable(const Description& ini, const std::string& section, std::string& text);
+
+// The fields of the layout that a STRUCT argument names whose values are property references:
+// those the action fills from their properties (an in structure) or writes back (an out one).
+// A size32 field is neither, and one that names no property fails the action: neither is
+// listed. None when the name is no layout section or the layout cannot be read (the layout
+// checks say why). layout is the section's name as its header spells it.
+struct StructProperties {
+  std::string layout;
+  std::vector<LayoutField> fields;
+};
+StructProperties PropertyFieldsOf(const Description& ini, const std::string& name);

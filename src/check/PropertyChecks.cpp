@@ -1,11 +1,14 @@
-// Properties that a call reads: that something in the package gives them a value, and that
-// an action of the installation script can read them at all (it gets CustomActionData alone,
+// Properties that a call reads (its arguments', and the property fields of the structures its
+// STRUCT arguments pass in): that something in the package gives them a value, and that an
+// action of the installation script can read them at all (it gets CustomActionData alone,
 // which start-up's hand-over record carries: nothing may replace that record).
 #include <set>
 
 #include "CheckContext.h"
+#include "LayoutView.h"
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
+#include "call/FieldValue.h"
 #include "call/PropertyReference.h"
 
 namespace {
@@ -16,9 +19,15 @@ constexpr const char* kScriptData = "CustomActionData";
 
 std::string ReferencedName(const std::string& reference) { return reference.substr(1, reference.size() - 2); }
 
+// The layout's property fields when the argument is a STRUCT; none for any other argument.
+StructProperties StructFieldsOf(const Description& ini, const ArgumentFields& fields) {
+  if (std::string(fields.typeName.c_str()) != TypeName(TYPE_STRUCT) || fields.hasUnits) return StructProperties();
+  return PropertyFieldsOf(ini, fields.value.c_str());
+}
+
 // Every property some part of the package gives a value: the Property table, the folders of
 // the Directory table (costing sets them), set-property actions, and what Zelk actions write
-// back (Return and out arguments).
+// back (Return, out arguments and the property fields of out structures).
 std::set<std::string> PropertiesSet(const CheckContext& c) {
   std::set<std::string> names;
   for (const auto& property : c.package->properties) names.insert(property.first);
@@ -35,9 +44,9 @@ std::set<std::string> PropertiesSet(const CheckContext& c) {
     for (const std::string& key : call.argumentKeys) {
       const ArgumentFields fields = ScanArgumentEntry(c.ini.Value(section, key).c_str());
       unsigned direction = 0;
-      if (DirectionBits(fields.direction.c_str(), direction) && (direction & kDirectionOut) &&
-          IsPropertyReference(fields.value.c_str()))
-        names.insert(ReferencedName(fields.value.c_str()));
+      if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionOut)) continue;
+      if (IsPropertyReference(fields.value.c_str())) names.insert(ReferencedName(fields.value.c_str()));
+      for (const LayoutField& field : StructFieldsOf(c.ini, fields).fields) names.insert(FieldPropertyName(field));
     }
   }
   return names;
@@ -80,6 +89,43 @@ void CheckRecordReplaced(CheckContext& c, const ZelkAction& action, long startup
   }
 }
 
+// One read of property name by the call section's actions, reported at section's key (the
+// argument's own line, or the field's in the layout section); where follows the property's
+// name in the messages: empty for an argument, " (Field1 of the structure that DLL3 Arg1
+// passes)" for a field.
+struct PropertyRead {
+  std::string section;
+  std::string key;
+  std::string name;
+  std::string where;
+};
+
+void CheckRead(CheckContext& c, const std::set<std::string>& set, const std::vector<const ZelkAction*>& actions,
+               const ZelkAction* inScript, const PropertyRead& read) {
+  const std::string& name = read.name;
+  if (inScript && name != kScriptData && name != "ProductCode" && name != "UserSID") {
+    c.AtKey(Severity::kError, "script-property", read.section, read.key,
+            inScript->action + " runs from the installation script, which reads no property but " + kScriptData +
+                " (and ProductCode, UserSID): [" + name + "]" + read.where + " is empty on Windows (Wine still gives its value); "
+                "give property " + inScript->action + " the value [" + name + "] (a Property row, or a set-property action "
+                "sequenced before ZelkStartup) and read [" + kScriptData + "]");
+    return;
+  }
+  if (inScript && name == kScriptData) {
+    bool given = true;
+    for (const ZelkAction* action : actions)
+      if (action->deferred && !PackageGivesScriptData(c, *action)) given = false;
+    if (!given)
+      c.AtKey(Severity::kNote, "property-unset", read.section, read.key,
+              kScriptData + read.where + " is read, but the package gives property " + inScript->action +
+                  " (named like the action) no value before ZelkStartup: the action reads it as empty");
+    return;
+  }
+  if (set.count(name)) return;
+  c.AtKey(Severity::kNote, "property-unset", read.section, read.key,
+          "property " + name + read.where + " is read but the package never sets it (unless the command line or the installer does)");
+}
+
 }  // namespace
 
 void CheckProperties(CheckContext& c) {
@@ -101,29 +147,20 @@ void CheckProperties(CheckContext& c) {
       const ArgumentFields fields = ScanArgumentEntry(c.ini.Value(section, key).c_str());
       unsigned direction = 0;
       if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionIn)) continue;
-      if (!IsPropertyReference(fields.value.c_str())) continue;
-      const std::string name = ReferencedName(fields.value.c_str());
-      if (inScript && name != kScriptData && name != "ProductCode" && name != "UserSID") {
-        c.AtKey(Severity::kError, "script-property", section, key,
-                inScript->action + " runs from the installation script, which reads no property but " + kScriptData +
-                    " (and ProductCode, UserSID): [" + name + "] is empty on Windows (Wine still gives its value); "
-                    "give property " + inScript->action + " the value [" + name + "] (a Property row, or a set-property action "
-                    "sequenced before ZelkStartup) and read [" + kScriptData + "]");
+      if (IsPropertyReference(fields.value.c_str())) {
+        const std::string name = ReferencedName(fields.value.c_str());
+        CheckRead(c, set, actions, inScript, {section, key, name, ""});
         continue;
       }
-      if (inScript && name == kScriptData) {
-        bool given = true;
-        for (const ZelkAction* action : actions)
-          if (action->deferred && !PackageGivesScriptData(c, *action)) given = false;
-        if (!given)
-          c.AtKey(Severity::kNote, "property-unset", section, key,
-                  std::string(kScriptData) + " is read, but the package gives property " + inScript->action +
-                      " (named like the action) no value before ZelkStartup: the action reads it as empty");
-        continue;
+      // A structure that goes in is filled from its property fields, in the same session as
+      // the arguments (an in-script action's record carries the layout, not the values).
+      const StructProperties structure = StructFieldsOf(c.ini, fields);
+      for (const LayoutField& field : structure.fields) {
+        const std::string name = FieldPropertyName(field);
+        CheckRead(c, set, actions, inScript,
+                  {structure.layout, field.key, name,
+                   " (" + field.key + " of the structure that " + section + " " + key + " passes)"});
       }
-      if (set.count(name)) continue;
-      c.AtKey(Severity::kNote, "property-unset", section, key,
-              "property " + name + " is read but the package never sets it (unless the command line or the installer does)");
     }
   }
 }

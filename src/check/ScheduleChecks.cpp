@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "CheckContext.h"
+#include "LayoutView.h"
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 
@@ -38,22 +39,38 @@ std::string At(const Package& package, const ZelkAction& action) {
   return text + ")";
 }
 
-// The entries that would hand something back: a Return property, out arguments of the types
-// that are written back (a NUMBER or null_pointer never is).
-std::vector<std::string> WriteBackKeys(const Description& ini, const CallSection& call) {
-  std::vector<std::string> keys;
+// The entries that would hand something back, and what they would: a Return property, out
+// arguments of the types that are written back (a NUMBER or null_pointer never is), and out
+// structures whose layouts have property fields (one of literals alone writes nothing).
+struct WriteBack {
+  std::string key;
+  std::string what;
+};
+
+std::vector<WriteBack> WriteBacks(const Description& ini, const CallSection& call) {
+  std::vector<WriteBack> found;
   const std::string entry = ini.Value(call.name, "Return");
-  if (!entry.empty() && entry != "void") keys.push_back("Return");
-  if (!ini.Value(call.name, kKeyLastError).empty()) keys.push_back(kKeyLastError);
+  if (!entry.empty() && entry != "void") found.push_back({"Return", "the return value is"});
+  if (!ini.Value(call.name, kKeyLastError).empty()) found.push_back({kKeyLastError, "the out value is"});
   for (const std::string& key : call.argumentKeys) {
     unsigned direction = 0;
     ArgumentFields fields = ScanArgumentEntry(ini.Value(call.name, key).c_str());
     const std::string type = fields.typeName.c_str();
-    if (DirectionBits(fields.direction.c_str(), direction) && (direction & kDirectionOut) && type != "NUMBER" &&
-        type != "null_pointer")
-      keys.push_back(key);
+    if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionOut) || type == "NUMBER" ||
+        type == "null_pointer")
+      continue;
+    if (type != TypeName(TYPE_STRUCT) || fields.hasUnits) {
+      found.push_back({key, "the out value is"});
+      continue;
+    }
+    const StructProperties structure = PropertyFieldsOf(ini, fields.value.c_str());
+    if (structure.fields.empty()) continue;
+    std::string names;
+    for (const LayoutField& field : structure.fields)
+      names += (names.empty() ? "" : ", ") + field.value + " (" + field.key + ")";
+    found.push_back({key, "the property fields of layout [" + structure.layout + "], " + names + ", are"});
   }
-  return keys;
+  return found;
 }
 
 // Start-up before every call (it stages the description file and copies modules for the
@@ -143,11 +160,9 @@ void CheckSchedule(CheckContext& c) {
                       std::to_string(installFinalize) + "): the installation script has run by then");
     const CallSection call = ReadCallSection(c.ini, action.target);
     if (action.deferred)
-      for (const std::string& key : WriteBackKeys(c.ini, call))
-        c.AtKey(Severity::kWarning, "deferred-writeback", action.target, key,
-                action.action + " runs from the installation script: " +
-                    (key == "Return" ? "the return value is" : "the out value is") +
-                    " not written back (an immediate action after InstallFinalize can hand it to the package)");
+      for (const WriteBack& back : WriteBacks(c.ini, call))
+        c.AtKey(Severity::kWarning, "deferred-writeback", action.target, back.key,
+                action.action + " runs from the installation script: " + back.what + " not written back (an immediate action after InstallFinalize can hand it to the package)");
     const long costFinalize = SequenceOf(package, "CostFinalize");
     if (!action.deferred && call.sourceKind == "Installed" && costFinalize >= 0 && sequence < costFinalize)
       c.AtKey(Severity::kError, "installed-before-costing", action.target, "Source",

@@ -494,9 +494,10 @@ CASES = [
          expect=[("note", "module-not-found", "Module=kernel32.dll", "DLL0")],
          says=[("module-not-found", "no system folder to read 'kernel32.dll' from")], install=("fails", "AddNumbers")),
     # Structures: a STRUCT argument and its layout section.
+    # [PAIRPTR] is read, and given its value by the same inout structure's write-back.
     dict(name="struct_clean", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=inout, Pair, STRUCT"),
                                    append("\n[Pair]\nPack=4\nField0=u32, 2\nField1=ptr, [PAIRPTR]\nField2=wchar[4], 'abc'\n")],
-         expect=[], install="ok"),
+         expect=[], absent=["property-unset"], install="ok"),
     dict(name="struct_in_script", ini=[in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=in, pair, STRUCT"),
                                        append("\n[Pair]\nField0=u32, 22\n")],
          expect=[], install="ok"),
@@ -525,6 +526,29 @@ CASES = [
     dict(name="struct_out_of_literals", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=out, Pair, STRUCT"),
                                              append("\n[Pair]\nField0=size32\nField1=u32, 7\n")],
          expect=[("warning", "layout-writes-nothing", "Arg1=out, Pair, STRUCT", "DLL0")], install="ok"),
+    # A structure's property fields are read and written back as arguments are: from the
+    # installation script only CustomActionData is read, and nothing is written back.
+    dict(name="struct_fields_in_script", ini=[in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=inout, Pair, STRUCT"),
+                                              append("\n[Pair]\nField0=u32, [CustomActionData]\nField1=u32, [FIRST]\n")],
+         expect=[("note", "property-unset", "Field0=u32, [CustomActionData]", "Pair"),
+                 ("error", "script-property", "Field1=u32, [FIRST]", "Pair"),
+                 ("warning", "deferred-writeback", "Arg1=inout, Pair, STRUCT", "DLL3")],
+         says=[("script-property", "[FIRST] (Field1 of the structure that DLL3 Arg1 passes) is empty on Windows"),
+               ("deferred-writeback", "the property fields of layout [Pair], [CustomActionData] (Field0), [FIRST] "
+                                      "(Field1), are not written back")],
+         install=("ok under Wine", "AddInScript")),
+    # An out structure is not filled from its properties; one of literals alone writes nothing back.
+    dict(name="struct_out_in_script", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=out, Lits, STRUCT"),
+                                           in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=out, Pair, STRUCT"),
+                                           append("\n[Lits]\nField0=size32\nField1=u32, 7\n[Pair]\nField0=u32, [SCRIPTPAIR]\n")],
+         expect=[("warning", "deferred-writeback", "Arg1=out, Pair, STRUCT", "DLL3"),
+                 ("warning", "layout-writes-nothing", "Arg0=out, Lits, STRUCT", "DLL3")],
+         absent=["script-property", "property-unset"], install="ok"),
+    dict(name="struct_field_unset", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, Pair, STRUCT"),
+                                         append("\n[Pair]\nField0=u32, 2\nField1=u32, [PAIRCONUT]\n")],
+         expect=[("note", "property-unset", "Field1=u32, [PAIRCONUT]", "Pair")],
+         says=[("property-unset", "property PAIRCONUT (Field1 of the structure that DLL0 Arg1 passes) is read but")],
+         install="ok"),
     dict(name="struct_unused_layout", ini=[append("\n[Spare]\nField0=u32\n")],
          expect=[("note", "unused-layout", "[Spare]", "Spare")], absent=["unused-section"], install="ok"),
     dict(name="property_unset", ini=[replace_line("Arg0=in, [FIRST], NUMBER", "Arg0=in, [FRIST], NUMBER")],
