@@ -36,30 +36,37 @@ bool ReadInputs(const CheckRequest& request, std::unique_ptr<PackageReader>& rea
   return true;
 }
 
+// What every run reads: the package, and the description file loaded as the module loads it.
+struct Inputs {
+  explicit Inputs(const CheckRequest& request) : ini(HostIniCodePage(request.codePage)) {}
+  std::unique_ptr<PackageReader> reader;
+  Package package;
+  Description ini;
+  bool haveDescription = true;
+};
+
+bool LoadInputs(const CheckRequest& request, Inputs& inputs, std::string& error) {
+  std::string bytes;
+  if (!ReadInputs(request, inputs.reader, inputs.package, bytes, inputs.haveDescription, error)) return false;
+  inputs.ini.Load(std::move(bytes), HostUtf16ToAnsi(), HostConversionCodePage(request.codePage));
+  return true;
+}
+
 }  // namespace
 
 bool RunLayout(const CheckRequest& request, std::string& text, bool& laidOut, std::string& error) {
-  std::unique_ptr<PackageReader> reader;
-  Package package;
-  std::string bytes;
-  bool haveDescription = true;
-  if (!ReadInputs(request, reader, package, bytes, haveDescription, error)) return false;
-  Description ini(HostIniCodePage(request.codePage));
-  ini.Load(std::move(bytes), HostUtf16ToAnsi(), HostConversionCodePage(request.codePage));
-  laidOut = LayoutTable(ini, request.layoutName, text);
+  Inputs inputs(request);
+  if (!LoadInputs(request, inputs, error)) return false;
+  laidOut = LayoutTable(inputs.ini, request.layoutName, text);
   return true;
 }
 
 bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error) {
-  std::unique_ptr<PackageReader> reader;
-  Package package;
-  std::string bytes;
-  bool haveDescription = true;
-  if (!ReadInputs(request, reader, package, bytes, haveDescription, error)) return false;
-
-  Description ini(HostIniCodePage(request.codePage));
-  ini.Load(std::move(bytes), HostUtf16ToAnsi(), HostConversionCodePage(request.codePage));
-  CheckContext context{ini, request.packagePath.empty() ? nullptr : &package, request.options, out, {}};
+  Inputs inputs(request);
+  if (!LoadInputs(request, inputs, error)) return false;
+  const bool haveDescription = inputs.haveDescription;
+  Package& package = inputs.package;
+  CheckContext context{inputs.ini, request.packagePath.empty() ? nullptr : &package, request.options, out, {}};
   if (context.package) context.actions = FindZelkActions(package);
   context.described = haveDescription;
   if (!haveDescription && !context.actions.empty())
