@@ -61,7 +61,9 @@ TEST_F(ArgumentsPackage, FunctionsReceiveTheWordsTheEntriesDescribe) {
                           "RecordWord(31)",  // in,0X1f,NUMBER without blanks
                           "RecordText(\"Mixed Case\")"));  // DLL1000
   for (const PackageRun::Call& call : run_->Journal()) {
-    if (call.function == "SetSessionProperty") EXPECT_NE(std::stoul(call.received), 0ul) << "MsiHandle";
+    if (call.function == "SetSessionProperty") {
+      EXPECT_NE(std::stoul(call.received), 0ul) << "MsiHandle";
+    }
   }
 }
 

@@ -77,7 +77,9 @@ TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
                                       HasSubstr("at **********; argument words: **********, "))));
   EXPECT_THAT(faulted, Contains("DLL4: result 1603"));
   for (const std::string& line : faulted)
-    if (line.find("fault:") != std::string::npos) EXPECT_THAT(line, AllOf(Not(HasSubstr("1267")), Not(HasSubstr("4711"))));
+    if (line.find("fault:") != std::string::npos) {
+      EXPECT_THAT(line, AllOf(Not(HasSubstr("1267")), Not(HasSubstr("4711"))));
+    }
 
   auto cleanup = ZelkLines(log, "ZelkCleanup");
   EXPECT_THAT(cleanup, Contains("ZelkCleanup: deleted " + staged));
