@@ -72,7 +72,26 @@ std::string RandomType(Dice& dice) {
   }
 }
 
+// N of an array type word, when it is a small number; 0 otherwise.
+std::size_t SmallCount(const std::string& type) {
+  const std::size_t open = type.find('[');
+  if (open == std::string::npos) return 0;
+  std::size_t units = 0;
+  for (std::size_t at = open + 1; at < type.size() && type[at] >= '0' && type[at] <= '9' && units <= 200; ++at)
+    units = units * 10 + static_cast<std::size_t>(type[at] - '0');
+  return units <= 100 ? units : 0;
+}
+
+// A value just fitting an array of N units, or one unit too long for it (an entry holds
+// 259 characters, so only for small N).
+std::string EdgeValue(Dice& dice, const std::string& type, std::size_t units) {
+  const std::size_t over = dice.OneIn(2) ? 1 : 0;
+  if (type.rfind("bytes", 0) == 0) return std::string(2 * (units + over), dice.OneIn(2) ? 'F' : '0');
+  return "\"" + std::string(units - 1 + over, 'e') + "\"";
+}
+
 std::string RandomValue(Dice& dice, const std::string& type) {
+  if (const std::size_t units = SmallCount(type); units > 0 && dice.OneIn(3)) return EdgeValue(dice, type, units);
   switch (dice.Below(8)) {
     case 0: return dice.Pick(kReferences);
     case 1: return dice.Pick(kTexts);
@@ -185,14 +204,20 @@ std::string RandomLayoutSection(Dice& dice, const std::string& name) {
     if (dice.OneIn(4)) return text;
     const std::size_t last = text.rfind("Field");
     const std::size_t n = static_cast<std::size_t>(std::stoul(text.substr(last + 5)));
-    const std::string type = RandomType(dice);
-    const std::string entry = dice.OneIn(4) ? type : type + ", " + RandomValue(dice, type);
-    if (dice.OneIn(3)) {
-      text += Field(n + 1, entry);
-    } else if (dice.OneIn(2)) {
-      text += "Pack=" + dice.Pick(kPacks) + "\r\n";
+    std::string entry;
+    if (dice.OneIn(2)) {
+      // An array whose value fits it exactly or is one unit too long: as the last field, a
+      // byte written past it lands on the page behind the structure.
+      const std::string type = dice.Pick(kArrayTypes) + "[" + std::to_string(1 + dice.Below(40)) + "]";
+      entry = type + ", " + EdgeValue(dice, type, SmallCount(type));
     } else {
-      text = text.substr(0, last) + Field(n, entry);
+      const std::string type = RandomType(dice);
+      entry = dice.OneIn(4) ? type : type + ", " + RandomValue(dice, type);
+    }
+    switch (dice.Below(4)) {
+      case 0: text += Field(n + 1, entry); break;
+      case 1: text += "Pack=" + dice.Pick(kPacks) + "\r\n"; break;
+      default: text = text.substr(0, last) + Field(n, entry); break;
     }
     return text;
   }
