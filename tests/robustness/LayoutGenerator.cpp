@@ -60,8 +60,9 @@ const std::vector<std::string> kGuids = {"{01234567-89AB-CDEF-0123-456789ABCDEF}
                                          "01234567-89AB-CDEF-0123-456789ABCDEF", "{0123456789ABCDEF0123456789ABCDEF}",
                                          "{G1234567-89AB-CDEF-0123-456789ABCDEF}", "\"{01234567-89AB-CDEF-0123-456789ABCDEF}\""};
 const std::vector<std::string> kHex = {"00", "0A0B", "0", "ABC", "zz", "0x00", "FFFFFFFFFFFFFFFFFF", "", "0a0b0c0d"};
-const std::vector<std::string> kReferences = {"[FUZZKu32]", "[FUZZKchar]", "[FUZZKguid]", "[FUZZKbytes]", "[FUZZKi8]",
-                                              "[FUZZU]", "[FUZZA]", "[FUZZR]", "[]", "[ ]", "[FUZZA", "[[FUZZA]]",
+// Broken layouts read and write the set properties FUZZN, FUZZT, FUZZG and FUZZH, never the
+// kept ones: a write-back of another type would leave a kept property that no longer fits.
+const std::vector<std::string> kReferences = {"[FUZZN]", "[FUZZT]", "[FUZZG]", "[FUZZH]", "[FUZZU]", "[FUZZA]", "[FUZZR]", "[]", "[ ]", "[FUZZA", "[[FUZZA]]",
                                               "[CustomActionData]", "[ProductCode]"};
 
 std::string RandomType(Dice& dice) {
@@ -121,6 +122,7 @@ const std::vector<std::pair<std::string, std::string>>& KeptLayoutProperties() {
       {"FUZZKu64", "10000000000000000000"}, {"FUZZKptr", "-2"},
       {"FUZZKguid", "{11111111-2222-3333-4444-555555555555}"}, {"FUZZKbytes", "0102FEFF"},
       {"FUZZKchar", "kept text"}, {"FUZZKwchar", "kept wide"}, {"FUZZKstr", "pointed"}, {"FUZZKwstr", "pointed wide"},
+      {"FUZZN", "7"}, {"FUZZT", "a text"}, {"FUZZG", "{11111111-2222-3333-4444-555555555555}"}, {"FUZZH", "0A0B"},
   };
   return kept;
 }

@@ -10,8 +10,9 @@
 // calls must succeed, and broken ones of every kind the layout reader knows (types, N at and
 // past its bounds, Pack, values in and out of range, property references, the limits).
 
-// The properties that well-formed layouts read, one per field kind, with values that fit
-// that kind; write-backs of that kind keep them fitting. The test sets them first.
+// The properties that layouts read, with their values: for well-formed layouts one per field
+// kind, with a value that fits it (write-backs of that kind keep it fitting), and a few that
+// broken layouts read and overwrite. The test sets them first.
 const std::vector<std::pair<std::string, std::string>>& KeptLayoutProperties();
 
 struct WellFormedLayout {
