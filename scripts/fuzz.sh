@@ -49,7 +49,8 @@ ctest --test-dir build/native -L '^fuzz$' --show-only=json-v1 >"$tests"
 fuzz_command() {
   python3 - "$tests" "$seconds" "$@" <<'PY'
 import json, sys
-tests = {t["name"]: t["command"] for t in json.load(open(sys.argv[1]))["tests"]}
+# A target not built yet has no command: its name is enough until the build below.
+tests = {t["name"]: t.get("command", []) for t in json.load(open(sys.argv[1]))["tests"]}
 if len(sys.argv) == 3:
     print("\n".join(tests))
     sys.exit(0)
@@ -68,6 +69,7 @@ for target in "${targets[@]}"; do
   fuzz_command "$target" >/dev/null
 done
 cmake --build build/native --target fuzz_seeds "${targets[@]}"
+ctest --test-dir build/native -L '^fuzz$' --show-only=json-v1 >"$tests"
 
 for target in "${targets[@]}"; do
   mapfile -d '' -t command < <(fuzz_command "$target")

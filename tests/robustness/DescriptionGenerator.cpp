@@ -1,21 +1,11 @@
 #include "DescriptionGenerator.h"
 
-#include <random>
 #include <vector>
 
+#include "Dice.h"
+#include "LayoutGenerator.h"
+
 namespace {
-
-class Dice {
- public:
-  explicit Dice(std::uint32_t seed) : engine_(seed) {}
-  std::uint32_t Below(std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(engine_); }
-  bool OneIn(std::uint32_t n) { return Below(n) == 0; }
-  template <class T>
-  const T& Pick(const std::vector<T>& from) { return from[Below(static_cast<std::uint32_t>(from.size()))]; }
-
- private:
-  std::mt19937 engine_;
-};
 
 const std::vector<std::string> kDirections = {"in", "out", "inout", "In", "IN", "outin", "", "in out", " in"};
 const std::vector<std::string> kTypes = {"NUMBER", "STRING", "WSTRING", "POINTER", "null_pointer", "MsiHandle",
@@ -49,6 +39,10 @@ std::string Value(Dice& dice) {
 }
 
 std::string Argument(Dice& dice) {
+  if (dice.OneIn(6)) {
+    static const std::vector<std::string> kStructTypes = {"STRUCT", "STRUCT", "STRUCT", "struct", "STRUCT, 4", "STRUCTS"};
+    return dice.Pick(kDirections) + ", " + RandomLayoutName(dice) + ", " + dice.Pick(kStructTypes);
+  }
   std::string entry = dice.Pick(kDirections) + "," + (dice.OneIn(3) ? "" : " ") + Value(dice) + ", " + dice.Pick(kTypes);
   if (dice.OneIn(20)) entry += ", extra";
   return entry;
@@ -65,9 +59,33 @@ std::string WellFormed(Dice& dice, const std::string& module, bool& binary) {
   text += std::string("Func=") + (cdecl ? "TakeCdecl" : "Take") + std::to_string(words) + "\r\n";
   if (cdecl) text += "Convention=cdecl\r\n";
   text += std::string("Return=[") + kFuzzReturnProperty + "], NUMBER\r\n";
-  for (std::uint32_t n = 0; n < words; ++n)
+  // Now and then some of the words are the addresses of structures.
+  std::string layouts;
+  const bool structures = dice.OneIn(3);
+  for (std::uint32_t n = 0; n < words; ++n) {
+    if (structures && dice.OneIn(2)) {
+      const std::string name = "S" + std::to_string(n);
+      const WellFormedLayout layout = MakeWellFormedLayout(dice, name);
+      text += "Arg" + std::to_string(n) + "=" + layout.direction + ", " + name + ", STRUCT\r\n";
+      layouts += layout.section;
+      continue;
+    }
     text += "Arg" + std::to_string(n) + "=in, " + std::to_string(dice.Below(100000)) + ", NUMBER\r\n";
-  return text;
+  }
+  return text + layouts;
+}
+
+// A call that reads every byte of a structure, told its size: a structure smaller than its
+// layout, or a size the layout reader got wrong, faults on the guard page behind it.
+std::string ReadsStructure(Dice& dice, const std::string& module, bool& binary) {
+  binary = dice.OneIn(4);
+  const WellFormedLayout layout = MakeWellFormedLayout(dice, "Whole");
+  std::string text = "[" + SectionName(dice) + "]\r\nSilent=Yes\r\n";
+  text += binary ? "Source=Binary, Harmless\r\nModule=zelk_harmless.dll\r\n" : "Source=Local\r\nModule=" + module + "\r\n";
+  text += std::string("Func=ReadStruct\r\nReturn=[") + kFuzzReturnProperty + "], NUMBER\r\n";
+  text += "Arg0=" + layout.direction + ", Whole, STRUCT\r\nArg1=in, " + std::to_string(layout.size) + ", NUMBER\r\n";
+  // The layout section before the action's now and then: order does not count.
+  return dice.OneIn(4) ? layout.section + text : text + layout.section;
 }
 
 std::string Random(Dice& dice, const std::string& module) {
@@ -93,9 +111,36 @@ std::string Random(Dice& dice, const std::string& module) {
   // Some entries trade places; the section line stays first but for the comment.
   for (std::size_t i = lines.size(); i-- > 3;)
     if (dice.OneIn(4)) std::swap(lines[i], lines[2 + dice.Below(static_cast<std::uint32_t>(i - 2))]);
+  // The layouts that STRUCT arguments may name, some missing, some named like sections that
+  // cannot be layouts; after the action's entries, which trade places among themselves.
+  for (const std::string& name : GeneratedLayoutNames())
+    if (!dice.OneIn(3)) lines.push_back(RandomLayoutSection(dice, name));
+  if (dice.OneIn(10)) lines.push_back(RandomLayoutSection(dice, dice.OneIn(2) ? "DLL2" : "ProductCode"));
   std::string text;
   const char* end = dice.OneIn(6) ? "\n" : "\r\n";
   for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// A sound call whose words include STRUCT arguments naming layouts good and broken, missing
+// ones and sections that cannot be layouts: the layout reader and the fields' values meet
+// what the generator makes, not a fault met before them.
+std::string WithLayouts(Dice& dice, const std::string& module) {
+  const std::uint32_t words = 1 + dice.Below(8);
+  std::string text = "[" + SectionName(dice) + "]\r\nSilent=Yes\r\nSource=Local\r\nModule=" + module + "\r\n";
+  text += "Func=Take" + std::to_string(words) + "\r\n";
+  if (!dice.OneIn(3)) text += std::string("Return=[") + kFuzzReturnProperty + "], NUMBER\r\n";
+  for (std::uint32_t n = 0; n < words; ++n) {
+    static const std::vector<std::string> kStructDirections = {"in", "out", "inout", "IN", "outin"};
+    if (dice.OneIn(3))
+      text += "Arg" + std::to_string(n) + "=in, " + std::to_string(dice.Below(100)) + ", NUMBER\r\n";
+    else
+      text += "Arg" + std::to_string(n) + "=" + dice.Pick(kStructDirections) + ", " + RandomLayoutName(dice) +
+              ", STRUCT\r\n";
+  }
+  for (const std::string& name : GeneratedLayoutNames())
+    if (!dice.OneIn(5)) text += RandomLayoutSection(dice, name);
+  if (dice.OneIn(6)) text += RandomLayoutSection(dice, dice.OneIn(2) ? "DLL2" : "ProductCode");
   return text;
 }
 
@@ -130,9 +175,10 @@ GeneratedAction GenerateAction(std::uint32_t seed, const std::string& harmlessMo
   GeneratedAction action;
   if (dice.OneIn(4)) {
     action.wellFormed = true;
-    action.bytes = WellFormed(dice, harmlessModulePath, action.usesBinaryRow);
+    action.bytes = dice.OneIn(6) ? ReadsStructure(dice, harmlessModulePath, action.usesBinaryRow)
+                                 : WellFormed(dice, harmlessModulePath, action.usesBinaryRow);
   } else {
-    action.bytes = Random(dice, harmlessModulePath);
+    action.bytes = dice.OneIn(3) ? WithLayouts(dice, harmlessModulePath) : Random(dice, harmlessModulePath);
     if (dice.OneIn(3)) Damage(dice, action.bytes);
   }
   // The same text as UTF-16 (the reader converts it): for a well-formed one the call stays the same.

@@ -76,6 +76,7 @@ zelk_add_gtest(action_fuzz_tests
     ${CMAKE_CURRENT_LIST_DIR}/ActionRunner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessFigures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DescriptionGenerator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayoutGenerator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ActionFuzzTest.cpp
   DEPENDS ${ZELK_ROBUSTNESS_FIXTURES})
 target_compile_definitions(action_fuzz_tests PRIVATE "ZELK_ACTION_REGRESSIONS=\"${zelk_action_regressions}\"")

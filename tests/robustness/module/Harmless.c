@@ -1,9 +1,12 @@
 /* zelk_harmless.dll: functions that are harmless whatever they are given, for runs of whole
- * actions on generated descriptions. None of them reads or writes through its arguments.
+ * actions on generated descriptions. None of them writes through its arguments, and only
+ * ReadStruct reads through one, as many bytes as it is told: the address of a structure is
+ * to the others a word like any other.
  *
  *   Take0() .. Take8(w1, ..., w8)          stdcall: ignore their words; return 1
  *   TakeCdecl0() .. TakeCdecl8(w1, ..., w8) cdecl: the same
  *   Refuse()                               stdcall: returns 0 (the action fails)
+ *   ReadStruct(p, n)                       stdcall: reads the n bytes at p; returns 1
  */
 #include <stdint.h>
 
@@ -45,3 +48,12 @@ EXPORT_CDECL TakeCdecl8(W a, W b, W c, W d, W e, W f, W g, W h) {
   return 1;
 }
 EXPORT Refuse(void) { return 0; }
+
+/* Every byte is read (the sum goes nowhere the compiler could drop); a byte past the
+ * structure is on its guard page. */
+EXPORT ReadStruct(const volatile uint8_t* p, W n) {
+  uint32_t sum = 0;
+  for (W i = 0; i < n; ++i) sum += p[i];
+  (void)sum;
+  return 1;
+}
