@@ -11,8 +11,5 @@ bool DescriptionLayouts::Has(const std::string& section) const {
 // As every entry of the description is read (259 characters at most): start-up's copies of
 // the description carry no more, so that an entry reads the same wherever it comes from.
 std::string DescriptionLayouts::Section::Read(const std::string& key) const {
-  ValueText value;
-  owner_.ini_.GetString(section_.c_str(), key.c_str(), "", value.data(), static_cast<std::int32_t>(value.Capacity()));
-  value.Terminate();
-  return value.c_str();
+  return owner_.ini_.Entry(section_.c_str(), key.c_str()).c_str();
 }

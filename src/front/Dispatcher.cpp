@@ -34,7 +34,7 @@ class SectionReader {
   }
 
   const char* Read(const char* key, ValueText& value) const {
-    ini_.GetString(section_, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
+    value = ini_.Entry(section_, key);
     return value.c_str();
   }
 

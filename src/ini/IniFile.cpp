@@ -63,6 +63,13 @@ void CIniFile::LoadBytes(const std::string& bytes) {
                                           impl_->conversionCodePage));
 }
 
+ValueText CIniFile::Entry(const char* section, const char* key) const {
+  ValueText value;
+  GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
+  value.Terminate();
+  return value;
+}
+
 bool CIniFile::GetString(const char* section, const char* key, const char* defaultText,
                          char* output, std::int32_t size) const {
   return impl_->table.GetString(section, key, defaultText, output, size);

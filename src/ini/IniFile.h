@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/FixedText.h"
+
 class IniCodePage;
 
 // The module's reader of INI text files (ANSI or UTF-16). Load reads and parses the whole
@@ -26,6 +28,9 @@ class CIniFile {
   // key names, each ending in a zero byte, and one more zero byte at the end.
   bool GetString(const char* section, const char* key, const char* defaultText, char* output,
                  std::int32_t size) const;
+  // The entry of key in section as actions read entries: at most ValueText's 259
+  // characters, "" when it is missing.
+  ValueText Entry(const char* section, const char* key) const;
   // Appends one pointer per section, in name order; valid until the next Load.
   void GetSectionNames(std::vector<const char*>& list) const;
 

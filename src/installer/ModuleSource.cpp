@@ -18,13 +18,6 @@ ValueText FirstField(const OwnedMsiHandle& record) {
   return text;
 }
 
-ValueText StagedEntry(const CIniFile& staged, const char* section, const char* key) {
-  ValueText value;
-  staged.GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
-  value.Terminate();
-  return value;
-}
-
 }  // namespace
 
 CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* module,
@@ -95,9 +88,9 @@ void CModuleSource::ResolveInstalled(MSIHANDLE session, const char* fileKey, con
 
   // No database (a deferred action) or a key it does not know: start-up recorded the
   // component of every installed module in the staged file.
-  ValueText componentId = StagedEntry(staged, kSectionFileComponent, fileKey);
+  ValueText componentId = staged.Entry(kSectionFileComponent, fileKey);
   if (componentId.Empty()) throw CZelkException(FAIL_INVALID_FILE_KEY, fileKey);
-  ValueText productCode = StagedEntry(staged, kSectionProductCode, kKeyProductCode);
+  ValueText productCode = staged.Entry(kSectionProductCode, kKeyProductCode);
 
   ValueText keyPath;
   DWORD size = static_cast<DWORD>(keyPath.Capacity());

@@ -47,9 +47,7 @@ bool CFunctionCall::ReadDebuggerWindow(HWND& window) {
     // Read anew on every call: the debugger program may have changed it since.
     CIniFile settings;
     settings.Load(debuggerSettingsPath_.c_str());
-    settings.GetString(kSectionDebuggerSettings, kKeyDebuggerWindow, "", value.data(),
-                       static_cast<std::int32_t>(value.Capacity()));
-    value.Terminate();
+    value = settings.Entry(kSectionDebuggerSettings, kKeyDebuggerWindow);
   }
   if (value.Empty()) return false;
   // Decimal only: "0x1A2B" reads as 0, a message to no window, which answers 0.

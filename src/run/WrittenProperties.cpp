@@ -11,13 +11,6 @@
 
 namespace {
 
-ValueText Entry(const CIniFile& description, const char* section, const char* key) {
-  ValueText value;
-  description.GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
-  value.Terminate();
-  return value;
-}
-
 void AddReferenced(std::vector<WrittenProperty>& names, const ValueText& reference, bool wide) {
   if (!IsPropertyReference(reference.c_str())) return;
   std::string name(reference.c_str() + 1, reference.Length() - 2);
@@ -30,7 +23,7 @@ void AddReferenced(std::vector<WrittenProperty>& names, const ValueText& referen
 
 std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, const char* section) {
   std::vector<WrittenProperty> names;
-  ValueText returnEntry = Entry(description, section, "Return");
+  ValueText returnEntry = description.Entry(section, "Return");
   if (!returnEntry.Empty() && returnEntry != "void") {
     ReturnFields fields = ScanReturnEntry(returnEntry.c_str());
     if (fields.type != "null_pointer") AddReferenced(names, fields.property, fields.type == "WSTRING");
@@ -38,7 +31,7 @@ std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, cons
   for (int n = 0;; ++n) {
     char key[16];
     std::snprintf(key, sizeof key, "Arg%d", n);
-    ValueText entry = Entry(description, section, key);
+    ValueText entry = description.Entry(section, key);
     if (entry.Empty()) break;
     ArgumentFields fields = ScanArgumentEntry(entry.c_str());
     const ValueText& type = fields.typeName;
@@ -46,6 +39,6 @@ std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, cons
                       (type == "STRING" || type == "WSTRING" || type == "POINTER" || type == "GUID");
     if (writesBack) AddReferenced(names, fields.value, type == "WSTRING");
   }
-  AddReferenced(names, Entry(description, section, kKeyLastError), false);
+  AddReferenced(names, description.Entry(section, kKeyLastError), false);
   return names;
 }

@@ -44,10 +44,7 @@ void DeleteDebuggerSettingsCopy(const char* stagedPath) {
 }
 
 void DeleteDebuggerSettingsCopy(const CIniFile& staged) {
-  ValueText copy;
-  staged.GetString(kSectionDebugger, kKeyDebuggerSettings, "", copy.data(),
-                   static_cast<std::int32_t>(copy.Capacity()));
-  copy.Terminate();
+  const ValueText copy = staged.Entry(kSectionDebugger, kKeyDebuggerSettings);
   if (copy.Empty()) return;
   if (!IsCopyThatStartupMakes(copy.c_str())) {
     ActionLog::Write("kept %s, which is no debugger settings copy of start-up's", copy.c_str());

@@ -58,13 +58,6 @@ bool PackageSetsProperty(MSIHANDLE database, const char* name) {
   return false;
 }
 
-ValueText Entry(const CIniFile& ini, const char* section, const char* key) {
-  ValueText value;
-  ini.GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
-  value.Terminate();
-  return value;
-}
-
 // The section's key names as the reader lists them; false when the list does not fit.
 bool KeyNames(const CIniFile& ini, const char* section, std::vector<std::string>& names) {
   std::vector<char> list;
@@ -87,7 +80,7 @@ bool KeyNames(const CIniFile& ini, const char* section, std::vector<std::string>
 std::string ModuleDigest(const StartupFacts& facts, const char* section) {
   auto copy = facts.copies.find(section);
   if (copy != facts.copies.end()) return HexOf(copy->second.digest);
-  SourceEntry entry = SplitSourceEntry(Entry(facts.description, section, "Source").c_str());
+  SourceEntry entry = SplitSourceEntry(facts.description.Entry(section, "Source").c_str());
   if (entry.kind != "BinaryDefered") return std::string();
   OwnedFile file(FileSystem().OpenForReading(entry.value.c_str()));
   Sha256Digest digest{};
@@ -106,7 +99,7 @@ std::string SectionText(const StartupFacts& facts, const char* section, std::str
   auto copy = facts.copies.find(section);
   std::string text = std::string("[") + section + "]\r\n";
   for (const std::string& key : keys) {
-    std::string value = Entry(facts.description, section, key.c_str()).c_str();
+    std::string value = facts.description.Entry(section, key.c_str()).c_str();
     if (_stricmp(key.c_str(), "Source") == 0) {
       if (copy != facts.copies.end()) value = "BinaryDefered," + copy->second.path;
       if (source) *source = value;
@@ -122,7 +115,7 @@ std::vector<std::string> LayoutsOf(const StartupFacts& facts, const char* sectio
   std::vector<std::string> layouts;
   for (unsigned n = 0; n < kMaxArgumentWords; ++n) {
     const std::string key = "Arg" + std::to_string(n);
-    ValueText entry = Entry(facts.description, section, key.c_str());
+    ValueText entry = facts.description.Entry(section, key.c_str());
     if (entry.Empty()) break;
     ArgumentFields fields = ScanArgumentEntry(entry.c_str());
     if (std::strcmp(fields.typeName.c_str(), TypeName(TYPE_STRUCT)) != 0) continue;

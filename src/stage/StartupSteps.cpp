@@ -25,10 +25,6 @@ namespace {
 
 constexpr int kInScriptBit = 0x400;  // deferred, rollback and commit actions
 
-void ReadEntry(const CIniFile& ini, const char* section, const char* key, ValueText& value) {
-  ini.GetString(section, key, "", value.data(), static_cast<std::int32_t>(value.Capacity()));
-}
-
 void ReadField(MSIHANDLE record, ValueText& value) {
   DWORD size = static_cast<DWORD>(value.Capacity());
   Installer().RecordGetString(record, 1, value.data(), &size);
@@ -65,7 +61,7 @@ void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<cons
                   ProfileEntryBatch& entries, StartupFacts* facts) {
   for (const char* section : sections) {
     ValueText source;
-    ReadEntry(ini, section, "Source", source);
+    source = ini.Entry(section, "Source");
     if (source.Empty()) continue;
     SourceEntry entry = SplitSourceEntry(source.c_str());
     if (mode == WalkMode::Cleanup) {
@@ -89,7 +85,7 @@ void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<cons
     }
     if (entry.kind == "Installed" || entry.kind == "Local") continue;
     ValueText module;
-    ReadEntry(ini, section, "Module", module);
+    module = ini.Entry(section, "Module");
     PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries, facts);
   }
 }
@@ -114,7 +110,7 @@ void RecordInstalledComponents(MSIHANDLE session, StartupFacts& facts) {
   std::map<std::string, std::string> componentOfFile;
   for (const char* section : sections) {
     ValueText source;
-    ReadEntry(ini, section, "Source", source);
+    source = ini.Entry(section, "Source");
     if (source.Empty()) continue;
     SourceEntry entry = SplitSourceEntry(source.c_str());
     if (entry.kind != "Installed") continue;
@@ -161,7 +157,7 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
     CIniFile settings;
     settings.LoadBytes(settingsBytes);
     ValueText window;
-    ReadEntry(settings, kSectionDebuggerSettings, kKeyDebuggerWindow, window);
+    window = settings.Entry(kSectionDebuggerSettings, kKeyDebuggerWindow);
     window.Terminate();
     facts.debuggerWindow = window.c_str();
   }
