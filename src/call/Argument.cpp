@@ -1,10 +1,14 @@
 #include "call/Argument.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "call/NumberText.h"
 #include "call/PropertyAccess.h"
+#include "call/PropertyReference.h"
 #include "call/WordWidth.h"
+#include "base/ActionLog.h"
 #include "base/WindowingApi.h"
 #include "base/ZelkException.h"
 
@@ -26,6 +30,31 @@ HWND FindInstallerDialog() {
 }
 
 }  // namespace
+
+// 32-bit words as "%d (0x%08X)"; 64-bit words as the number they stand for and all sixteen
+// hex digits.
+std::string WordForLog(ArgWord word, bool cell) {
+  char text[64];
+  if (kTargetWordBits == 32) {
+    std::snprintf(text, sizeof text, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(word)),
+                  static_cast<unsigned>(word));
+  } else {
+    std::int64_t number = cell ? NumberFromCell(word, kTargetWordBits)
+                               : static_cast<std::int64_t>(static_cast<std::uint64_t>(word));
+    std::snprintf(text, sizeof text, "%" PRId64 " (0x%016" PRIX64 ")", number,
+                  static_cast<std::uint64_t>(word));
+  }
+  return text;
+}
+
+// A buffer of its own size reads as the entry wrote it: "out STRING, 32768".
+std::string CArgument::DescribeForLog(unsigned index, const ArgumentFields& entry) const {
+  const std::string property = PropertyReferenceName(entry.value.c_str());
+  std::string type = entry.typeName.c_str();
+  if (BufferUnits() != kDefaultBufferUnits) type += ", " + std::to_string(BufferUnits());
+  return "Arg" + std::to_string(index) + ": " + entry.direction.c_str() + " " + type + " " +
+         ValueForLog(property.empty() ? nullptr : property.c_str()) + " from " + entry.value.c_str();
+}
 
 void CArgument::TakeOutTarget(const char* valueText, unsigned direction) {
   if (!(direction & kDirectionOut)) return;
@@ -50,6 +79,14 @@ CNumberArgument::CNumberArgument(const char* valueText, unsigned /*direction*/, 
 
 ArgWord CNumberArgument::ValueWord() { return value_; }
 
+std::string CNumberArgument::ValueForLog(const char* hidden) const {
+  return ActionLog::Shown(hidden, WordForLog(value_, false).c_str());
+}
+
+std::unique_ptr<CArgument> MakeNumberArgument(const ArgumentRequest& request) {
+  return std::make_unique<CNumberArgument>(request.valueText, request.direction, request.session);
+}
+
 // The in-value is read before the out check, so an unreadable "inout" property fails as a
 // read and an "inout" literal fails as no property.
 CPointerArgument::CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session)
@@ -67,6 +104,14 @@ ArgWord CPointerArgument::ValueWord() { return reinterpret_cast<ArgWord>(&cell_)
 
 void CPointerArgument::WriteBack() {
   if (writeBack_) WritePropertyNumber(session_, propertyName_.c_str(), NumberFromCell(cell_, kTargetWordBits));
+}
+
+std::string CPointerArgument::ValueForLog(const char* hidden) const {
+  return ActionLog::Shown(hidden, ("cell " + WordForLog(cell_, true)).c_str());
+}
+
+std::unique_ptr<CArgument> MakePointerArgument(const ArgumentRequest& request) {
+  return std::make_unique<CPointerArgument>(request.valueText, request.direction, request.session);
 }
 
 CStringArgument::CStringArgument(const char* valueText, unsigned direction, MSIHANDLE session, std::size_t units)
@@ -98,4 +143,10 @@ void CStringArgument::WriteBack() {
   // written back and nothing past the buffer is read.
   text_.Terminate();
   WritePropertyText(session_, propertyName_.c_str(), text_.c_str());
+}
+
+std::string CStringArgument::ValueForLog(const char* hidden) const { return ActionLog::Quoted(hidden, text_.c_str()); }
+
+std::unique_ptr<CArgument> MakeStringArgument(const ArgumentRequest& request) {
+  return std::make_unique<CStringArgument>(request.valueText, request.direction, request.session, request.units);
 }

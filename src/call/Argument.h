@@ -2,10 +2,12 @@
 #include <windows.h>
 #include <msi.h>
 
+#include <memory>
 #include <string>
 
 #include "call/ArgWord.h"
 #include "call/CallWords.h"
+#include "call/EntryGrammar.h"
 #include "call/GuardedBlock.h"
 #include "call/WideText.h"
 #include "base/FixedText.h"
@@ -19,6 +21,12 @@ class PointedTextReader {
   virtual bool CopyWideText(ArgWord address, wchar_t* buffer, std::size_t size) = 0;
 };
 
+class DescriptionLayouts;
+
+// A word as the log shows it: decimal and hex, as wide as the target's words; a POINTER
+// cell (cell true) as the number that its write-back gives.
+std::string WordForLog(ArgWord word, bool cell);
+
 // One parameter of the called function. The constructors read the in-value at once and
 // raise CZelkException; the value word stays valid (pointing into the object) until the
 // object is destroyed, after the write-back.
@@ -30,9 +38,20 @@ class CArgument {
   // Right after the call, while the called module is still loaded: copies what pointers in
   // the argument point at and the write-back will need.
   virtual void CopyPointedTexts(PointedTextReader&) {}
+  // The argument's line in the action log once it is made, values that come from a hidden
+  // property masked: "Arg0: in NUMBER 40 (0x00000028) from [FIRST]". index: n of its key
+  // Arg<n>; entry: its entry as read.
+  virtual std::string DescribeForLog(unsigned index, const ArgumentFields& entry) const;
 
  protected:
   explicit CArgument(MSIHANDLE session) : session_(session) {}
+  // How the argument is pushed, for its line: a number in decimal and hex, the text a buffer
+  // holds (quoted), the cell a pointer points to. hidden: the property the value was read
+  // from (null for a literal), whose value the log may mask.
+  virtual std::string ValueForLog(const char* hidden) const = 0;
+  // The buffer's size in units, which the line names after the type when it is not the
+  // default.
+  virtual std::size_t BufferUnits() const { return kDefaultBufferUnits; }
   // The out bit needs a property reference: sets the write-back target or raises
   // FAIL_OUT_NOT_PROPERTY with the value text.
   void TakeOutTarget(const char* valueText, unsigned direction);
@@ -50,6 +69,7 @@ class CNumberArgument final : public CArgument {
   void WriteBack() override {}
 
  private:
+  std::string ValueForLog(const char* hidden) const override;
   ArgWord value_ = 0;
 };
 
@@ -62,6 +82,7 @@ class CPointerArgument final : public CArgument {
   void WriteBack() override;
 
  private:
+  std::string ValueForLog(const char* hidden) const override;
   ArgWord cell_ = 0;
 };
 
@@ -75,6 +96,8 @@ class CStringArgument final : public CArgument {
   void WriteBack() override;
 
  private:
+  std::string ValueForLog(const char* hidden) const override;
+  std::size_t BufferUnits() const override { return text_.Capacity(); }
   GuardedUnits<char> text_;
 };
 
@@ -89,6 +112,9 @@ class CWideStringArgument final : public CArgument {
   void WriteBack() override;
 
  private:
+  // As UTF-8.
+  std::string ValueForLog(const char* hidden) const override;
+  std::size_t BufferUnits() const override { return text_.Capacity(); }
   GuardedUnits<wchar_t> text_;
 };
 
@@ -103,5 +129,25 @@ class CGuidArgument final : public CArgument {
   void WriteBack() override;
 
  private:
+  // In registry form.
+  std::string ValueForLog(const char* hidden) const override;
   GuardedBlock block_;
 };
+
+// What the factories of the type table get: one argument entry as read.
+struct ArgumentRequest {
+  unsigned index;         // n of its key Arg<n>
+  const char* valueText;  // the entry's value
+  unsigned direction;     // kDirectionIn and kDirectionOut bits
+  std::size_t units;      // the buffer's size for a type that takes one, else kDefaultBufferUnits
+  MSIHANDLE session;
+  const DescriptionLayouts* layouts;  // the layout sections STRUCT arguments name; may be null
+};
+using ArgumentFactory = std::unique_ptr<CArgument> (*)(const ArgumentRequest& request);
+
+// The FACTORY of each row of the type table (call/ArgumentTypes.h), defined in its type's
+// own file: it makes the argument and raises CZelkException as the constructor does.
+#define ZELK_DECLARE_FACTORY(code, number, factory, ...) \
+  std::unique_ptr<CArgument> factory(const ArgumentRequest& request);
+ZELK_ARGUMENT_TYPES(ZELK_DECLARE_FACTORY)
+#undef ZELK_DECLARE_FACTORY

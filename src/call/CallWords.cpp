@@ -8,25 +8,15 @@ bool Is(const char* word, const char* expected) { return std::strcmp(word, expec
 
 }  // namespace
 
-// In the order the descriptor has always filled its type table.
-const TypeWord kTypeWords[] = {
-    {"STRING", TYPE_STRING},
-    {"NUMBER", TYPE_NUMBER},
-    {"POINTER", TYPE_POINTER},
-    {"null_pointer", TYPE_NULL_POINTER},
-    {"WSTRING", TYPE_WSTRING},
-    {"GUID", TYPE_GUID},
-    {"STRUCT", TYPE_STRUCT},
-};
-const std::size_t kTypeWordCount = sizeof kTypeWords / sizeof kTypeWords[0];
-
 const char* TypeName(int code) {
-  for (const TypeWord& type : kTypeWords)
-    if (type.code == code) return type.name;
-  return "NUMBER";
+  const ArgumentType* type = ArgumentTypeOf(code);
+  return type ? type->name : "NUMBER";
 }
 
-bool TakesBufferUnits(int typeCode) { return typeCode == TYPE_STRING || typeCode == TYPE_WSTRING; }
+bool TakesBufferUnits(int typeCode) {
+  const ArgumentType* type = ArgumentTypeOf(typeCode);
+  return type && type->takesBufferUnits;
+}
 
 bool BufferUnitsOf(const char* text, std::size_t& units) {
   if (!text || !*text) return false;

@@ -1,28 +1,16 @@
 #pragma once
 #include <cstddef>
 
+#include "call/ArgumentTypes.h"
+
 // The words of an action's call description, compared exactly (letter case counts). They
 // live here, apart from the descriptor, so that tools which check description files read
 // them the way the module does.
 
-// Type codes of Return and argument entries.
-enum TypeCode : int {
-  TYPE_NUMBER = 1,
-  TYPE_STRING = 2,
-  TYPE_POINTER = 3,
-  TYPE_NULL_POINTER = 4,
-  TYPE_WSTRING = 5,
-  TYPE_GUID = 6,
-  TYPE_STRUCT = 7,  // arguments only: the address of a structure of a layout section
-};
-
-struct TypeWord {
-  const char* name;
-  TypeCode code;
-};
-// Every type name with its code.
-extern const TypeWord kTypeWords[];
-extern const std::size_t kTypeWordCount;
+// The type names and codes are rows of the type table (call/ArgumentTypes.h).
+using TypeWord = ArgumentType;
+inline constexpr const auto& kTypeWords = kArgumentTypes;
+inline constexpr std::size_t kTypeWordCount = kArgumentTypeCount;
 // The name of a type code; "NUMBER" for a code of no type.
 const char* TypeName(int code);
 
@@ -32,7 +20,7 @@ const char* TypeName(int code);
 constexpr std::size_t kDefaultBufferUnits = 1024;
 constexpr std::size_t kMinBufferUnits = 2;
 constexpr std::size_t kMaxBufferUnits = 1048576;
-// Whether an argument of the type takes the fourth field.
+// Whether an argument of the type takes the fourth field (the table's BUFFER).
 bool TakesBufferUnits(int typeCode);
 // Decimal digits only (no sign, no blank, no 0x) of a number in the range; false otherwise.
 bool BufferUnitsOf(const char* text, std::size_t& units);

@@ -105,3 +105,5 @@ bool IsSignedField(FieldKind kind) {
   return kind == FieldKind::kI8 || kind == FieldKind::kI16 || kind == FieldKind::kI32 || kind == FieldKind::kI64 ||
          kind == FieldKind::kPtr;
 }
+
+bool IsWideField(FieldKind kind) { return kind == FieldKind::kWchar || kind == FieldKind::kWstr; }

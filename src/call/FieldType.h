@@ -36,3 +36,5 @@ std::size_t FieldAlignment(const FieldType& type, unsigned wordBytes);
 // Numbers: the integer types, ptr and size32.
 bool IsNumberField(FieldKind kind);
 bool IsSignedField(FieldKind kind);
+// UTF-16 texts, read and written through the installer's wide forms: wchar[N] and wstr.
+bool IsWideField(FieldKind kind);

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "call/EntryGrammar.h"
-#include "call/GuidText.h"
 #include "call/PropertyAccess.h"
 #include "call/ResultVerdict.h"
-#include "call/StructArgument.h"
 #include "call/WordWidth.h"
 #include "base/ActionLog.h"
 #include "base/SystemMessageText.h"
@@ -21,89 +18,15 @@
 
 namespace {
 
-std::unique_ptr<CArgument> MakeArgument(unsigned index, int typeCode, const char* valueText, unsigned direction,
-                                        MSIHANDLE session, std::size_t units, const DescriptionLayouts* layouts) {
-  switch (typeCode) {
-    case TYPE_STRUCT:
-      return std::make_unique<CStructArgument>(index, valueText, direction, session, layouts);
-    case TYPE_STRING:
-      return std::make_unique<CStringArgument>(valueText, direction, session, units);
-    case TYPE_POINTER:
-      return std::make_unique<CPointerArgument>(valueText, direction, session);
-    case TYPE_WSTRING:
-      return std::make_unique<CWideStringArgument>(valueText, direction, session, units);
-    case TYPE_GUID:
-      return std::make_unique<CGuidArgument>(valueText, direction, session);
-    default:  // TYPE_NUMBER and TYPE_NULL_POINTER
-      return std::make_unique<CNumberArgument>(valueText, direction, session);
-  }
-}
+// The FACTORY of each row of the type table, in the table's order.
+#define ZELK_TYPE_FACTORY(code, number, factory, ...) &factory,
+constexpr ArgumentFactory kArgumentFactories[] = {ZELK_ARGUMENT_TYPES(ZELK_TYPE_FACTORY)};
+#undef ZELK_TYPE_FACTORY
 
-}  // namespace
-
-// A word in decimal and hex, for the log: 32-bit words as "%d (0x%08X)"; 64-bit words as
-// the number they stand for and all sixteen hex digits.
-std::string WordForLog(ArgWord word, bool cell) {
-  char text[64];
-  if (kTargetWordBits == 32) {
-    std::snprintf(text, sizeof text, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(word)),
-                  static_cast<unsigned>(word));
-  } else {
-    std::int64_t number = cell ? NumberFromCell(word, kTargetWordBits)
-                               : static_cast<std::int64_t>(static_cast<std::uint64_t>(word));
-    std::snprintf(text, sizeof text, "%" PRId64 " (0x%016" PRIX64 ")", number,
-                  static_cast<std::uint64_t>(word));
-  }
-  return text;
-}
-
-namespace {
-
-// How an argument is pushed, for the log: a number in decimal and hex, the text a string
-// argument points to (quoted), the cell a pointer argument points to. Values that come from
-// a hidden property are masked.
-void LogArgument(std::size_t index, const ArgumentFields& fields, int typeCode, ArgWord word, std::size_t units,
-                 const CArgument& argument) {
-  const char* value = fields.value.c_str();
-  std::string property;
-  if (IsPropertyReference(value)) property.assign(value + 1, std::strlen(value) - 2);
-  const char* hidden = property.empty() ? nullptr : property.c_str();
-  std::string shown;
-  char number[64];
-  switch (typeCode) {
-    case TYPE_STRING:
-      shown = ActionLog::Quoted(hidden, reinterpret_cast<const char*>(word));
-      break;
-    case TYPE_WSTRING:  // as UTF-8
-      shown = ActionLog::Quoted(hidden, Utf8FromWide(reinterpret_cast<const wchar_t*>(word)).c_str());
-      break;
-    case TYPE_GUID: {
-      char guid[kGuidTextLength + 1];
-      FormatRegistryGuid(*reinterpret_cast<const unsigned char (*)[kGuidBytes]>(word), guid);
-      shown = ActionLog::Shown(hidden, guid);
-      break;
-    }
-    case TYPE_STRUCT: {
-      // Its fields have had their lines.
-      const auto& structure = static_cast<const CStructArgument&>(argument);
-      ActionLog::Write("Arg%u: %s STRUCT [%s] of %u bytes", static_cast<unsigned>(index), fields.direction.c_str(),
-                       structure.Section().c_str(), static_cast<unsigned>(structure.Size()));
-      return;
-    }
-    case TYPE_POINTER:
-      std::snprintf(number, sizeof number, "cell %s",
-                    WordForLog(*reinterpret_cast<const ArgWord*>(word), true).c_str());
-      shown = ActionLog::Shown(hidden, number);
-      break;
-    default:
-      shown = ActionLog::Shown(hidden, WordForLog(word, false).c_str());
-      break;
-  }
-  // A buffer of its own size reads as the entry wrote it.
-  std::string type = TypeName(typeCode);
-  if (units != kDefaultBufferUnits) type += ", " + std::to_string(units);
-  ActionLog::Write("Arg%u: %s %s %s from %s", static_cast<unsigned>(index), fields.direction.c_str(),
-                   type.c_str(), shown.c_str(), value);
+std::unique_ptr<CArgument> MakeArgument(const ArgumentType& type, const ArgumentRequest& request) {
+  for (std::size_t i = 0; i < kArgumentTypeCount; ++i)
+    if (kArgumentTypes[i].code == type.code) return kArgumentFactories[i](request);
+  throw CZelkException(FAIL_UNKNOWN_TYPE, type.name);  // a row of no table
 }
 
 // The entry pattern ends a value at the first comma or apostrophe, so a literal holding one
@@ -121,9 +44,7 @@ void LogValuePunctuation(const char* entry, long patternCommas) {
 
 }  // namespace
 
-CFunctionCall::CFunctionCall(MSIHANDLE session) : session_(session) {
-  for (std::size_t i = 0; i < kTypeWordCount; ++i) typeTable_.emplace(kTypeWords[i].name, kTypeWords[i].code);
-}
+CFunctionCall::CFunctionCall(MSIHANDLE session) : session_(session) {}
 
 // The arguments go first, in list order: their words point into them.
 CFunctionCall::~CFunctionCall() {
@@ -138,13 +59,12 @@ void CFunctionCall::SetReturn(const char* entry) {
   returnToProperty_ = true;
   returnProperty_.assign(fields.property.c_str() + 1, fields.property.Length() - 2);
 
-  auto type = typeTable_.find(fields.type.c_str());
-  // A structure is passed by address and has no result form.
-  if (type == typeTable_.end() || type->second == TYPE_STRUCT) {
+  const ArgumentType* type = FindArgumentType(fields.type.c_str());
+  if (!type || !type->returnable) {
     LogValuePunctuation(entry, 1);
     throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
   }
-  returnType_ = type->second;
+  returnType_ = type->code;
 }
 
 // The count is checked first, then the type, the direction, and last the value is read.
@@ -160,10 +80,10 @@ void CFunctionCall::AddArgument(const char* entry) {
   ArgumentFields fields = ScanArgumentEntry(entry);
   // Only the text types take a fourth field; any other word with a comma names no type, as
   // it never did, and is named whole.
-  auto type = typeTable_.find(fields.typeName.c_str());
-  if (type == typeTable_.end() || (fields.hasUnits && !TakesBufferUnits(type->second))) {
+  const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
+  if (!type || (fields.hasUnits && !type->takesBufferUnits)) {
     // A text type's buffer size adds a comma of its own.
-    LogValuePunctuation(entry, type != typeTable_.end() && TakesBufferUnits(type->second) ? 3 : 2);
+    LogValuePunctuation(entry, type && type->takesBufferUnits ? 3 : 2);
     throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
   }
   // The buffer size, from 2 to 1,048,576 characters.
@@ -182,13 +102,13 @@ void CFunctionCall::AddArgument(const char* entry) {
   arguments_.reserve(arguments_.size() + 1);
   argumentWords_.reserve(argumentWords_.size() + 1);
   argumentProperties_.reserve(argumentProperties_.size() + 1);
-  const char* value = fields.value.c_str();
-  std::string property = IsPropertyReference(value) ? std::string(value + 1, fields.value.Length() - 2) : "";
-  arguments_.push_back(MakeArgument(static_cast<unsigned>(argumentWords_.size()), type->second, value, direction,
-                                    session_, units, layouts_.get()));
+  const unsigned index = static_cast<unsigned>(argumentWords_.size());
+  const ArgumentRequest request{index, fields.value.c_str(), direction, units, session_, layouts_.get()};
+  std::string property = PropertyReferenceName(request.valueText);
+  arguments_.push_back(MakeArgument(*type, request));
   argumentWords_.push_back(arguments_.back()->ValueWord());
   argumentProperties_.push_back(std::move(property));
-  LogArgument(argumentWords_.size() - 1, fields, type->second, argumentWords_.back(), units, *arguments_.back());
+  ActionLog::Write("%s", arguments_.back()->DescribeForLog(index, fields).c_str());
 }
 
 void CFunctionCall::SetDescription(const CIniFile& description) {

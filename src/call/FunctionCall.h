@@ -2,7 +2,6 @@
 #include <windows.h>
 #include <msi.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +15,6 @@
 
 // Everything needed to call one exported function for one action and to deliver its
 // results: filled by the dispatcher, invoked once, written back, destroyed.
-// A word as the log shows it: decimal and hex, as wide as the target's words; a POINTER
-// cell (cell true) as the number that its write-back gives.
-std::string WordForLog(ArgWord word, bool cell);
-
 class CFunctionCall {
  public:
   explicit CFunctionCall(MSIHANDLE session);
@@ -93,7 +88,6 @@ class CFunctionCall {
   std::vector<ArgWord> argumentWords_;
   // The property each word was read from ("" for a literal): the log masks a hidden one's.
   std::vector<std::string> argumentProperties_;
-  std::map<std::string, int> typeTable_;
   bool returnToProperty_ = false;
   std::string returnProperty_;
   int returnType_ = 0;

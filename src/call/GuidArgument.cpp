@@ -59,3 +59,13 @@ void CGuidArgument::WriteBack() {
   FormatRegistryGuid(*static_cast<const unsigned char (*)[kGuidBytes]>(block_.Data()), text);
   WritePropertyText(session_, propertyName_.c_str(), text);
 }
+
+std::string CGuidArgument::ValueForLog(const char* hidden) const {
+  char text[kGuidTextLength + 1];
+  FormatRegistryGuid(*static_cast<const unsigned char (*)[kGuidBytes]>(block_.Data()), text);
+  return ActionLog::Shown(hidden, text);
+}
+
+std::unique_ptr<CArgument> MakeGuidArgument(const ArgumentRequest& request) {
+  return std::make_unique<CGuidArgument>(request.valueText, request.direction, request.session);
+}

@@ -192,6 +192,20 @@ void CStructArgument::Fill(const LayoutField& field, bool fromProperty) {
 
 ArgWord CStructArgument::ValueWord() { return reinterpret_cast<ArgWord>(block_->Data()); }
 
+std::string CStructArgument::DescribeForLog(unsigned index, const ArgumentFields& entry) const {
+  return "Arg" + std::to_string(index) + ": " + entry.direction.c_str() + " " + entry.typeName.c_str() + " " +
+         ValueForLog(nullptr);
+}
+
+std::string CStructArgument::ValueForLog(const char* /*hidden*/) const {
+  return "[" + layout_.section + "] of " + std::to_string(layout_.size) + " bytes";
+}
+
+std::unique_ptr<CArgument> MakeStructArgument(const ArgumentRequest& request) {
+  return std::make_unique<CStructArgument>(request.index, request.valueText, request.direction, request.session,
+                                           request.layouts);
+}
+
 void CStructArgument::CopyPointedTexts(PointedTextReader& reader) {
   if (!writeBack_) return;
   for (const LayoutField& field : layout_.fields) {

@@ -31,10 +31,14 @@ class CStructArgument final : public CArgument {
   ArgWord ValueWord() override;
   void CopyPointedTexts(PointedTextReader& reader) override;
   void WriteBack() override;
+  // "Arg0: out STRUCT [MEMORYSTATUSEX] of 64 bytes": its fields have had their lines.
+  std::string DescribeForLog(unsigned index, const ArgumentFields& entry) const override;
   std::size_t Size() const { return layout_.size; }
   const std::string& Section() const { return layout_.section; }
 
  private:
+  // "[MEMORYSTATUSEX] of 64 bytes"
+  std::string ValueForLog(const char* hidden) const override;
   struct PointedText;
   void Fill(const LayoutField& field, bool fromProperty);
   unsigned char* At(const LayoutField& field) const;

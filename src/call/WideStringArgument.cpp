@@ -2,6 +2,7 @@
 
 #include "call/Argument.h"
 #include "call/PropertyAccess.h"
+#include "base/ActionLog.h"
 
 // Read as a "STRING" argument is: the in-value first (a property, or a literal between two
 // delimiters in the description file's code page), then the out check.
@@ -27,4 +28,12 @@ void CWideStringArgument::WriteBack() {
   // A buffer filled to the end without a terminator gives its first units - 1 units.
   text_.Terminate();
   WritePropertyWideText(session_, propertyName_.c_str(), text_.c_str());
+}
+
+std::string CWideStringArgument::ValueForLog(const char* hidden) const {
+  return ActionLog::Quoted(hidden, Utf8FromWide(text_.c_str()).c_str());
+}
+
+std::unique_ptr<CArgument> MakeWideStringArgument(const ArgumentRequest& request) {
+  return std::make_unique<CWideStringArgument>(request.valueText, request.direction, request.session, request.units);
 }

@@ -1,4 +1,5 @@
 set(CALL_PORTABLE
+  ${CMAKE_CURRENT_LIST_DIR}/ArgumentTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CallWords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EntryGrammar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FieldType.cpp

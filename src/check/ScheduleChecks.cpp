@@ -55,11 +55,13 @@ std::vector<WriteBack> WriteBacks(const Description& ini, const CallSection& cal
   for (const std::string& key : call.argumentKeys) {
     unsigned direction = 0;
     ArgumentFields fields = ScanArgumentEntry(ini.Value(call.name, key).c_str());
-    const std::string type = fields.typeName.c_str();
-    if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionOut) || type == "NUMBER" ||
-        type == "null_pointer")
+    const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
+    // A word that names no type counts as one whose value would be written.
+    const OutTarget target = type ? OutTargetOf(*type) : OutTarget::kValueProperty;
+    if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionOut) ||
+        target == OutTarget::kNothing)
       continue;
-    if (type != TypeName(TYPE_STRUCT) || fields.hasUnits) {
+    if (target != OutTarget::kLayoutFields || fields.hasUnits) {
       found.push_back({key, "the out value is"});
       continue;
     }

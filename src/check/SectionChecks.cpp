@@ -16,21 +16,6 @@ namespace {
 
 constexpr std::size_t kLongestValue = kValueSize - 1;
 
-bool IsTypeWord(const char* word, int& code) {
-  for (std::size_t i = 0; i < kTypeWordCount; ++i) {
-    if (std::strcmp(kTypeWords[i].name, word) == 0) {
-      code = kTypeWords[i].code;
-      return true;
-    }
-  }
-  return false;
-}
-
-// A STRUCT's value names its layout; its fields write back (LayoutChecks.cpp).
-bool WritesBack(int typeCode) {
-  return typeCode != TYPE_NUMBER && typeCode != TYPE_NULL_POINTER && typeCode != TYPE_STRUCT;
-}
-
 // The number of an "Arg<n>" key as the module forms it ("Arg%d"), in any letter case; -1
 // for any other key (Arg01 and Arg 1 among them: the module never asks for those).
 long ArgumentNumber(const std::string& key) {
@@ -98,12 +83,11 @@ void CheckReturn(CheckContext& c, const std::string& section) {
   const std::string entry = c.ini.Value(section, "Return");
   if (entry.empty() || entry == "void" || IsCut(c, section, "Return")) return;
   ReturnFields fields = ScanReturnEntry(entry.c_str());
-  int code = 0;
+  const ArgumentType* type = FindArgumentType(fields.type.c_str());
   if (!IsPropertyReference(fields.property.c_str()))
     c.AtKey(Severity::kError, "return-not-property", section, "Return",
             Quoted(fields.property.c_str()) + " is not a property reference [NAME] (empty, 'void' or [NAME], TYPE)");
-  else if ((!IsTypeWord(fields.type.c_str(), code) || code == TYPE_STRUCT) &&
-           !ReportPunctuation(c, section, "Return", entry, 1))
+  else if ((!type || !type->returnable) && !ReportPunctuation(c, section, "Return", entry, 1))
     c.AtKey(Severity::kError, "unknown-type", section, "Return",
             "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.type.c_str()));
 }
@@ -112,11 +96,11 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
   if (IsCut(c, section, key)) return;
   const std::string entry = c.ini.Value(section, key);
   ArgumentFields fields = ScanArgumentEntry(entry.c_str());
-  int code = 0;
+  const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
   unsigned direction = 0;
   std::size_t units = 0;
   // In the module's order: the type first, its buffer size, then the direction, then the value.
-  if (!IsTypeWord(fields.typeName.c_str(), code) || (fields.hasUnits && !TakesBufferUnits(code))) {
+  if (!type || (fields.hasUnits && !type->takesBufferUnits)) {
     if (!ReportPunctuation(c, section, key, entry, 2))
       c.AtKey(Severity::kError, "unknown-type", section, key,
               "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.typeName.c_str()) +
@@ -130,10 +114,11 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
   } else if (!DirectionBits(fields.direction.c_str(), direction)) {
     c.AtKey(Severity::kError, "unknown-direction", section, key,
             "unknown direction " + Quoted(fields.direction.c_str()) + " (in, out or inout, lower case)");
-  } else if ((direction & kDirectionOut) && WritesBack(code) && !IsPropertyReference(fields.value.c_str())) {
+  } else if ((direction & kDirectionOut) && OutTargetOf(*type) == OutTarget::kValueProperty &&
+             !IsPropertyReference(fields.value.c_str())) {  // a STRUCT's layout fields: LayoutChecks.cpp
     c.AtKey(Severity::kError, "out-not-property", section, key,
             Quoted(fields.value.c_str()) + " has an out direction but is not a property reference [NAME]");
-  } else if ((direction & kDirectionIn) && (code == TYPE_STRING || code == TYPE_WSTRING)) {
+  } else if ((direction & kDirectionIn) && type->value == ArgumentValue::kText) {
     CheckTextLiteral(c, section, key, fields.value.c_str());
   }
 }
@@ -142,9 +127,9 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
 void CheckGuidLiteral(CheckContext& c, const std::string& section, const std::string& key) {
   const std::string entry = c.ini.Value(section, key);
   ArgumentFields fields = ScanArgumentEntry(entry.c_str());
-  int code = 0;
+  const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
   unsigned direction = 0;
-  if (!IsTypeWord(fields.typeName.c_str(), code) || code != TYPE_GUID || fields.hasUnits) return;
+  if (!type || type->value != ArgumentValue::kGuid || fields.hasUnits) return;
   if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionIn)) return;
   const char* value = fields.value.c_str();
   if (IsPropertyReference(value)) return;

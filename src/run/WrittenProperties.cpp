@@ -1,22 +1,43 @@
 #include "run/WrittenProperties.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
+#include "call/ArgWord.h"
 #include "call/CallWords.h"
+#include "call/DescriptionLayouts.h"
 #include "call/EntryGrammar.h"
-#include "call/PropertyAccess.h"
+#include "call/FieldValue.h"
+#include "call/PropertyReference.h"
 #include "base/FixedText.h"
 #include "ini/IniFile.h"
 
 namespace {
 
-void AddReferenced(std::vector<WrittenProperty>& names, const ValueText& reference, bool wide) {
-  if (!IsPropertyReference(reference.c_str())) return;
-  std::string name(reference.c_str() + 1, reference.Length() - 2);
+void AddReferenced(std::vector<WrittenProperty>& names, const char* reference, bool wide) {
+  if (!IsPropertyReference(reference)) return;
+  std::string name = PropertyReferenceName(reference);
   for (const WrittenProperty& known : names)
     if (known.name == name) return;
   names.push_back({name, wide});
+}
+
+// The property fields of the layout that an out or inout STRUCT names, which the action
+// writes back after the call; none when the action fails before it (no such layout, one it
+// cannot lay out, a field that names no property).
+void AddLayoutFields(std::vector<WrittenProperty>& names, const CIniFile& description, const std::string& layout) {
+  const DescriptionLayouts layouts(description);
+  if (layout.empty() || IsReservedLayoutName(layout) || !layouts.Has(layout)) return;
+  StructLayout structure;
+  LayoutError error;
+  if (!ReadLayout(layout, DescriptionLayouts::Section(layouts, layout), sizeof(ArgWord), structure, error)) return;
+  for (const LayoutField& field : structure.fields) {
+    const std::string name = PropertyReferenceName(field.value.c_str());
+    if (IsPropertyField(field) && name.find_first_not_of(" \t") == std::string::npos) return;
+  }
+  for (const LayoutField& field : structure.fields)
+    if (IsPropertyField(field) && field.type.kind != FieldKind::kSize32)
+      AddReferenced(names, field.value.c_str(), IsWideField(field.type.kind));
 }
 
 }  // namespace
@@ -26,7 +47,9 @@ std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, cons
   ValueText returnEntry = description.Entry(section, "Return");
   if (!returnEntry.Empty() && returnEntry != "void") {
     ReturnFields fields = ScanReturnEntry(returnEntry.c_str());
-    if (fields.type != "null_pointer") AddReferenced(names, fields.property, fields.type == "WSTRING");
+    const ArgumentType* type = FindArgumentType(fields.type.c_str());
+    // A null_pointer result goes nowhere.
+    if (!type || type->code != TYPE_NULL_POINTER) AddReferenced(names, fields.property.c_str(), type && type->wide);
   }
   for (int n = 0;; ++n) {
     char key[16];
@@ -34,11 +57,21 @@ std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, cons
     ValueText entry = description.Entry(section, key);
     if (entry.Empty()) break;
     ArgumentFields fields = ScanArgumentEntry(entry.c_str());
-    const ValueText& type = fields.typeName;
-    bool writesBack = (fields.direction == "out" || fields.direction == "inout") &&
-                      (type == "STRING" || type == "WSTRING" || type == "POINTER" || type == "GUID");
-    if (writesBack) AddReferenced(names, fields.value, type == "WSTRING");
+    const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
+    unsigned direction = 0;
+    if (!type || !DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionOut)) continue;
+    switch (OutTargetOf(*type)) {
+      case OutTarget::kValueProperty:
+        AddReferenced(names, fields.value.c_str(), type->wide);
+        break;
+      case OutTarget::kLayoutFields:
+        // A fourth field makes the type word name no type: the action fails before the call.
+        if (!fields.hasUnits) AddLayoutFields(names, description, fields.value.c_str());
+        break;
+      case OutTarget::kNothing:
+        break;
+    }
   }
-  AddReferenced(names, description.Entry(section, kKeyLastError), false);
+  AddReferenced(names, description.Entry(section, kKeyLastError).c_str(), false);
   return names;
 }

@@ -136,6 +136,35 @@ TEST(ZelkRun, AWideTextWrittenBackIsShownAsUtf8) {
   EXPECT_THAT(run.leftInTemp, IsEmpty());
 }
 
+// An out or inout STRUCT writes the property fields of its layout: each is printed after the
+// Return property, in the layout's order, the wide ones (wchar[N], wstr) as UTF-8.
+TEST(ZelkRun, ThePropertyFieldsOfAStructureWrittenBackArePrinted) {
+  const std::string structs = "\"" + FixturePath("e2e_structs.msi") + "\" ";
+  ToolRun filled = RunZelkRun(structs + "DLL2");
+  EXPECT_EQ(filled.exitCode, 0u) << filled.errors;
+  EXPECT_THAT(PropertyLines(filled),
+              ElementsAre("FILLRET=1", "OUT_I8=-128", "OUT_U8=255", "OUT_I16=-32768", "OUT_U16=65535",
+                          "OUT_I32=-2147483648", "OUT_U32=4294967295", "OUT_I64=-9223372036854775808",
+                          "OUT_U64=18446744073709551615", "OUT_PTR=-5", "OUT_GUID={01234567-89AB-CDEF-FEDC-BA9876543210}",
+                          "OUT_TEXT=full!", "OUT_WIDE=\xCE\xA9\xCE\xBC\xC3\xA9", "OUT_BYTES=DEAD01",
+                          "OUT_STR=from the module", "OUT_WSTR=\xE6\x97\xA5\xE6\x9C\xAC wide"));
+  EXPECT_THAT(filled.leftInTemp, IsEmpty());
+
+  // inout: the fields went in from the package's properties and come back changed.
+  ToolRun bumped = RunZelkRun(structs + "DLL3");
+  EXPECT_EQ(bumped.exitCode, 0u) << bumped.errors;
+  EXPECT_THAT(PropertyLines(bumped), ElementsAre("COUNT=42", "COUNTNAME=bumped"));
+
+  // A system function's structure (RtlGetVersion, OSVERSIONINFOEXW): its values are the
+  // system's, its property fields all there.
+  ToolRun version = RunZelkRun(structs + "DLL6");
+  EXPECT_EQ(version.exitCode, 0u) << version.errors;
+  std::vector<std::string> names;
+  for (const std::string& line : PropertyLines(version)) names.push_back(line.substr(0, line.find('=')));
+  EXPECT_THAT(names, ElementsAre("RTLSTATUS", "OSMAJOR", "OSMINOR", "OSBUILD", "OSPLATFORM", "OSCSD", "OSPRODUCTTYPE"));
+  EXPECT_THAT(PropertyLines(version), Contains("RTLSTATUS=0"));
+}
+
 TEST(ZelkRun, AFaultingCallFailsTheActionAndLeavesNoModuleCopy) {
   ToolRun run = RunZelkRun(kFailing + " DLL2");
   EXPECT_EQ(run.exitCode, 1603u) << run.errors;

@@ -70,7 +70,7 @@ zelk_add_gtest(run_tests
     ${CMAKE_CURRENT_LIST_DIR}/ToolRun.cpp
     ${CMAKE_SOURCE_DIR}/tests/e2e/PackageRun.cpp
   DEPENDS zelk-run example_package run_failing_package run_installed_packages package_front
-          e2e_package_call_keys_codepage e2e_package_log_story)
+          e2e_package_call_keys_codepage e2e_package_log_story e2e_package_structs)
 target_link_libraries(run_tests PRIVATE zelk_run_core msi)
 target_include_directories(run_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
 target_compile_definitions(run_tests PRIVATE "ZELK_RUN_EXE=\"Z:${CMAKE_BINARY_DIR}/zelk-run.exe\"")
