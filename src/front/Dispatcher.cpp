@@ -8,6 +8,7 @@
 #include "call/FunctionCall.h"
 #include "base/ActionLog.h"
 #include "base/FailureMessage.h"
+#include "invoke/Invoke.h"
 #include "stage/HandoverCheck.h"
 #include "stage/PackageDataInstaller.h"
 #include "stage/SessionDescription.h"
@@ -134,7 +135,7 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
     call.SetDebuggerSettingsPath(debugger.Read(kKeyDebuggerSettings, value));
   }
 
-  int resultFailsAction = call.Invoke();
+  int resultFailsAction = InvokeCall(call);
   // An action run from the installation script (rollback and commit ones too) has no
   // properties to write to.
   if (!handover.InScript()) call.WriteBack();
