@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <utility>
 
@@ -203,4 +204,45 @@ std::string CFunctionCall::FailedResultReason() const {
   if (shown != number) return reason;
   std::string text = SystemMessageText(code);
   return reason + ": " + (text.empty() ? "the system has no text for this code" : text);
+}
+
+namespace {
+
+// Whether a returned text that filled a buffer of capacity (length characters, the last
+// place kept for the zero) goes on beyond it: the next character tells, read as guarded as
+// the text was.
+bool TextWasCut(PointedTextReader& reader, ArgWord address, std::size_t length, std::size_t capacity) {
+  if (length + 1 < capacity) return false;
+  char next[2];
+  return reader.CopyText(address + length, next, sizeof next) && next[0] != '\0';
+}
+
+bool WideTextWasCut(PointedTextReader& reader, ArgWord address, std::size_t length, std::size_t capacity) {
+  if (length + 1 < capacity) return false;
+  wchar_t next[2];
+  return reader.CopyWideText(address + length * sizeof(wchar_t), next, 2) && next[0] != L'\0';
+}
+
+}  // namespace
+
+bool CFunctionCall::CopyResultText(ArgWord result, PointedTextReader& reader) {
+  resultTextValid_ = false;
+  resultText_.Clear();
+  resultWideText_.Clear();
+  bool textCut = false;
+  if (returnToProperty_ && returnType_ == TYPE_STRING && result != 0) {
+    resultTextValid_ = reader.CopyText(result, resultText_.data(), resultText_.Capacity());
+    textCut = resultTextValid_ &&
+              TextWasCut(reader, result, std::strlen(resultText_.c_str()), resultText_.Capacity());
+  }
+  if (returnToProperty_ && returnType_ == TYPE_WSTRING && result != 0) {
+    resultTextValid_ = reader.CopyWideText(result, resultWideText_.data(), resultWideText_.Capacity());
+    textCut = resultTextValid_ &&
+              WideTextWasCut(reader, result, std::wcslen(resultWideText_.c_str()), resultWideText_.Capacity());
+  }
+  return textCut;
+}
+
+void CFunctionCall::CopyPointedTexts(PointedTextReader& reader) {
+  for (auto& argument : arguments_) argument->CopyPointedTexts(reader);
 }

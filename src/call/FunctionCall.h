@@ -14,7 +14,8 @@
 #include "base/FixedText.h"
 
 // Everything needed to call one exported function for one action and to deliver its
-// results: filled by the dispatcher, invoked once, written back, destroyed.
+// results: filled by the dispatcher, invoked once (InvokeCall, invoke/Invoke.h), written
+// back, destroyed.
 class CFunctionCall {
  public:
   explicit CFunctionCall(MSIHANDLE session);
@@ -47,9 +48,6 @@ class CFunctionCall {
   // naming it.
   void SetLastErrorTarget(const char* entry);
 
-  // Loads, calls and releases; answers 1 when the result word fails the action under the
-  // Success rule (by default: the function returned zero), else 0.
-  int Invoke();
   // Why the result word failed the action, for the log.
   std::string FailedResultReason() const;
   // The thread's last error after the call, with the system's text, for the log:
@@ -59,12 +57,21 @@ class CFunctionCall {
   // The return property first, then every out-argument in order, then the LastError property.
   void WriteBack();
 
-  // Read by the invocation and the debugger offer.
-  bool OfferDebugger();
-  bool AskDebuggerWindow();
-  bool ReadDebuggerWindow(HWND& window);
-
+  // What the invocation (invoke/Invoke.h) reads and records.
   const std::vector<ArgWord>& ArgumentWords() const { return argumentWords_; }
+  // The property each argument word was read from ("" for a literal), in argument order.
+  const std::vector<std::string>& ArgumentProperties() const { return argumentProperties_; }
+  // After a call that came back, while its module is still loaded: a returned text may live
+  // inside the module. Copies the text that the result word of a STRING or WSTRING Return
+  // points to, read through reader; answers whether it went on beyond the buffer and was cut.
+  bool CopyResultText(ArgWord result, PointedTextReader& reader);
+  // The same for the texts that the arguments' structures point to.
+  void CopyPointedTexts(PointedTextReader& reader);
+  void SetResultWord(ArgWord word) { resultWord_ = word; }
+  // The thread's last error as the callee left it.
+  void SetLastErrorCode(std::uint32_t code) { lastError_ = code; }
+  // The property the result word goes to, for the log's masking; null when it goes nowhere.
+  const char* ReturnPropertyForLog() const { return returnToProperty_ ? returnProperty_.c_str() : nullptr; }
   bool ReturnsToProperty() const { return returnToProperty_; }
   const std::string& ReturnProperty() const { return returnProperty_; }
   int ReturnType() const { return returnType_; }
@@ -78,7 +85,12 @@ class CFunctionCall {
   std::int64_t CountedResult() const;
   // The counted result in decimal and hex, for the log.
   std::string CountedResultText() const;
+  // What the debugger offer (invoke/DebuggerOffer.h) reads.
   const std::string& DebuggerSettingsPath() const { return debuggerSettingsPath_; }
+  // Whether start-up handed the debugger window setting over (SetDebuggerWindowSetting):
+  // then it is read instead of the settings file.
+  bool DebuggerWindowGiven() const { return debuggerWindowGiven_; }
+  const std::string& DebuggerWindowSetting() const { return debuggerWindowSetting_; }
 
  private:
   // The Return type makes the result an address (POINTER, STRING, WSTRING): every bit counts.
@@ -104,7 +116,4 @@ class CFunctionCall {
   std::string debuggerSettingsPath_;
   bool debuggerWindowGiven_ = false;
   std::string debuggerWindowSetting_;
-
-  // The property the result word goes to, for the log's masking; null when it goes nowhere.
-  const char* ReturnPropertyForLog() const { return returnToProperty_ ? returnProperty_.c_str() : nullptr; }
 };

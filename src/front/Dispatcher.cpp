@@ -8,9 +8,10 @@
 #include "call/FunctionCall.h"
 #include "base/ActionLog.h"
 #include "base/FailureMessage.h"
+#include "invoke/Invoke.h"
+#include "stage/ActionDescription.h"
 #include "stage/HandoverCheck.h"
 #include "stage/PackageDataInstaller.h"
-#include "stage/SessionDescription.h"
 #include "stage/VerifiedCopyHold.h"
 #include "base/ModuleState.h"
 #include "installer/StagedFile.h"
@@ -28,11 +29,6 @@ class SectionReader {
  public:
   SectionReader(const CIniFile& ini, const char* section) : ini_(ini), section_(section) {}
 
-  bool Exists() const {
-    char names[2];
-    return ini_.GetString(section_, nullptr, "", names, sizeof names);
-  }
-
   const char* Read(const char* key, ValueText& value) const {
     value = ini_.Entry(section_, key);
     return value.c_str();
@@ -43,71 +39,17 @@ class SectionReader {
   const char* section_;
 };
 
-// Every entry of a missing section reads as empty, and the action then fails on the first
-// one it needs (its source): the log says first what is missing, and where it was looked for.
-void LogMissingSection(MSIHANDLE session, const char* section, bool inScript, ValueText& stagedPath) {
-  if (inScript) {
-    ActionLog::Write("no section [%s] in the description of the hand-over record", section);
-    return;
-  }
-  if (stagedPath.Empty()) {
-    ValueText stagedName;
-    GetStagedFileName(session, stagedName);
-    MakeTempPath(stagedName.c_str(), stagedPath);
-  }
-  ActionLog::Write("no section [%s] in %s", section, stagedPath.c_str());
-}
-
-UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
-  // An action of the installation script reads its description from the hand-over record
-  // that start-up left it, never from the temporary folder, and trusts the module copy only
-  // once it is what start-up made. The check lives until the module has been loaded and
-  // released, holding the copy against change.
-  HandoverCheck handover(session, inScript);
-  std::unique_ptr<PackageDataInstaller> packageData;
-  if (handover.InScript()) packageData = std::make_unique<PackageDataInstaller>(handover.PackageData());
-
-  // Declared in this order so that they are destroyed in the reverse one, also on failure:
-  // the module source (and its temporary copy) first, the descriptor last.
-  CFunctionCall call(session);
-  CIniFile stagedFile;
-  ValueText stagedPath;
-  if (!handover.InScript() && ReadSessionDescription(session, stagedFile)) {
-    // Start-up ran in this session and kept the description where no other program can
-    // change it.
-    ActionLog::Write("section %s of start-up's description in the session", section);
-  } else if (!handover.InScript()) {
-    ValueText stagedName;
-    GetStagedFileName(session, stagedName);
-    // A path that cannot be composed stays empty: every entry then reads as empty.
-    MakeTempPath(stagedName.c_str(), stagedPath);
-    bool loaded = stagedFile.Load(stagedPath.c_str());
-    ActionLog::Write("section %s of %s%s", section, stagedPath.c_str(),
-                     loaded ? "" : " (the file cannot be read: every entry is empty)");
-  }
-  const CIniFile& ini = handover.InScript() ? handover.Description() : stagedFile;
-  SectionReader entries(ini, section);
-  if (!entries.Exists()) LogMissingSection(session, section, handover.InScript(), stagedPath);
-
-  ValueText silent;
-  if (std::strcmp(entries.Read("Silent", silent), "Yes") == 0) SetSilent();
-
-  ValueText module;
-  ValueText source;
-  entries.Read("Module", module);
-  entries.Read("Source", source);
-  CModuleSource moduleSource(session, source.c_str(), module.c_str(), ini);
-  handover.CheckModule(moduleSource.ModulePath(), SplitSourceEntry(source.c_str()).kind == "BinaryDefered");
-  // A copy this action made from the Binary table is held from here until it is loaded and
-  // released: between its writing and its loading another program could change it.
-  VerifiedCopyHold ownCopy;
-  if (moduleSource.CopyDigest()) ownCopy.Check(moduleSource.ModulePath(), HexOf(*moduleSource.CopyDigest()), "this action");
+// The module the call loads, as its source resolved it.
+void TakeModule(CFunctionCall& call, const CModuleSource& moduleSource, const char* source, bool inScript) {
   call.modulePath = moduleSource.ModulePath();
   call.moduleIsTemporaryCopy = moduleSource.IsTemporaryCopy();
-  ActionLog::Write("source %s: module %s%s", SplitSourceEntry(source.c_str()).kind.c_str(),
-                   moduleSource.ModulePath(),
-                   handover.InScript() ? " (run from the installation script)" : "");
+  ActionLog::Write("source %s: module %s%s", SplitSourceEntry(source).kind.c_str(), moduleSource.ModulePath(),
+                   inScript ? " (run from the installation script)" : "");
+}
 
+// The function, how it is called and judged, where its result goes, its arguments and the
+// debugger settings, from the action's entries of the description.
+void FillInCall(CFunctionCall& call, const CIniFile& ini, const SectionReader& entries, bool inScript) {
   ValueText value;
   call.SetDescription(ini);
   call.functionName = entries.Read("Func", value);
@@ -126,18 +68,17 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
     if (*entries.Read(key.c_str(), value) == '\0') break;
     call.AddArgument(value.c_str());
   }
-  if (handover.InScript()) {
+  if (inScript) {
     SectionReader debugger(ini, kSectionDebuggerSettings);
     call.SetDebuggerWindowSetting(debugger.Read(kKeyDebuggerWindow, value));
   } else {
     SectionReader debugger(ini, kSectionDebugger);
     call.SetDebuggerSettingsPath(debugger.Read(kKeyDebuggerSettings, value));
   }
+}
 
-  int resultFailsAction = call.Invoke();
-  // An action run from the installation script (rollback and commit ones too) has no
-  // properties to write to.
-  if (!handover.InScript()) call.WriteBack();
+// What the action answers once the call has been made and its results written back.
+UINT ActionResult(const CFunctionCall& call, int resultFailsAction) {
   if (resultFailsAction == 1) {
     // Why a failing call failed, in the system's words: also when LastError is not asked for.
     ActionLog::Write("%s", call.LastErrorText().c_str());
@@ -146,6 +87,44 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   }
   ActionLog::Write("result 0");
   return ERROR_SUCCESS;
+}
+
+UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
+  // An action of the installation script reads its description from the hand-over record
+  // that start-up left it, never from the temporary folder, and trusts the module copy only
+  // once it is what start-up made. The check lives until the module has been loaded and
+  // released, holding the copy against change.
+  HandoverCheck handover(session, inScript);
+  std::unique_ptr<PackageDataInstaller> packageData;
+  if (handover.InScript()) packageData = std::make_unique<PackageDataInstaller>(handover.PackageData());
+
+  // Declared in this order so that they are destroyed in the reverse one, also on failure:
+  // the module source (and its temporary copy) first, the descriptor last.
+  CFunctionCall call(session);
+  ActionDescription description(session, handover, section);
+  SectionReader entries(description.Ini(), section);
+
+  ValueText silent;
+  if (std::strcmp(entries.Read("Silent", silent), "Yes") == 0) SetSilent();
+
+  ValueText module;
+  ValueText source;
+  entries.Read("Module", module);
+  entries.Read("Source", source);
+  CModuleSource moduleSource(session, source.c_str(), module.c_str(), description.Ini());
+  handover.CheckModule(moduleSource.ModulePath(), SplitSourceEntry(source.c_str()).kind == "BinaryDefered");
+  // A copy this action made from the Binary table is held from here until it is loaded and
+  // released: between its writing and its loading another program could change it.
+  VerifiedCopyHold ownCopy;
+  if (moduleSource.CopyDigest()) ownCopy.Check(moduleSource.ModulePath(), HexOf(*moduleSource.CopyDigest()), "this action");
+  TakeModule(call, moduleSource, source.c_str(), handover.InScript());
+
+  FillInCall(call, description.Ini(), entries, handover.InScript());
+  int resultFailsAction = InvokeCall(call);
+  // An action run from the installation script (rollback and commit ones too) has no
+  // properties to write to.
+  if (!handover.InScript()) call.WriteBack();
+  return ActionResult(call, resultFailsAction);
 }
 
 }  // namespace

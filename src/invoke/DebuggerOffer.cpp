@@ -22,31 +22,29 @@ constexpr UINT kDebuggerWindowWaitMs = 5000;
 
 }  // namespace
 
-bool RunDebuggerOffer(CFunctionCall& call, const AttachWait& wait) {
-  bool offered = Debugging().KeyOpens(kDebugRequestKey) || call.AskDebuggerWindow();
+bool OfferDebugger(const CFunctionCall& call, const AttachWait& wait) {
+  bool offered = Debugging().KeyOpens(kDebugRequestKey) || AskDebuggerWindow(call);
   if (!offered) return false;
   return AttachDebugger(call.modulePath.c_str(), call.functionName.c_str(), wait);
 }
 
-bool CFunctionCall::OfferDebugger() { return RunDebuggerOffer(*this, AttachWait{}); }
-
-bool CFunctionCall::AskDebuggerWindow() {
-  if (!debuggerWindowGiven_ && debuggerSettingsPath_.empty()) return false;
+bool AskDebuggerWindow(const CFunctionCall& call) {
+  if (!call.DebuggerWindowGiven() && call.DebuggerSettingsPath().empty()) return false;
   HWND window = nullptr;
-  if (!ReadDebuggerWindow(window)) return false;
+  if (!ReadDebuggerWindow(call, window)) return false;
   LRESULT answer = 0;
   return Windowing().SendMessageWithin(window, kShallDebugMessage, 0, 0, kDebuggerWindowWaitMs, answer) &&
          answer != 0;
 }
 
-bool CFunctionCall::ReadDebuggerWindow(HWND& window) {
+bool ReadDebuggerWindow(const CFunctionCall& call, HWND& window) {
   ValueText value;
-  if (debuggerWindowGiven_) {
-    value.Assign(debuggerWindowSetting_.c_str());
+  if (call.DebuggerWindowGiven()) {
+    value.Assign(call.DebuggerWindowSetting().c_str());
   } else {
     // Read anew on every call: the debugger program may have changed it since.
     CIniFile settings;
-    settings.Load(debuggerSettingsPath_.c_str());
+    settings.Load(call.DebuggerSettingsPath().c_str());
     value = settings.Entry(kSectionDebuggerSettings, kKeyDebuggerWindow);
   }
   if (value.Empty()) return false;

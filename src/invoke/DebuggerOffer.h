@@ -1,7 +1,17 @@
 #pragma once
+#include <windows.h>
+
 #include "invoke/DebuggerAttach.h"
 
 class CFunctionCall;
 
-// The offer of CFunctionCall::OfferDebugger with the wait for the debugger as a parameter.
-bool RunDebuggerOffer(CFunctionCall& call, const AttachWait& wait);
+// Whether the call is to break right before it is made, for a debugger: offered when the
+// machine's debug request key is there or the debugger window asks for it
+// (AskDebuggerWindow), then put to the developer as AttachDebugger does.
+bool OfferDebugger(const CFunctionCall& call, const AttachWait& wait = AttachWait{});
+// Whether the debugger window named by the call's settings answers that it wants the call;
+// false without settings, without a window, or when the window gives no answer in time.
+bool AskDebuggerWindow(const CFunctionCall& call);
+// The debugger window that the settings name, without asking it: start-up's setting handed
+// over, else the settings file read anew. False when the setting is empty.
+bool ReadDebuggerWindow(const CFunctionCall& call, HWND& window);

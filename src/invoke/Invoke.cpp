@@ -1,6 +1,7 @@
+#include "invoke/Invoke.h"
+
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 
 #include "call/FunctionCall.h"
 #include "call/ResultVerdict.h"
@@ -8,6 +9,7 @@
 #include "base/ZelkException.h"
 #include "base/CalleeFault.h"
 #include "invoke/CallFailureLog.h"
+#include "invoke/DebuggerOffer.h"
 #include "invoke/InvokePlatform.h"
 
 namespace {
@@ -19,22 +21,8 @@ const char* FileNameOf(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-// Whether a returned text that filled a buffer of capacity (length characters, the last
-// place kept for the zero) goes on beyond it: the next character tells, read as guarded as
-// the text was.
-bool TextWasCut(InvokePlatform& platform, ArgWord address, std::size_t length, std::size_t capacity) {
-  if (length + 1 < capacity) return false;
-  char next[2];
-  return platform.CopyText(address + length, next, sizeof next) && next[0] != '\0';
-}
-
-bool WideTextWasCut(InvokePlatform& platform, ArgWord address, std::size_t length, std::size_t capacity) {
-  if (length + 1 < capacity) return false;
-  wchar_t next[2];
-  return platform.CopyWideText(address + length * sizeof(wchar_t), next, 2) && next[0] != L'\0';
-}
-
-// The platform's guarded copies, for the texts that structures' pointers point at.
+// The platform's guarded copies, for the texts that the result word and structures'
+// pointers point at.
 class PlatformTextReader final : public PointedTextReader {
  public:
   explicit PlatformTextReader(InvokePlatform& platform) : platform_(platform) {}
@@ -51,21 +39,23 @@ class PlatformTextReader final : public PointedTextReader {
 
 }  // namespace
 
-int CFunctionCall::Invoke() {
+int InvokeCall(CFunctionCall& call) {
   // What follows may never come back (a debugger's prompt, a module's start-up code, the
   // function itself): the log has the story up to here first.
   ActionLog::Flush();
-  bool breakBeforeCall = OfferDebugger();
+  bool breakBeforeCall = OfferDebugger(call);
   InvokePlatform& platform = Invocation();
 
+  const std::string& modulePath = call.modulePath;
+  const std::string& functionName = call.functionName;
   ModuleHandle module = platform.FindLoadedModule(FileNameOf(modulePath.c_str()));
   bool loadedHere = false;
   if (!module) {
     ActionLog::Flush();
     ModuleLoadError error;
     module = platform.LoadModule(modulePath.c_str(),
-                                 moduleIsTemporaryCopy ? DependencySearch::SystemAndApplication
-                                                       : DependencySearch::WithModuleFolder,
+                                 call.moduleIsTemporaryCopy ? DependencySearch::SystemAndApplication
+                                                            : DependencySearch::WithModuleFolder,
                                  error);
     if (!module) {
       LogModuleLoadFailure(modulePath.c_str(), error);
@@ -85,45 +75,30 @@ int CFunctionCall::Invoke() {
   // of the process: a thread it started, or a callback it registered, may still run in
   // its code. Only a call that came back normally lets the module go.
   ActionLog::Flush();
-  CallOutcome outcome =
-      platform.Call(entry, argumentWords_.data(), argumentWords_.size(), convention_, breakBeforeCall);
-  lastError_ = outcome.lastError;
+  const std::vector<ArgWord>& words = call.ArgumentWords();
+  CallOutcome outcome = platform.Call(entry, words.data(), words.size(), call.Convention(), breakBeforeCall);
+  call.SetLastErrorCode(outcome.lastError);
   if (outcome.faulted || !outcome.stackBalanced) {
     if (outcome.faulted)
-      LogCalleeFault(outcome.fault, argumentWords_, argumentProperties_);
+      LogCalleeFault(outcome.fault, words, call.ArgumentProperties());
     else
-      LogUnbalancedStack(functionName.c_str(), outcome, convention_);
+      LogUnbalancedStack(functionName.c_str(), outcome, call.Convention());
     if (loadedHere) ActionLog::Write("module %s stays loaded after the failed call", modulePath.c_str());
     if (outcome.faulted) throw outcome.fault;
     throw CZelkException(FAIL_CORRUPTED_STACK, functionName.c_str());
   }
 
   // A returned text may live inside the module: copy it while the module is still there.
-  resultTextValid_ = false;
-  resultText_.Clear();
-  resultWideText_.Clear();
-  bool textCut = false;
-  if (returnToProperty_ && returnType_ == TYPE_STRING && outcome.result != 0) {
-    resultTextValid_ = platform.CopyText(outcome.result, resultText_.data(), resultText_.Capacity());
-    textCut = resultTextValid_ &&
-              TextWasCut(platform, outcome.result, std::strlen(resultText_.c_str()), resultText_.Capacity());
-  }
-  if (returnToProperty_ && returnType_ == TYPE_WSTRING && outcome.result != 0) {
-    resultTextValid_ =
-        platform.CopyWideText(outcome.result, resultWideText_.data(), resultWideText_.Capacity());
-    textCut = resultTextValid_ && WideTextWasCut(platform, outcome.result, std::wcslen(resultWideText_.c_str()),
-                                                 resultWideText_.Capacity());
-  }
-
   PlatformTextReader reader(platform);
-  for (auto& argument : arguments_) argument->CopyPointedTexts(reader);
+  bool textCut = call.CopyResultText(outcome.result, reader);
+  call.CopyPointedTexts(reader);
 
   if (loadedHere) platform.ReleaseModule(module);
-  resultWord_ = outcome.result;
+  call.SetResultWord(outcome.result);
   // The word goes to the Return property: a hidden one keeps it out of the log.
   ActionLog::Write("%s returned %s%s", functionName.c_str(),
-                   ActionLog::Shown(ReturnPropertyForLog(), CountedResultText().c_str()).c_str(),
+                   ActionLog::Shown(call.ReturnPropertyForLog(), call.CountedResultText().c_str()).c_str(),
                    textCut ? "; the text it points to is longer than 1023 characters and is cut to them" : "");
   // Only the bits of the result that its Return type gives it count (CountedResult).
-  return ResultFailsAction(successRule_, static_cast<ArgWord>(CountedResult())) ? 1 : 0;
+  return ResultFailsAction(call.Success(), static_cast<ArgWord>(call.CountedResult())) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 set(STAGE_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/HandoverRecord.cpp)
 set(STAGE_WINDOWS
+  ${CMAKE_CURRENT_LIST_DIR}/ActionDescription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileDigest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DebuggerSettingsCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FolderChainHold.cpp

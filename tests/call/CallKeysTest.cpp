@@ -1,5 +1,5 @@
 // The descriptor's Convention and Success entries: unknown words fail as unknown tokens, and
-// the Success rule decides what Invoke answers for a result word. The call goes through a
+// the Success rule decides what InvokeCall answers for a result word. The call goes through a
 // stand-in loader and call primitive.
 #include <string>
 
@@ -7,6 +7,7 @@
 
 #include "call/CallSession.h"
 #include "call/FunctionCall.h"
+#include "invoke/Invoke.h"
 #include "support/FakeInvokePlatform.h"
 
 namespace {
@@ -42,7 +43,7 @@ class SuccessRuleCall : public CallSessionTest {
     platform_.loadable["C:\\callee.dll"] = kModule;
     platform_.exports[{kModule, "Callee"}] = kEntry;
   }
-  // Invoke's answer for a result word under the Success entry; R gets the word first.
+  // InvokeCall's answer for a result word under the Success entry; R gets the word first.
   int Answer(const char* success, ArgWord result, std::string* reason = nullptr) {
     CFunctionCall call(Handle());
     call.modulePath = "C:\\callee.dll";
@@ -50,7 +51,7 @@ class SuccessRuleCall : public CallSessionTest {
     call.SetSuccessRule(success);
     call.SetReturn("[R], NUMBER");
     platform_.outcome = {result, true};
-    int answer = call.Invoke();
+    int answer = InvokeCall(call);
     call.WriteBack();
     if (reason) *reason = call.FailedResultReason();
     return answer;

@@ -8,6 +8,7 @@
 #include "call/Argument.h"
 #include "call/CallSession.h"
 #include "call/FunctionCall.h"
+#include "invoke/Invoke.h"
 #include "call/RecordingInstaller.h"
 #include "base/CalleeFault.h"
 #include "support/FakeInvokePlatform.h"
@@ -158,7 +159,7 @@ class WideResult : public WideString {
   }
   int CallReturning(ArgWord result) {
     platform_.outcome = {result, true};
-    return call_.Invoke();
+    return InvokeCall(call_);
   }
 
   ModuleHandle const kModule = reinterpret_cast<ModuleHandle>(0x10000000);

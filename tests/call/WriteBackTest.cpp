@@ -10,6 +10,7 @@
 #include "support/ByWordWidth.h"
 #include "call/CallSession.h"
 #include "call/FunctionCall.h"
+#include "invoke/Invoke.h"
 #include "call/RecordingInstaller.h"
 #include "base/CalleeFault.h"
 #include "support/FakeInvokePlatform.h"
@@ -29,10 +30,10 @@ class WriteBack : public CallSessionTest {
     call_.functionName = "Callee";
   }
 
-  // Calls with the given result word; answers what Invoke answered.
+  // Calls with the given result word; answers what InvokeCall answered.
   int CallReturning(ArgWord result) {
     platform_.outcome = {result, true};
-    return call_.Invoke();
+    return InvokeCall(call_);
   }
 
   char* TextArgument(std::size_t index) {
@@ -69,7 +70,7 @@ TEST_F(WriteBack, NumberAndPointerResultsAsSignedDecimal) {
     call.functionName = "Callee";
     call.SetReturn(c.entry);
     platform_.outcome = {c.result, true};
-    EXPECT_EQ(call.Invoke(), c.result == 0 ? 1 : 0);
+    EXPECT_EQ(InvokeCall(call), c.result == 0 ? 1 : 0);
     call.WriteBack();
     EXPECT_EQ(Property("R"), c.written) << c.entry << " " << c.result;
   }
@@ -123,7 +124,7 @@ TEST_F(WriteBack, NullPointerAndVoidResultsWriteNothing) {
     call.functionName = "Callee";
     call.SetReturn(entry);
     platform_.outcome = {0x1234, true};
-    call.Invoke();
+    InvokeCall(call);
     RecordingInstaller installer;
     call.WriteBack();
     EXPECT_TRUE(installer.writes.empty()) << "\"" << entry << "\"";

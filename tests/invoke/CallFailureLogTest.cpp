@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "call/FunctionCall.h"
+#include "invoke/Invoke.h"
 #include "base/ActionLog.h"
 #include "base/ZelkException.h"
 #include "base/CalleeFault.h"
@@ -89,7 +90,7 @@ class CallFailureLog : public testing::Test {
       call.AddArgument("in, 7, NUMBER");
       c.arrange(platform, call);
       try {
-        call.Invoke();
+        InvokeCall(call);
       } catch (const CZelkException&) {
       } catch (const CalleeFault&) {
       }

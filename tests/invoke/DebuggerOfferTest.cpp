@@ -52,7 +52,7 @@ class DebuggerOffer : public testing::Test {
     WriteFileBytes(path, content);
     call.SetDebuggerSettingsPath(path.c_str());
   }
-  bool Offer(const AttachWait& wait = AttachWait{}) { return RunDebuggerOffer(call, wait); }
+  bool Offer(const AttachWait& wait = AttachWait{}) { return OfferDebugger(call, wait); }
 
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
@@ -113,7 +113,7 @@ TEST_F(DebuggerOffer, TheKeyOrAnAskingDebuggerWindowOffersDebugging) {
       described.SetDebuggerSettingsPath(scratch.File("debugger.ini").c_str());
     }
 
-    EXPECT_FALSE(RunDebuggerOffer(described, AttachWait{}));
+    EXPECT_FALSE(OfferDebugger(described, AttachWait{}));
     EXPECT_EQ(windowing.sent, c.sent);
     EXPECT_EQ(BoxTexts(), c.prompt ? std::vector<std::string>{kPrompt} : std::vector<std::string>{});
     EXPECT_EQ(system.keysAsked.back(), "Software\\Varnel\\10\\DebugDLLCustomAction");
@@ -133,9 +133,9 @@ TEST_F(DebuggerOffer, TheSettingsFileIsReadAnewOnEveryCall) {
   WriteSettings("[Debugger Global]\r\nDbgWnd=78\r\n");
   windowing.messageAnswers = {{Window(77), 1}};
   windowing.answers = {IDNO};
-  EXPECT_FALSE(call.AskDebuggerWindow());
+  EXPECT_FALSE(AskDebuggerWindow(call));
   WriteSettings("[Debugger Global]\r\nDbgWnd=77\r\n");
-  EXPECT_TRUE(call.AskDebuggerWindow());
+  EXPECT_TRUE(AskDebuggerWindow(call));
   EXPECT_THAT(windowing.sent, ElementsAre("78 6025 0 0", "77 6025 0 0"));
 }
 
@@ -157,10 +157,10 @@ TEST_F(DebuggerOffer, AWindowThatGivesNoAnswerInTimeDeclines) {
 TEST_F(DebuggerOffer, ReadDebuggerWindowGivesTheHandleWithoutAskingIt) {
   WriteSettings("[Debugger Global]\r\nDbgWnd=4660\r\n");
   HWND window = nullptr;
-  EXPECT_TRUE(call.ReadDebuggerWindow(window));
+  EXPECT_TRUE(ReadDebuggerWindow(call, window));
   EXPECT_EQ(window, Window(4660));
   WriteSettings("[Debugger Global]\r\nDbgWnd=none\r\n");
-  EXPECT_TRUE(call.ReadDebuggerWindow(window)) << "a value without digits is window 0";
+  EXPECT_TRUE(ReadDebuggerWindow(call, window)) << "a value without digits is window 0";
   EXPECT_EQ(window, nullptr);
   EXPECT_THAT(windowing.sent, IsEmpty());
 }

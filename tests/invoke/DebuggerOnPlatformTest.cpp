@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "call/FunctionCall.h"
+#include "invoke/Invoke.h"
 #include "front/Dispatcher.h"
 #include "base/FailureMessage.h"
 #include "base/ModuleState.h"
@@ -152,17 +153,17 @@ TEST(DebuggerOnPlatform, WithTheDebugRequestKeyEveryCallShowsThePrompt) {
     DebugRequestKey key;
     CFunctionCall plain(0);
     DescribeDigits(plain);
-    EXPECT_EQ(plain.Invoke(), 0);
+    EXPECT_EQ(InvokeCall(plain), 0);
     EXPECT_EQ(plain.ResultWord(), 0x35u);
 
     CFunctionCall withSettings(0);
     DescribeDigits(withSettings, scratch.File("settings.ini"));
-    EXPECT_EQ(withSettings.Invoke(), 0);
+    EXPECT_EQ(InvokeCall(withSettings), 0);
 
     CFunctionCall other(0);
     other.modulePath = FixturePath("zelk_arith.dll");
     other.functionName = "NoArgs";
-    EXPECT_EQ(other.Invoke(), 0);
+    EXPECT_EQ(InvokeCall(other), 0);
     EXPECT_EQ(other.ResultWord(), 0x600Du);
   }
   const std::string module = FixturePath("zelk_arith.dll");
@@ -177,7 +178,7 @@ TEST(DebuggerOnPlatform, WithTheDebugRequestKeyEveryCallShowsThePrompt) {
   windowing.boxes.clear();
   CFunctionCall after(0);
   DescribeDigits(after);
-  EXPECT_EQ(after.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(after), 0);
   EXPECT_THAT(windowing.boxes, IsEmpty());
 }
 
@@ -192,7 +193,7 @@ TEST(DebuggerOnPlatform, TheDebuggerWindowsAnswerDecidesThePrompt) {
     WriteFileBytes(settings, SettingsNaming(declining.Handle()));
     CFunctionCall call(0);
     DescribeDigits(call, settings);
-    EXPECT_EQ(call.Invoke(), 0);
+    EXPECT_EQ(InvokeCall(call), 0);
     EXPECT_THAT(windowing.boxes, IsEmpty()) << "the window answered 0";
     EXPECT_THAT(declining.Questions(), ElementsAre("6025 0 0"));
   }
@@ -201,7 +202,7 @@ TEST(DebuggerOnPlatform, TheDebuggerWindowsAnswerDecidesThePrompt) {
     WriteFileBytes(settings, SettingsNaming(asking.Handle()));
     CFunctionCall call(0);
     DescribeDigits(call, settings);
-    EXPECT_EQ(call.Invoke(), 0);
+    EXPECT_EQ(InvokeCall(call), 0);
     EXPECT_THAT(Texts(windowing), ElementsAre(PromptFor(call.modulePath, "Digits2")));
     EXPECT_THAT(asking.Questions(), ElementsAre("6025 0 0"));
 
@@ -210,7 +211,7 @@ TEST(DebuggerOnPlatform, TheDebuggerWindowsAnswerDecidesThePrompt) {
     windowing.boxes.clear();
     CFunctionCall later(0);
     DescribeDigits(later, settings);
-    EXPECT_EQ(later.Invoke(), 0);
+    EXPECT_EQ(InvokeCall(later), 0);
     EXPECT_THAT(windowing.boxes, IsEmpty());
   }
 }
@@ -228,7 +229,7 @@ TEST(DebuggerOnPlatform, AHungDebuggerWindowDeclinesWithinSeconds) {
     CFunctionCall described(0);
     DescribeDigits(described, settings);
     DWORD started = GetTickCount();
-    EXPECT_EQ(described.Invoke(), 0) << call;
+    EXPECT_EQ(InvokeCall(described), 0) << call;
     DWORD took = GetTickCount() - started;
     EXPECT_EQ(described.ResultWord(), 0x35u) << call;
     EXPECT_LT(took, 12000u) << call << ": the call waited for the window";
@@ -296,7 +297,7 @@ TEST_F(JustInTimeDebugger, TheTrapStopsInItRightBeforeTheFunctionAndTheCallCompl
   CFunctionCall call(0);
   DescribeDigits(call);
   DWORD started = GetTickCount();
-  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(call), 0);
   EXPECT_EQ(call.ResultWord(), 0x35u) << "the call completes after the debugger let the process go on";
   EXPECT_LT(GetTickCount() - started, 15000u) << "the wait ends when the debugger is there";
   EXPECT_THAT(Texts(windowing), ElementsAre(PromptFor(call.modulePath, "Digits2"), kStepInto));
@@ -352,7 +353,7 @@ TEST_F(JustInTimeDebugger, AValueLongerThan259CharactersCountsAsNotFound) {
   CFunctionCall call(0);
   DescribeDigits(call);
   try {
-    call.Invoke();
+    InvokeCall(call);
     ADD_FAILURE() << "the trap without a debugger ends the call";
   } catch (const CalleeFault& fault) {
     EXPECT_EQ(fault.code, static_cast<std::uint32_t>(EXCEPTION_BREAKPOINT));

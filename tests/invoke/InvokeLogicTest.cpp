@@ -6,6 +6,7 @@
 #include "support/RaisedFailure.h"
 #include "support/FakeInvokePlatform.h"
 #include "call/FunctionCall.h"
+#include "invoke/Invoke.h"
 #include "base/CalleeFault.h"
 #include "base/ZelkException.h"
 
@@ -30,8 +31,8 @@ class InvokeLogic : public testing::Test {
     fake.exports[{Handle(1), call.functionName}] = Entry(1);
   }
 
-  // Invoke, expecting a CZelkException; gives it back.
-  CZelkException InvokeFailure() { return RaisedFailure([&] { call.Invoke(); }); }
+  // InvokeCall, expecting a CZelkException; gives it back.
+  CZelkException InvokeFailure() { return RaisedFailure([&] { InvokeCall(call); }); }
 
   FakeInvokePlatform fake;
   CFunctionCall call;
@@ -57,7 +58,7 @@ TEST_F(InvokeLogic, LooksUpTheTextAfterTheLastBackslashOnly) {
     one.functionName = "Run";
     platform.loadable[c.path] = Handle(1);
     platform.exports[{Handle(1), "Run"}] = Entry(1);
-    one.Invoke();
+    InvokeCall(one);
     EXPECT_THAT(platform.lookups, ElementsAre(c.lookup)) << c.path;
     // Not found by file name, so loaded from the whole path.
     EXPECT_THAT(platform.loads, ElementsAre(c.path)) << c.path;
@@ -68,7 +69,7 @@ TEST_F(InvokeLogic, AlreadyLoadedModuleIsUsedWithoutLoadOrRelease) {
   fake.alreadyLoaded["m.dll"] = Handle(2);
   fake.exports[{Handle(2), "Run"}] = Entry(2);
   fake.loadable[call.modulePath] = Handle(1);  // would be another copy: must not be taken
-  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(call), 0);
   EXPECT_THAT(fake.loads, IsEmpty());
   EXPECT_THAT(fake.releases, IsEmpty());
   ASSERT_EQ(fake.calls.size(), 1u);
@@ -78,7 +79,7 @@ TEST_F(InvokeLogic, AlreadyLoadedModuleIsUsedWithoutLoadOrRelease) {
 TEST_F(InvokeLogic, ModuleLoadedHereIsReleasedAfterABalancedCall) {
   MakeLoadable();
   fake.outcome = {0x1234, true};
-  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(call), 0);
   EXPECT_THAT(fake.loads, ElementsAre("C:\\Modules\\m.dll"));
   EXPECT_THAT(fake.releases, ElementsAre(Handle(1)));
   ASSERT_EQ(fake.calls.size(), 1u);
@@ -138,7 +139,7 @@ TEST_F(InvokeLogic, AFaultLeavesAsCalleeFaultWithItsParticulars) {
   fake.outcome.result = 0;
   fake.outcome.fault = CalleeFault{0xC0000005u, 0x10001234u, true, 1, 0x5A5A0000u};
   try {
-    call.Invoke();
+    InvokeCall(call);
     ADD_FAILURE() << "no fault";
   } catch (const CalleeFault& fault) {
     EXPECT_EQ(fault.code, 0xC0000005u);
@@ -165,7 +166,7 @@ TEST_F(InvokeLogic, ZeroResultAnswersOneAndAnyOtherAnswersZero) {
     platform.alreadyLoaded["m.dll"] = Handle(2);
     platform.exports[{Handle(2), "Run"}] = Entry(2);
     platform.outcome = {c.result, true};
-    EXPECT_EQ(one.Invoke(), c.answer) << std::hex << c.result;
+    EXPECT_EQ(InvokeCall(one), c.answer) << std::hex << c.result;
     EXPECT_EQ(one.ResultWord(), c.result);
   }
 }
@@ -176,7 +177,7 @@ TEST_F(InvokeLogic, PushesTheArgumentWordsAsGivenArg0First) {
   call.AddArgument("in, 0x10, NUMBER");
   call.AddArgument("in, 0, null_pointer");
   call.AddArgument("in, -1, NUMBER");
-  call.Invoke();
+  InvokeCall(call);
   ASSERT_EQ(fake.calls.size(), 1u);
   // -1 is every bit of the word: 32 in Zelk.dll, 64 in Zelk64.dll.
   EXPECT_THAT(fake.calls[0].words, ElementsAre(7u, 0x10u, 0u, ~ArgWord{0}));
@@ -196,7 +197,7 @@ TEST_F(InvokeLogic, TheDescribedConventionGoesToTheCall) {
   for (const auto& c : cases) {
     fake.calls.clear();
     call.SetConvention(c.word);
-    call.Invoke();
+    InvokeCall(call);
     ASSERT_EQ(fake.calls.size(), 1u);
     EXPECT_EQ(fake.calls[0].convention, c.convention) << (c.word ? c.word : "(missing)");
   }
@@ -209,7 +210,7 @@ TEST_F(InvokeLogic, TheDescribedConventionGoesToTheCall) {
 
 TEST_F(InvokeLogic, NoArgumentsPushesNothing) {
   MakeLoadable();
-  call.Invoke();
+  InvokeCall(call);
   ASSERT_EQ(fake.calls.size(), 1u);
   EXPECT_THAT(fake.calls[0].words, IsEmpty());
 }

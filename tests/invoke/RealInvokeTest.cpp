@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "call/FunctionCall.h"
+#include "invoke/Invoke.h"
 #include "base/ActionLog.h"
 #include "base/ZelkException.h"
 #include "base/CalleeFault.h"
@@ -77,7 +78,7 @@ void ExpectNextInvocationWorks(const char* after) {
   next.functionName = "Digits2";
   next.AddArgument("in, 5, NUMBER");
   next.AddArgument("in, 6, NUMBER");
-  EXPECT_EQ(next.Invoke(), 0) << "after " << after;
+  EXPECT_EQ(InvokeCall(next), 0) << "after " << after;
   EXPECT_EQ(next.ResultWord(), 0x56u) << "after " << after;
 }
 
@@ -90,7 +91,7 @@ class RealInvoke : public testing::Test {
     for (const char* entry : arguments) call.AddArgument(entry);
   }
 
-  CZelkException InvokeFailure() { return RaisedFailure([&] { call.Invoke(); }); }
+  CZelkException InvokeFailure() { return RaisedFailure([&] { InvokeCall(call); }); }
 
   RecordingPlatform platform;
   CFunctionCall call{0};
@@ -119,7 +120,7 @@ TEST_F(RealInvoke, CallsWithEachNumberOfParametersInOrderAndReleasesTheModule) {
     one.modulePath = FixturePath("zelk_arith.dll");
     one.functionName = c.function;
     for (const char* entry : c.arguments) one.AddArgument(entry);
-    EXPECT_EQ(one.Invoke(), 0) << c.function;
+    EXPECT_EQ(InvokeCall(one), 0) << c.function;
     EXPECT_EQ(one.ResultWord(), c.result) << c.function;
     EXPECT_THAT(recording.loads, ElementsAre(FixturePath("zelk_arith.dll"))) << c.function;
     EXPECT_EQ(recording.releases.size(), 1u) << c.function;
@@ -159,9 +160,9 @@ TEST_F(RealInvoke, TheDescribedConventionIsTheOneTheStackIsCheckedAgainst) {
     for (const char* entry : c.arguments) one.AddArgument(entry);
     // x64 has one convention: there every word calls the function the same way.
     if (c.balanced || kOneConvention) {
-      EXPECT_EQ(one.Invoke(), 0) << c.function << " as '" << c.word << "'";
+      EXPECT_EQ(InvokeCall(one), 0) << c.function << " as '" << c.word << "'";
     } else {
-      CZelkException failure = RaisedFailure([&] { one.Invoke(); });
+      CZelkException failure = RaisedFailure([&] { InvokeCall(one); });
       EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK) << c.function << " as '" << c.word << "'";
       EXPECT_STREQ(failure.text.c_str(), c.function);
     }
@@ -177,14 +178,14 @@ TEST_F(RealInvoke, TheDescribedConventionIsTheOneTheStackIsCheckedAgainst) {
 
 TEST_F(RealInvoke, ZeroReturnAnswersOne) {
   Describe("zelk_arith.dll", "ReturnZero");
-  EXPECT_EQ(call.Invoke(), 1);
+  EXPECT_EQ(InvokeCall(call), 1);
   EXPECT_EQ(call.ResultWord(), 0u);
 }
 
 TEST_F(RealInvoke, ModuleAlreadyInTheProcessIsCalledByItsBareName) {
   call.modulePath = "kernel32.dll";
   call.functionName = "GetCurrentProcessId";
-  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(call), 0);
   EXPECT_EQ(call.ResultWord(), GetCurrentProcessId());
   EXPECT_THAT(platform.loads, IsEmpty());
   EXPECT_THAT(platform.releases, IsEmpty());
@@ -197,7 +198,7 @@ TEST_F(RealInvoke, ModuleLoadedFromAnotherFolderIsCalledInsteadOfTheNamedFile) {
   call.functionName = "Digits2";
   call.AddArgument("in, 4, NUMBER");
   call.AddArgument("in, 2, NUMBER");
-  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(call), 0);
   EXPECT_EQ(call.ResultWord(), 0x42u);
   EXPECT_THAT(platform.loads, IsEmpty());
   EXPECT_THAT(platform.releases, IsEmpty());
@@ -210,7 +211,7 @@ TEST_F(RealInvoke, ForwardSlashPathIsLoadedAndReleased) {
     if (c == '\\') c = '/';
   call.modulePath = path;
   call.functionName = "NoArgs";
-  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(call), 0);
   EXPECT_EQ(call.ResultWord(), 0x600Du);
   EXPECT_THAT(platform.loads, ElementsAre(path));
   EXPECT_EQ(platform.releases.size(), 1u);
@@ -251,7 +252,7 @@ TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAfterRunningToTheirEnd
     one.functionName = c.function;
     for (const char* entry : c.arguments) one.AddArgument(entry);
     try {
-      one.Invoke();
+      InvokeCall(one);
       ADD_FAILURE() << c.function << " passed the stack test";
     } catch (const CZelkException& failure) {
       EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK) << c.function;
@@ -268,7 +269,7 @@ TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAfterRunningToTheirEnd
     held.modulePath = FixturePath("zelk_stack.dll");
     held.functionName = c.function;
     for (const char* entry : c.arguments) held.AddArgument(entry);
-    EXPECT_THROW(held.Invoke(), CZelkException) << c.function;
+    EXPECT_THROW(InvokeCall(held), CZelkException) << c.function;
     EXPECT_TRUE(IsLoaded("zelk_stack.dll")) << c.function;
     EXPECT_EQ(InvokePlatform::Platform().Call(stack.Export("LastSum"), nullptr, 0, CallConvention::kStdcall, false).result, 42u)
         << c.function;
@@ -290,7 +291,7 @@ TEST_F(RealInvoke, CalleesWritingAboveTheirWordsFailWithCorruptedStack) {
     one.functionName = c.function;
     for (const char* entry : c.arguments) one.AddArgument(entry);
     void* frameBefore = CurrentExceptionFrame();
-    CZelkException failure = RaisedFailure([&] { one.Invoke(); });
+    CZelkException failure = RaisedFailure([&] { InvokeCall(one); });
     EXPECT_EQ(failure.kind, FAIL_CORRUPTED_STACK) << c.function;
     EXPECT_STREQ(failure.text.c_str(), c.function);
     EXPECT_EQ(CurrentExceptionFrame(), frameBefore) << c.function;
@@ -319,7 +320,7 @@ TEST_F(RealInvoke, FaultsLeaveAsCalleeFaultAndTheNextInvocationWorks) {
     for (const char* entry : c.arguments) one.AddArgument(entry);
     void* frameBefore = CurrentExceptionFrame();
     try {
-      one.Invoke();
+      InvokeCall(one);
       ADD_FAILURE() << c.function << " did not fault";
     } catch (const CalleeFault& fault) {
       EXPECT_EQ(fault.code, c.code) << c.function;
@@ -356,7 +357,7 @@ TEST_F(RealInvoke, ModuleOfAFailedCallStaysLoadedSoThatItsThreadRunsToItsEnd) {
     for (const char* entry : c.arguments) one.AddArgument(entry);
     bool faulted = false;
     try {
-      one.Invoke();
+      InvokeCall(one);
       ADD_FAILURE() << c.function << " did not fail";
     } catch (const CalleeFault&) {
       faulted = true;
@@ -406,12 +407,12 @@ TEST_F(RealInvoke, WritingPastATextArgumentFaultsAtItsEnd) {
     one.AddArgument((std::string("in, ") + c.count + ", NUMBER").c_str());
     const std::uintptr_t bufferEnd = one.ArgumentWords()[0] + 1024 * c.unitSize;
     if (!c.faults) {
-      EXPECT_EQ(one.Invoke(), 0) << how;
+      EXPECT_EQ(InvokeCall(one), 0) << how;
       EXPECT_EQ(one.ResultWord(), 1024u) << how;
       continue;
     }
     try {
-      one.Invoke();
+      InvokeCall(one);
       ADD_FAILURE() << how << " wrote past the buffer unnoticed";
     } catch (const CalleeFault& fault) {
       EXPECT_EQ(fault.code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION)) << how;
@@ -430,7 +431,7 @@ TEST_F(RealInvoke, CalleeHandlingItsOwnExceptionsReturnsNormally) {
     CFunctionCall one(0);
     one.modulePath = FixturePath("zelk_faults.dll");
     one.functionName = function;
-    EXPECT_EQ(one.Invoke(), 0) << function;
+    EXPECT_EQ(InvokeCall(one), 0) << function;
     EXPECT_EQ(one.ResultWord(), 1u) << function;
   }
 }
@@ -449,7 +450,7 @@ TEST_F(RealInvokeWithSession, CalleeWritesIntoStringAndPointerArguments) {
   call.functionName = "ExtendText";
   call.AddArgument("inout, [TEXTARG], STRING");
   call.AddArgument("inout, [CELLARG], POINTER");
-  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(call), 0);
   call.WriteBack();
   EXPECT_EQ(session.Property("TEXTARG"), "abc+callee");
   EXPECT_EQ(session.Property("CELLARG"), "41");
@@ -461,7 +462,7 @@ TEST_F(RealInvokeWithSession, StringResultInsideTheModuleOutlivesItsRelease) {
   call.modulePath = FixturePath("zelk_text.dll");
   call.functionName = "StaticText";
   call.SetReturn("[RESULTTEXT], STRING");
-  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(call), 0);
   // The image the text lived in is gone before the write-back reads it.
   ASSERT_FALSE(IsLoaded("zelk_text.dll"));
   call.WriteBack();
@@ -494,7 +495,7 @@ TEST_F(RealInvokeWithSession, ALongerTextResultIsCutAndTheLogLineSaysSo) {
     installer.infoMessages.clear();
     {
       ActionLog log(session.Handle(), "DLL1");
-      EXPECT_EQ(call.Invoke(), 0) << how;
+      EXPECT_EQ(InvokeCall(call), 0) << how;
     }
     call.WriteBack();
     EXPECT_EQ(session.Property("RESULTTEXT"), std::string(std::min(c.length, 1023), 'r')) << how;
@@ -513,7 +514,7 @@ TEST_F(RealInvokeWithSession, UnreadableStringResultFailsAsACalleeFaultAtWriteBa
   call.modulePath = FixturePath("zelk_text.dll");
   call.functionName = "UnreadableText";
   call.SetReturn("[RESULTTEXT], STRING");
-  EXPECT_EQ(call.Invoke(), 0);
+  EXPECT_EQ(InvokeCall(call), 0);
   EXPECT_THROW(call.WriteBack(), CalleeFault);
   EXPECT_EQ(session.Property("RESULTTEXT"), "before");
 }

@@ -1,0 +1,50 @@
+#include "stage/ActionDescription.h"
+
+#include "base/ActionLog.h"
+#include "base/FixedText.h"
+#include "installer/StagedFile.h"
+#include "stage/HandoverCheck.h"
+#include "stage/SessionDescription.h"
+
+namespace {
+
+bool SectionExists(const CIniFile& ini, const char* section) {
+  char names[2];
+  return ini.GetString(section, nullptr, "", names, sizeof names);
+}
+
+// Every entry of a missing section reads as empty, and the action then fails on the first
+// one it needs (its source): the log says first what is missing, and where it was looked for.
+void LogMissingSection(MSIHANDLE session, const char* section, bool inScript, ValueText& stagedPath) {
+  if (inScript) {
+    ActionLog::Write("no section [%s] in the description of the hand-over record", section);
+    return;
+  }
+  if (stagedPath.Empty()) {
+    ValueText stagedName;
+    GetStagedFileName(session, stagedName);
+    MakeTempPath(stagedName.c_str(), stagedPath);
+  }
+  ActionLog::Write("no section [%s] in %s", section, stagedPath.c_str());
+}
+
+}  // namespace
+
+ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const char* section)
+    : ini_(handover.InScript() ? handover.Description() : read_) {
+  ValueText stagedPath;
+  if (!handover.InScript() && ReadSessionDescription(session, read_)) {
+    // Start-up ran in this session and kept the description where no other program can
+    // change it.
+    ActionLog::Write("section %s of start-up's description in the session", section);
+  } else if (!handover.InScript()) {
+    ValueText stagedName;
+    GetStagedFileName(session, stagedName);
+    // A path that cannot be composed stays empty: every entry then reads as empty.
+    MakeTempPath(stagedName.c_str(), stagedPath);
+    bool loaded = read_.Load(stagedPath.c_str());
+    ActionLog::Write("section %s of %s%s", section, stagedPath.c_str(),
+                     loaded ? "" : " (the file cannot be read: every entry is empty)");
+  }
+  if (!SectionExists(ini_, section)) LogMissingSection(session, section, handover.InScript(), stagedPath);
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <windows.h>
+#include <msi.h>
+
+#include "ini/IniFile.h"
+
+class HandoverCheck;
+
+// The description an action reads, from where the action can trust it: an action of the
+// installation script from its hand-over record; an immediate one from start-up's copy in
+// the session, or, when start-up ran in another sequence or not at all, from the staged
+// file in the temporary folder. The log says which, and, when the action's section is
+// missing from it, where it was looked for.
+class ActionDescription {
+ public:
+  // handover must outlive this object: an in-script action's description is the record's.
+  ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const char* section);
+  ActionDescription(const ActionDescription&) = delete;
+  ActionDescription& operator=(const ActionDescription&) = delete;
+
+  const CIniFile& Ini() const { return ini_; }
+
+ private:
+  CIniFile read_;  // start-up's copy in the session or the staged file; unused in script
+  const CIniFile& ini_;
+};
