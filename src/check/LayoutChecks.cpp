@@ -39,6 +39,7 @@ std::vector<Reference> StructReferences(const CheckContext& c) {
   return references;
 }
 
+// The rule of a fault that the module's layout reader finds (the compiler names a fault left out).
 const Rule& RuleOf(LayoutFault fault) {
   switch (fault) {
     case LayoutFault::kUnknownFieldType: return rules::kFieldType;

@@ -10,7 +10,8 @@ struct Rule {
   const char* text;
 };
 
-// One object per row of RuleTable.inc, which a check passes with its finding.
+// One object per row of RuleTable.inc, which a check passes with its finding. The table is
+// read twice, for the objects and for the list below, so that no rule is in one and not the other.
 namespace rules {
 #define ZELK_RULE(name, code, level, text) inline constexpr Rule name{code, Severity::level, text};
 #include "RuleTable.inc"
