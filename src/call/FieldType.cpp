@@ -22,7 +22,7 @@ constexpr ScalarWord kArrayWords[] = {
 
 }  // namespace
 
-bool ParseFieldType(const std::string& word, FieldType& type, std::string& reason) {
+bool ParseFieldType(const std::string& word, FieldType& type, std::string& reason, LayoutFault& fault) {
   for (const ScalarWord& scalar : kScalarWords) {
     if (word == scalar.name) {
       type.kind = scalar.kind;
@@ -46,6 +46,7 @@ bool ParseFieldType(const std::string& word, FieldType& type, std::string& reaso
       const bool closed = at + 1 == word.size() && word[at] == ']';
       if (!digits || !closed || units < 1 || units > kMaxArrayUnits) {
         reason = "bad N in '" + word + "': N is a decimal number of 1 to " + std::to_string(kMaxArrayUnits);
+        fault = LayoutFault::kBadArrayCount;
         return false;
       }
       type.kind = array.kind;
@@ -55,6 +56,7 @@ bool ParseFieldType(const std::string& word, FieldType& type, std::string& reaso
   }
   reason = "unknown field type '" + word +
            "' (i8 u8 i16 u16 i32 u32 i64 u64 ptr size32 guid char[N] wchar[N] bytes[N] str wstr)";
+  fault = LayoutFault::kUnknownFieldType;
   return false;
 }
 

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <string>
 
+#include "call/LayoutFault.h"
+
 // The types of a layout section's fields ("Field0=u32, 64"), as the structures of the
 // system's API hold them. Everything here takes the word width, so that both widths are
 // computed (and tested) in any build.
@@ -26,8 +28,9 @@ struct FieldType {
 constexpr std::size_t kMaxArrayUnits = 65536;
 
 // The type of a word such as "u32" or "wchar[128]" (lower case, no blanks). False with the
-// reason ("unknown field type 'f64'", "bad N in 'char[0]' ...") otherwise.
-bool ParseFieldType(const std::string& word, FieldType& type, std::string& reason);
+// reason ("unknown field type 'f64'", "bad N in 'char[0]' ...") and its fault
+// (kUnknownFieldType, kBadArrayCount) otherwise.
+bool ParseFieldType(const std::string& word, FieldType& type, std::string& reason, LayoutFault& fault);
 // The type as the description writes it.
 std::string FieldTypeName(const FieldType& type);
 // Bytes and natural alignment at a word width of wordBytes (4 or 8).

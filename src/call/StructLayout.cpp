@@ -20,9 +20,13 @@ bool SameName(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
-bool Fail(LayoutError& error, const StructLayout& layout, LayoutError::Kind kind, const std::string& key,
+// A field type that names no type fails the action as an unknown type does (message 2002),
+// every other fault as an unknown token (2009).
+bool Fail(LayoutError& error, const StructLayout& layout, LayoutFault fault, const std::string& key,
           const std::string& reason) {
-  error.kind = kind;
+  const bool typeFault = fault == LayoutFault::kUnknownFieldType || fault == LayoutFault::kBadArrayCount;
+  error.kind = typeFault ? LayoutError::Kind::kType : LayoutError::Kind::kToken;
+  error.fault = fault;
   error.section = layout.section;
   error.key = key;
   error.reason = reason;
@@ -62,7 +66,7 @@ bool ComputeLayout(StructLayout& layout, LayoutError& error) {
   layout.alignment = largest;
   layout.size = (offset + largest - 1) / largest * largest;
   if (layout.size > kMaxStructBytes)
-    return Fail(error, layout, LayoutError::Kind::kToken, "",
+    return Fail(error, layout, LayoutFault::kTooLarge, "",
                 "the structure is " + std::to_string(layout.size) + " bytes at " +
                     std::to_string(layout.wordBytes * 8) + " bits, more than the " +
                     std::to_string(kMaxStructBytes) + " a structure may have");
@@ -78,7 +82,7 @@ bool ReadLayout(const std::string& section, const LayoutEntries& entries, unsign
   const std::string pack = Trimmed(entries.Read("Pack"));
   if (!pack.empty()) {
     if (pack != "1" && pack != "2" && pack != "4" && pack != "8")
-      return Fail(error, layout, LayoutError::Kind::kToken, "Pack", "'" + pack + "' is not 1, 2, 4 or 8");
+      return Fail(error, layout, LayoutFault::kBadPack, "Pack", "'" + pack + "' is not 1, 2, 4 or 8");
     layout.pack = static_cast<unsigned>(pack[0] - '0');
   }
 
@@ -87,7 +91,7 @@ bool ReadLayout(const std::string& section, const LayoutEntries& entries, unsign
     const std::string entry = entries.Read(key);
     if (Trimmed(entry).empty()) break;
     if (n >= kMaxStructFields)
-      return Fail(error, layout, LayoutError::Kind::kToken, key,
+      return Fail(error, layout, LayoutFault::kTooManyFields, key,
                   "more than " + std::to_string(kMaxStructFields) + " fields");
     LayoutField field;
     field.key = key;
@@ -100,14 +104,14 @@ bool ReadLayout(const std::string& section, const LayoutEntries& entries, unsign
       field.value = Trimmed(entry.substr(comma + 1));
     }
     std::string reason;
-    if (!ParseFieldType(typeWord, field.type, reason))
-      return Fail(error, layout, LayoutError::Kind::kType, key, reason);
+    LayoutFault fault = LayoutFault::kUnknownFieldType;
+    if (!ParseFieldType(typeWord, field.type, reason, fault)) return Fail(error, layout, fault, key, reason);
     if (field.type.kind == FieldKind::kSize32 && field.hasValue)
-      return Fail(error, layout, LayoutError::Kind::kToken, key,
+      return Fail(error, layout, LayoutFault::kSizeWithValue, key,
                   "size32 takes no value: it is filled with the structure's size");
     layout.fields.push_back(field);
   }
   if (layout.fields.empty())
-    return Fail(error, layout, LayoutError::Kind::kToken, "Field0", "the layout has no fields");
+    return Fail(error, layout, LayoutFault::kNoFields, "Field0", "the layout has no fields");
   return ComputeLayout(layout, error);
 }

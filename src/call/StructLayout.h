@@ -41,10 +41,11 @@ struct StructLayout {
 };
 
 // What is wrong with a layout: the section, the key ("Field3", "Pack", or empty for the
-// section as a whole) and why.
+// section as a whole) and why, as a fault and as a text.
 struct LayoutError {
   enum class Kind { kType, kToken };  // a field type that names no type, or any other fault
-  Kind kind = Kind::kToken;
+  Kind kind = Kind::kToken;           // follows from the fault
+  LayoutFault fault = LayoutFault::kNoFields;
   std::string section;
   std::string key;
   std::string reason;

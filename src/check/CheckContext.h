@@ -25,16 +25,15 @@ struct CheckContext {
   bool described = true;  // false: the package has no description file at all
 
   // The section's own findings go to the line of its header or of the key.
-  void AtSection(Severity severity, const char* code, const std::string& section, const std::string& message) {
-    out.Add(severity, code, ini.SectionLine(section), section, "", message);
+  void AtSection(const Rule& rule, const std::string& section, const std::string& message) {
+    out.Add(rule, ini.SectionLine(section), section, "", message);
   }
-  void AtKey(Severity severity, const char* code, const std::string& section, const std::string& key,
-             const std::string& message) {
+  void AtKey(const Rule& rule, const std::string& section, const std::string& key, const std::string& message) {
     int line = ini.KeyLine(section, key);
-    out.Add(severity, code, line ? line : ini.SectionLine(section), section, key, message);
+    out.Add(rule, line ? line : ini.SectionLine(section), section, key, message);
   }
-  void AtPackage(Severity severity, const char* code, const std::string& section, const std::string& message) {
-    out.Add(severity, code, 0, section, "", message);
+  void AtPackage(const Rule& rule, const std::string& section, const std::string& message) {
+    out.Add(rule, 0, section, "", message);
   }
 
   // The Zelk actions whose target is this section (matched as the module matches names).

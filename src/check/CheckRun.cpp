@@ -70,7 +70,7 @@ bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error
   if (context.package) context.actions = FindZelkActions(package);
   context.described = haveDescription;
   if (!haveDescription && !context.actions.empty())
-    out.Add(Severity::kError, "no-description", 0, "", "",
+    out.Add(rules::kNoDescription, 0, "", "",
             "the package has no Binary row " + std::string(kDescriptionRowName) +
                 ": ZelkStartup fails and no DLLn action finds its section");
 

@@ -41,7 +41,7 @@ void CheckImports(CheckContext& c, const ModuleFiles& files, const CallSection& 
   if (missing.empty()) return;
   const std::string width = module.table.headers.machine == kMachineX64 ? "x64" : "x86";
   if (!system) {
-    c.AtKey(Severity::kNote, "imports-not-checked", call.name, originKey,
+    c.AtKey(rules::kImportsNotChecked, call.name, originKey,
             origin + " imports " + missing + ", which the package does not install; with no system folder to read (on "
             "Linux, Wine's DLLs when Wine is installed; or --system-dir DIR) the checker cannot tell whether the "
             "system has them");
@@ -53,6 +53,6 @@ void CheckImports(CheckContext& c, const ModuleFiles& files, const CallSection& 
                                      : " nor installed by the package: where the target lacks them the module does "
                                        "not load (message 2003, error 126); link them in (mingw: -static; MSVC: /MT) "
                                        "or install them beside the module";
-  c.AtKey(Severity::kWarning, "missing-import", call.name, originKey,
+  c.AtKey(rules::kMissingImport, call.name, originKey,
           origin + " imports " + missing + ", which are no system DLLs of " + width + " (" + system->origin + ")" + where);
 }

@@ -39,13 +39,17 @@ std::vector<Reference> StructReferences(const CheckContext& c) {
   return references;
 }
 
-const char* CodeOf(const LayoutError& error) {
-  if (error.kind == LayoutError::Kind::kType)
-    return error.reason.compare(0, 5, "bad N") == 0 ? "field-count" : "field-type";
-  if (error.key == "Pack") return "layout-pack";
-  if (error.key.empty()) return "layout-size";
-  if (error.reason.compare(0, 5, "size3") == 0) return "field-value";
-  return "layout-fields";
+// The rule of a fault that the module's layout reader finds (the compiler names a fault left out).
+const Rule& RuleOf(LayoutFault fault) {
+  switch (fault) {
+    case LayoutFault::kUnknownFieldType: return rules::kFieldType;
+    case LayoutFault::kBadArrayCount: return rules::kFieldCount;
+    case LayoutFault::kBadPack: return rules::kLayoutPack;
+    case LayoutFault::kNoFields: case LayoutFault::kTooManyFields: return rules::kLayoutFields;
+    case LayoutFault::kSizeWithValue: return rules::kFieldValue;
+    case LayoutFault::kTooLarge: return rules::kLayoutSize;
+  }
+  return rules::kLayoutFields;
 }
 
 bool IsLayoutKey(const std::string& key) {
@@ -60,10 +64,10 @@ bool IsLayoutKey(const std::string& key) {
 void CheckLayout(CheckContext& c, const std::string& layout) {
   for (const std::string& key : c.ini.Keys(layout)) {
     if (!IsLayoutKey(key))
-      c.AtKey(Severity::kWarning, "unknown-key", layout, key,
+      c.AtKey(rules::kUnknownKey, layout, key,
               "unknown key " + Quoted(key) + " in a layout section (Field0, Field1, ... and Pack)");
     else if (c.ini.FullLength(layout, key) > kLongestValue)
-      c.AtKey(Severity::kError, "value-cut", layout, key,
+      c.AtKey(rules::kValueCut, layout, key,
               "the value has " + std::to_string(c.ini.FullLength(layout, key)) +
                   " characters: the action reads only the first " + std::to_string(kLongestValue));
   }
@@ -73,11 +77,12 @@ void CheckLayout(CheckContext& c, const std::string& layout) {
     LayoutError error;
     if (!ReadDescriptionLayout(c.ini, layout, widths[i], views[i], error)) {
       // The same fault at both widths is said once; only the size can differ.
-      if (i == 1 && !error.key.empty()) return;
+      if (i == 1 && error.fault != LayoutFault::kTooLarge) return;
       const std::string line = error.key.empty() ? "" : error.key;
-      if (line.empty()) c.AtSection(Severity::kError, CodeOf(error), layout, error.reason + ": the action fails (message 2009)");
-      else c.AtKey(Severity::kError, CodeOf(error), layout, line, error.reason + ": the action fails (message " +
-                                                                    (error.kind == LayoutError::Kind::kType ? "2002" : "2009") + ")");
+      const Rule& rule = RuleOf(error.fault);
+      if (line.empty()) c.AtSection(rule, layout, error.reason + ": the action fails (message 2009)");
+      else c.AtKey(rule, layout, line, error.reason + ": the action fails (message " +
+                                           (error.kind == LayoutError::Kind::kType ? "2002" : "2009") + ")");
       return;
     }
   }
@@ -88,7 +93,7 @@ void CheckLayout(CheckContext& c, const std::string& layout) {
       if (!field.hasValue) continue;
       if (IsPropertyField(field)) {
         if (FieldPropertyName(field).find_first_not_of(" \t") == std::string::npos && i == 0)
-          c.AtKey(Severity::kError, "field-no-property", layout, field.key,
+          c.AtKey(rules::kFieldNoProperty, layout, field.key,
                   Quoted(field.value) + " names no property: the action fails (message 2009)");
         continue;
       }
@@ -108,7 +113,7 @@ void CheckLayout(CheckContext& c, const std::string& layout) {
         ok = EncodeFieldText(field.type, views[i].wordBytes, text, bytes.data(), reason);
       }
       if (!ok) {
-        c.AtKey(Severity::kError, "field-value", layout, field.key,
+        c.AtKey(rules::kFieldValue, layout, field.key,
                 reason + (i == 1 ? " at 64 bits" : "") + ": the action fails (message 2009)");
         break;
       }
@@ -124,19 +129,19 @@ void CheckLayouts(CheckContext& c) {
   std::set<std::string> named;
   for (const Reference& reference : references) {
     if (reference.layout.empty()) {
-      c.AtKey(Severity::kError, "missing-layout", reference.section, reference.key,
+      c.AtKey(rules::kMissingLayout, reference.section, reference.key,
               "a STRUCT argument names its layout section: the action fails (message 2009)");
       continue;
     }
     if (IsReservedLayoutName(reference.layout)) {
-      c.AtKey(Severity::kError, "layout-reserved", reference.section, reference.key,
+      c.AtKey(rules::kLayoutReserved, reference.section, reference.key,
               "[" + reference.layout + "] is an action's section or one that start-up writes, never a layout: "
               "the action fails (message 2009)");
       continue;
     }
     const std::string layout = SectionSpelling(c.ini, reference.layout);
     if (layout.empty()) {
-      c.AtKey(Severity::kError, "missing-layout", reference.section, reference.key,
+      c.AtKey(rules::kMissingLayout, reference.section, reference.key,
               "no layout section [" + reference.layout + "] in the description file: the action fails (message 2009)");
       continue;
     }
@@ -152,7 +157,7 @@ void CheckLayouts(CheckContext& c) {
       bool anyProperty = false;
       for (const LayoutField& field : view.fields) anyProperty = anyProperty || IsPropertyField(field);
       if (!anyProperty)
-        c.AtKey(Severity::kWarning, "layout-writes-nothing", reference.section, reference.key,
+        c.AtKey(rules::kLayoutWritesNothing, reference.section, reference.key,
                 "an out STRUCT whose layout [" + layout + "] has no property field: nothing is written back");
     }
   }
@@ -162,6 +167,6 @@ void CheckLayouts(CheckContext& c) {
     std::string folded = section;
     for (char& ch : folded) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
     if (!named.count(folded))
-      c.AtSection(Severity::kNote, "unused-layout", section, "no STRUCT argument names layout section [" + section + "]");
+      c.AtSection(rules::kUnusedLayout, section, "no STRUCT argument names layout section [" + section + "]");
   }
 }

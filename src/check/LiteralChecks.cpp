@@ -21,12 +21,12 @@ bool ReportPunctuation(CheckContext& c, const std::string& section, const std::s
   const char* fix = ": a value ends at the first comma or apostrophe, so the entry's type is lost; pass such a text "
                     "through a property (in, [NAME], STRING with a Property row NAME holding it)";
   if (entry.find('\'') != std::string::npos) {
-    c.AtKey(Severity::kError, "value-punctuation", section, key, "the entry holds an apostrophe" + std::string(fix));
+    c.AtKey(rules::kValuePunctuation, section, key, "the entry holds an apostrophe" + std::string(fix));
     return true;
   }
   const long commas = std::count(entry.begin(), entry.end(), ',');
   if (commas > listCommas) {
-    c.AtKey(Severity::kError, "value-punctuation", section, key,
+    c.AtKey(rules::kValuePunctuation, section, key,
             "the entry holds " + std::to_string(commas) + " commas where its pattern has " + std::to_string(listCommas) +
                 fix);
     return true;
@@ -44,7 +44,7 @@ void CheckTextLiteral(CheckContext& c, const std::string& section, const std::st
   } else if (!value.empty() && value.find_first_of(" \t[]") == std::string::npos) {
     instead += ", or [" + value + "] for the property's value";
   }
-  c.AtKey(Severity::kWarning, "literal-delimiters", section, key,
+  c.AtKey(rules::kLiteralDelimiters, section, key,
           Quoted(value) + " is a literal, whose first and last characters are delimiters that the action drops: the "
                           "function gets " + Quoted(gets) + "; " + instead);
 }
@@ -54,7 +54,7 @@ void CheckFuncBlanks(CheckContext& c, const std::string& section, const std::str
   std::string name = func;
   name.erase(0, name.find_first_not_of(" \t"));
   name.erase(name.find_last_not_of(" \t") + 1);
-  c.AtKey(Severity::kError, "func-blank", section, "Func",
+  c.AtKey(rules::kFuncBlank, section, "Func",
           "Func " + Quoted(func) + " has a blank at " + (IsBlank(func.front()) ? "its start" : "its end") +
               ", which is part of the name and no export has: write Func=" + name);
 }

@@ -63,11 +63,11 @@ void CheckZelkExports(CheckContext& c, ModuleFiles& files) {
     const ModuleFiles::Module& zelk = files.FromBinary(action.binary);
     if (!zelk.found || zelk.status != PeStatus::kOk) continue;
     if (!FindExport(zelk.table, action.target.c_str()))
-      c.AtPackage(Severity::kError, "no-zelk-export", action.kind == ZelkAction::Kind::kCall ? action.target : "",
+      c.AtPackage(rules::kNoZelkExport, action.kind == ZelkAction::Kind::kCall ? action.target : "",
                   "custom action " + action.action + ": Binary row " + Quoted(action.binary) + " does not export " +
                       action.target);
     if (c.package->Is64Bit() && zelk.table.headers.machine != kMachineX64 && machineChecked.insert(action.binary).second)
-      c.AtPackage(Severity::kError, "zelk-machine", "",
+      c.AtPackage(rules::kZelkMachine, "",
                   "Binary row " + Quoted(action.binary) + " (the Zelk row of " + action.action + ") is an " +
                       MachineName(zelk.table.headers.machine) + " module in a package for " + c.package->platform +
                       ": carry Zelk64.dll in that row");
@@ -93,7 +93,7 @@ void CheckWords(CheckContext& c, const CallSection& call, const ModuleFiles::Mod
   std::string cause = bytes % 4 == 0 ? "describe " + std::to_string(bytes / 4) + " argument words"
                                      : "a stack of " + std::to_string(bytes) + " bytes, which no list of words matches";
   if (bytes == 0) cause = "a cdecl function: write Convention=cdecl";
-  c.AtKey(Severity::kError, "stack-bytes", call.name, "Func",
+  c.AtKey(rules::kStackBytes, call.name, "Func",
           call.func + " removes " + std::to_string(bytes) + " bytes by " + evidence + ", " + std::to_string(described) +
               " are described (" + std::to_string(call.argumentKeys.size()) +
               " arguments): the call fails its stack test (message 2005); " + cause);
@@ -119,14 +119,14 @@ bool OneEditApart(const std::string& a, const std::string& b) {
 void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, const ModuleFiles::Module& module,
                  const std::string& origin, const char* originKey) {
   if (module.status != PeStatus::kOk) {
-    c.AtKey(Severity::kError, "module-not-pe", call.name, originKey,
+    c.AtKey(rules::kModuleNotPe, call.name, originKey,
             origin + " is not a module the system can load (" + UnreadableReason(module) + ")");
     return;
   }
   std::uint16_t machine = 0;
   std::string why;
   if (ExpectedMachine(c, files, call.name, machine, why) && machine != module.table.headers.machine) {
-    c.AtKey(Severity::kError, "module-machine", call.name, originKey,
+    c.AtKey(rules::kModuleMachine, call.name, originKey,
             origin + " is an " + MachineName(module.table.headers.machine) + " module; " + why + " and cannot load it");
     return;
   }
@@ -141,7 +141,7 @@ void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, c
         if (!other.name.empty() && OneEditApart(other.name, call.func))
           hint += (hint.empty() ? " (it exports " : ", ") + Quoted(other.name);
     if (!hint.empty()) hint += ")";
-    c.AtKey(Severity::kError, "no-export", call.name, "Func", Quoted(call.func) + " is not exported by " + origin + hint);
+    c.AtKey(rules::kNoExport, call.name, "Func", Quoted(call.func) + " is not exported by " + origin + hint);
     return;
   }
   CheckWords(c, call, module, *entry);
@@ -177,7 +177,7 @@ bool CheckSystemModule(CheckContext& c, ModuleFiles& files, const CallSection& c
   if (call.sourceKind != "Local" || !NamesSystemFolder(call.module)) return false;
   const SystemFolder* system = files.System();
   if (!system) {
-    c.AtKey(Severity::kNote, "module-not-found", call.name, "Module",
+    c.AtKey(rules::kModuleNotFound, call.name, "Module",
             "no system folder to read " + Quoted(call.module) + " from (on Linux, Wine's DLLs when Wine is installed; "
             "or --system-dir DIR): its exports are not checked");
     return true;
@@ -203,13 +203,13 @@ void CheckModules(CheckContext& c) {
     if (call.sourceKind == "Binary") {
       if (!c.package) continue;
       if (!c.package->binaries.count(call.sourceValue)) {
-        c.AtKey(Severity::kError, "missing-binary", section, "Source",
+        c.AtKey(rules::kMissingBinary, section, "Source",
                 "the package has no Binary row " + Quoted(call.sourceValue));
         continue;
       }
       const ModuleFiles::Module& module = files.FromBinary(call.sourceValue);
       if (!module.found) {
-        c.AtKey(Severity::kError, "missing-binary", section, "Source",
+        c.AtKey(rules::kMissingBinary, section, "Source",
                 "the Binary row " + Quoted(call.sourceValue) + " cannot be read");
         continue;
       }
@@ -219,13 +219,13 @@ void CheckModules(CheckContext& c) {
       if (call.sourceKind == "Installed" && c.package) {
         auto file = c.package->files.find(call.sourceValue);
         if (file == c.package->files.end()) {
-          c.AtKey(Severity::kError, "file-key", section, "Source",
+          c.AtKey(rules::kFileKey, section, "Source",
                   "the File table has no key " + Quoted(call.sourceValue) + ": start-up fails with \"File key '" +
                       call.sourceValue + "' is invalid.\"");
           continue;
         }
         if (!SameIniName(file->second.longName, call.module))
-          c.AtKey(Severity::kError, "file-name", section, "Module",
+          c.AtKey(rules::kFileName, section, "Module",
                   "Module " + Quoted(call.module) + " differs from the file name " + Quoted(file->second.longName) +
                       " of File key " + Quoted(call.sourceValue) + ": the path would name no installed file");
       }
@@ -234,7 +234,7 @@ void CheckModules(CheckContext& c) {
       if ((!module || !module->found) && CheckSystemModule(c, files, call)) continue;
       if (!module) continue;  // no module folder: such modules are not looked at
       if (!module->found) {
-        c.AtKey(Severity::kNote, "module-not-found", section, "Module",
+        c.AtKey(rules::kModuleNotFound, section, "Module",
                 Quoted(call.module) + " is not in the module folder: its exports are not checked");
         continue;
       }

@@ -80,7 +80,7 @@ void CheckRecordReplaced(CheckContext& c, const ZelkAction& action, long startup
     if ((row.type & kTypeBaseMask) != kTypeSetProperty || row.source != action.action) continue;
     const Package::Scheduled* at = c.package->FindScheduled(row.action);
     if (!at || at->sequence <= startup || (action.scheduled && at->sequence >= action.scheduled->sequence)) continue;
-    c.AtPackage(Severity::kError, "handover-replaced", action.target,
+    c.AtPackage(rules::kHandoverReplaced, action.target,
                 "set-property action " + row.action + " (sequence " + std::to_string(at->sequence) +
                     ") sets property " + action.action + " after ZelkStartup (sequence " + std::to_string(startup) +
                     ") gave it the hand-over record: in-script action " + action.action +
@@ -104,7 +104,7 @@ void CheckRead(CheckContext& c, const std::set<std::string>& set, const std::vec
                const ZelkAction* inScript, const PropertyRead& read) {
   const std::string& name = read.name;
   if (inScript && name != kScriptData && name != "ProductCode" && name != "UserSID") {
-    c.AtKey(Severity::kError, "script-property", read.section, read.key,
+    c.AtKey(rules::kScriptProperty, read.section, read.key,
             inScript->action + " runs from the installation script, which reads no property but " + kScriptData +
                 " (and ProductCode, UserSID): [" + name + "]" + read.where + " is empty on Windows (Wine still gives its value); "
                 "give property " + inScript->action + " the value [" + name + "] (a Property row, or a set-property action "
@@ -116,13 +116,13 @@ void CheckRead(CheckContext& c, const std::set<std::string>& set, const std::vec
     for (const ZelkAction* action : actions)
       if (action->deferred && !PackageGivesScriptData(c, *action)) given = false;
     if (!given)
-      c.AtKey(Severity::kNote, "property-unset", read.section, read.key,
+      c.AtKey(rules::kPropertyUnset, read.section, read.key,
               kScriptData + read.where + " is read, but the package gives property " + inScript->action +
                   " (named like the action) no value before ZelkStartup: the action reads it as empty");
     return;
   }
   if (set.count(name)) return;
-  c.AtKey(Severity::kNote, "property-unset", read.section, read.key,
+  c.AtKey(rules::kPropertyUnset, read.section, read.key,
           "property " + name + read.where + " is read but the package never sets it (unless the command line or the installer does)");
 }
 

@@ -27,8 +27,8 @@ void WriteText(std::FILE* out, const Diagnostics& diagnostics, const std::string
                const std::string& packageName) {
   for (const Diagnostic& d : Ordered(diagnostics)) {
     std::string where = d.line ? iniName + ":" + std::to_string(d.line) : packageName;
-    std::fprintf(out, "%s: %s: %s [%s]\n", where.c_str(), SeverityWord(d.severity), FindingText(d).c_str(),
-                 d.code.c_str());
+    std::fprintf(out, "%s: %s: %s [%s]\n", where.c_str(), SeverityWord(d.rule->level), FindingText(d).c_str(),
+                 d.rule->code);
   }
   std::fprintf(out, "%d error(s), %d warning(s), %d note(s)\n", diagnostics.Count(Severity::kError),
                diagnostics.Count(Severity::kWarning), diagnostics.Count(Severity::kNote));
@@ -41,8 +41,9 @@ void WriteJson(std::FILE* out, const Diagnostics& diagnostics, const std::string
   for (const Diagnostic& d : Ordered(diagnostics)) {
     std::fprintf(out, "%s\n  {\"file\": %s, \"line\": %d, \"severity\": \"%s\", \"code\": \"%s\", \"section\": %s, "
                       "\"key\": %s, \"message\": %s}",
-                 first ? "" : ",", JsonText(d.line ? iniName : packageName).c_str(), d.line, SeverityWord(d.severity),
-                 d.code.c_str(), JsonText(d.section).c_str(), JsonText(d.key).c_str(), JsonText(d.message).c_str());
+                 first ? "" : ",", JsonText(d.line ? iniName : packageName).c_str(), d.line,
+                 SeverityWord(d.rule->level), d.rule->code, JsonText(d.section).c_str(), JsonText(d.key).c_str(),
+                 JsonText(d.message).c_str());
     first = false;
   }
   std::fprintf(out, "\n], \"errors\": %d, \"warnings\": %d, \"notes\": %d}\n", diagnostics.Count(Severity::kError),

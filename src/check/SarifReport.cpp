@@ -5,7 +5,6 @@
 
 #include "JsonText.h"
 #include "Report.h"
-#include "RuleTexts.h"
 
 namespace {
 
@@ -52,12 +51,12 @@ std::string ArtifactUri(const std::string& path) {
 void WriteSarif(std::FILE* out, const Diagnostics& diagnostics, const std::string& iniName,
                 const std::string& packageName, const std::string& version) {
   const std::vector<Diagnostic> findings = Ordered(diagnostics);
-  std::vector<std::string> rules;  // in the order of their first finding; a result names its index
+  std::vector<const Rule*> rules;  // in the order of their first finding; a result names its index
   std::vector<std::size_t> ruleIndex;
   for (const Diagnostic& d : findings) {
     std::size_t index = 0;
-    while (index < rules.size() && rules[index] != d.code) ++index;
-    if (index == rules.size()) rules.push_back(d.code);
+    while (index < rules.size() && rules[index] != d.rule) ++index;
+    if (index == rules.size()) rules.push_back(d.rule);
     ruleIndex.push_back(index);
   }
 
@@ -66,7 +65,7 @@ void WriteSarif(std::FILE* out, const Diagnostics& diagnostics, const std::strin
                JsonText(version).c_str());
   for (std::size_t i = 0; i < rules.size(); ++i)
     std::fprintf(out, "%s\n      {\"id\": %s, \"shortDescription\": {\"text\": %s}}", i ? "," : "",
-                 JsonText(rules[i]).c_str(), JsonText(RuleDescription(rules[i])).c_str());
+                 JsonText(rules[i]->code).c_str(), JsonText(rules[i]->text).c_str());
   std::fprintf(out, "%s]}},\n    \"results\": [", rules.empty() ? "" : "\n    ");
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const Diagnostic& d = findings[i];
@@ -75,7 +74,7 @@ void WriteSarif(std::FILE* out, const Diagnostics& diagnostics, const std::strin
     std::fprintf(out,
                  "%s\n      {\"ruleId\": %s, \"ruleIndex\": %zu, \"level\": \"%s\", \"message\": {\"text\": %s}, "
                  "\"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": %s}%s}}]}",
-                 i ? "," : "", JsonText(d.code).c_str(), ruleIndex[i], SarifLevel(d.severity),
+                 i ? "," : "", JsonText(d.rule->code).c_str(), ruleIndex[i], SarifLevel(d.rule->level),
                  JsonText(FindingText(d)).c_str(), JsonText(ArtifactUri(d.line > 0 ? iniName : packageName)).c_str(),
                  region.c_str());
   }

@@ -89,26 +89,26 @@ void CheckFrame(CheckContext& c, const std::vector<const ZelkAction*>& calls) {
       cleanup = &action;
   }
   if (!startup) {
-    c.AtPackage(Severity::kError, "startup-missing", "",
+    c.AtPackage(rules::kStartupMissing, "",
                 "no ZelkStartup action in InstallExecuteSequence: every DLLn action finds no staged description file");
   } else if (startup->deferred) {
-    c.AtPackage(Severity::kError, "startup-deferred", "",
+    c.AtPackage(rules::kStartupDeferred, "",
                 At(package, *startup) + " runs from the installation script, where it cannot read the Binary table: make it immediate");
   } else {
     for (const ZelkAction* call : calls)
       if (call->scheduled->sequence <= startup->scheduled->sequence)
-        c.AtPackage(Severity::kError, "startup-order", call->target,
+        c.AtPackage(rules::kStartupOrder, call->target,
                     At(package, *startup) + " is not before " + At(package, *call) +
                         ": the action finds no staged description file; sequence " + startup->action +
                         " below " + std::to_string(call->scheduled->sequence));
   }
   if (!cleanup) {
-    c.AtPackage(Severity::kError, "cleanup-missing", "",
+    c.AtPackage(rules::kCleanupMissing, "",
                 "no ZelkCleanup action in InstallExecuteSequence: the staged file and module copies stay behind");
   } else {
     for (const ZelkAction* call : calls)
       if (RunsAt(package, *call) >= RunsAt(package, *cleanup))
-        c.AtPackage(Severity::kError, "cleanup-order", call->target,
+        c.AtPackage(rules::kCleanupOrder, call->target,
                     At(package, *cleanup) + " is not after " + At(package, *call) +
                         ": the staged description file is gone when the action runs; sequence " + cleanup->action +
                         " above " + std::to_string(RunsAt(package, *call)));
@@ -123,7 +123,7 @@ void CheckOtherSequences(CheckContext& c) {
   for (const Package::Elsewhere& row : c.package->otherSequences)
     for (const ZelkAction& action : c.actions)
       if (action.action == row.action && action.deferred)
-        c.AtPackage(Severity::kError, "script-outside-execute", action.kind == ZelkAction::Kind::kCall ? action.target : "",
+        c.AtPackage(rules::kScriptOutsideExecute, action.kind == ZelkAction::Kind::kCall ? action.target : "",
                     "in-script action " + action.action + " is sequenced in " + row.table + " (sequence " +
                         std::to_string(row.sequence) + "): only InstallExecuteSequence runs ZelkStartup, which "
                         "hands such an action its record; schedule it there alone");
@@ -138,7 +138,7 @@ void CheckSchedule(CheckContext& c) {
   std::vector<const ZelkAction*> calls;
   for (const ZelkAction& action : c.actions) {
     if (!package.binaries.count(action.binary))
-      c.AtPackage(Severity::kError, "missing-binary", action.kind == ZelkAction::Kind::kCall ? action.target : "",
+      c.AtPackage(rules::kMissingBinary, action.kind == ZelkAction::Kind::kCall ? action.target : "",
                   "custom action " + action.action + " names the Binary row " + Quoted(action.binary) + ", which the package lacks");
     if (action.kind != ZelkAction::Kind::kCall || !action.scheduled) continue;
     calls.push_back(&action);
@@ -146,33 +146,33 @@ void CheckSchedule(CheckContext& c) {
 
     if (!c.ini.HasSection(action.target)) {
       if (c.described)
-        c.AtPackage(Severity::kError, "missing-section", action.target,
+        c.AtPackage(rules::kMissingSection, action.target,
                     At(package, action) + " is scheduled but the description file has no section [" + action.target + "]");
       continue;
     }
     const long installInitialize = SequenceOf(package, "InstallInitialize");
     if (action.deferred && installInitialize >= 0 && sequence < installInitialize)
-      c.AtSection(Severity::kError, "deferred-before-initialize", action.target,
+      c.AtSection(rules::kDeferredBeforeInitialize, action.target,
                   "deferred action " + At(package, action) + " is sequenced before InstallInitialize (" +
                       std::to_string(installInitialize) + "), where no installation script is being written: the "
                       "installer fails it; sequence it between InstallInitialize and InstallFinalize");
     if (action.deferred && installFinalize >= 0 && sequence > installFinalize)
-      c.AtSection(Severity::kError, "deferred-after-finalize", action.target,
+      c.AtSection(rules::kDeferredAfterFinalize, action.target,
                   "deferred action " + At(package, action) + " is sequenced after InstallFinalize (" +
                       std::to_string(installFinalize) + "): the installation script has run by then");
     const CallSection call = ReadCallSection(c.ini, action.target);
     if (action.deferred)
       for (const WriteBack& back : WriteBacks(c.ini, call))
-        c.AtKey(Severity::kWarning, "deferred-writeback", action.target, back.key,
+        c.AtKey(rules::kDeferredWriteback, action.target, back.key,
                 action.action + " runs from the installation script: " + back.what + " not written back (an immediate action after InstallFinalize can hand it to the package)");
     const long costFinalize = SequenceOf(package, "CostFinalize");
     if (!action.deferred && call.sourceKind == "Installed" && costFinalize >= 0 && sequence < costFinalize)
-      c.AtKey(Severity::kError, "installed-before-costing", action.target, "Source",
+      c.AtKey(rules::kInstalledBeforeCosting, action.target, "Source",
               "immediate action " + At(package, action) + " uses an installed module before CostFinalize (" +
                   std::to_string(costFinalize) + "), when the installer knows no target folder yet: the action "
                   "fails with message 2012; sequence it after InstallFinalize");
     else if (!action.deferred && call.sourceKind == "Installed" && (installFinalize < 0 || sequence < installFinalize))
-      c.AtKey(Severity::kWarning, "installed-before-files", action.target, "Source",
+      c.AtKey(rules::kInstalledBeforeFiles, action.target, "Source",
               "immediate action " + At(package, action) + " uses an installed module before InstallFinalize" +
                   (installFinalize >= 0 ? " (" + std::to_string(installFinalize) + ")" : std::string()) +
                   " has installed the files");
@@ -183,5 +183,5 @@ void CheckSchedule(CheckContext& c) {
   // Sections of the description file that no action reads.
   for (const std::string& section : c.ini.Sections())
     if (IsCallSectionName(section) && c.ActionsOf(section).empty())
-      c.AtSection(Severity::kNote, "unused-section", section, "no custom action of the package runs section [" + section + "]");
+      c.AtSection(rules::kUnusedSection, section, "no custom action of the package runs section [" + section + "]");
 }

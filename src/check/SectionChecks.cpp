@@ -41,15 +41,15 @@ void CheckKeys(CheckContext& c, const std::string& section, std::size_t argument
     if (number >= 0) {
       read = static_cast<std::size_t>(number) < argumentsRead;
       if (static_cast<std::size_t>(number) > argumentsRead && !pastBound)
-        c.AtKey(Severity::kWarning, "arg-gap", section, key,
+        c.AtKey(rules::kArgGap, section, key,
                 key + " is never read: the arguments end at the first missing or empty number, Arg" +
                     std::to_string(argumentsRead));
     } else if (!read) {
-      c.AtKey(Severity::kWarning, "unknown-key", section, key, "unknown key " + Quoted(key) + ": the action never reads it");
+      c.AtKey(rules::kUnknownKey, section, key, "unknown key " + Quoted(key) + ": the action never reads it");
     }
     const std::size_t length = c.ini.FullLength(section, key);
     if (read && length > kLongestValue)
-      c.AtKey(Severity::kError, "value-cut", section, key,
+      c.AtKey(rules::kValueCut, section, key,
               "the value has " + std::to_string(length) + " characters: the action reads only the first " +
                   std::to_string(kLongestValue));
   }
@@ -59,19 +59,19 @@ void CheckSilent(CheckContext& c, const std::string& section) {
   if (c.ini.KeyLine(section, "Silent") == 0) return;
   const std::string value = c.ini.Value(section, "Silent");
   if (value != "Yes")
-    c.AtKey(Severity::kWarning, "silent-value", section, "Silent",
+    c.AtKey(rules::kSilentValue, section, "Silent",
             "Silent=" + value + " silences nothing: only exactly 'Yes' does");
 }
 
 void CheckSource(CheckContext& c, const CallSection& call) {
   const std::string& kind = call.sourceKind;
   if (kind != "Local" && kind != "Binary" && kind != "Installed" && kind != "BinaryDefered") {
-    c.AtKey(Severity::kError, "unknown-source", call.name, "Source",
+    c.AtKey(rules::kUnknownSource, call.name, "Source",
             "unknown source kind " + Quoted(kind) + " (Local, Binary or Installed; letter case counts): the action fails with \"Unknown source '" + kind + "'.\"");
     return;
   }
   if (kind != "Binary" && call.module.empty())
-    c.AtKey(Severity::kError, "no-module", call.name, "Module", "Module is empty: there is no module file to load");
+    c.AtKey(rules::kNoModule, call.name, "Module", "Module is empty: there is no module file to load");
 }
 
 // A value that readers cut is reported as cut: what its cut form says next is a consequence.
@@ -85,10 +85,10 @@ void CheckReturn(CheckContext& c, const std::string& section) {
   ReturnFields fields = ScanReturnEntry(entry.c_str());
   const ArgumentType* type = FindArgumentType(fields.type.c_str());
   if (!IsPropertyReference(fields.property.c_str()))
-    c.AtKey(Severity::kError, "return-not-property", section, "Return",
+    c.AtKey(rules::kReturnNotProperty, section, "Return",
             Quoted(fields.property.c_str()) + " is not a property reference [NAME] (empty, 'void' or [NAME], TYPE)");
   else if ((!type || !type->returnable) && !ReportPunctuation(c, section, "Return", entry, 1))
-    c.AtKey(Severity::kError, "unknown-type", section, "Return",
+    c.AtKey(rules::kUnknownType, section, "Return",
             "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.type.c_str()));
 }
 
@@ -102,21 +102,21 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
   // In the module's order: the type first, its buffer size, then the direction, then the value.
   if (!type || (fields.hasUnits && !type->takesBufferUnits)) {
     if (!ReportPunctuation(c, section, key, entry, 2))
-      c.AtKey(Severity::kError, "unknown-type", section, key,
+      c.AtKey(rules::kUnknownType, section, key,
               "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.typeName.c_str()) +
                   " (entries read 'direction, value, TYPE'; only STRING and WSTRING take a buffer size after a "
                   "comma)");
   } else if (fields.hasUnits && !BufferUnitsOf(fields.units.c_str(), units)) {
-    c.AtKey(Severity::kError, "buffer-size", section, key,
+    c.AtKey(rules::kBufferSize, section, key,
             "buffer size " + Quoted(fields.units.c_str()) + " is not a decimal number from " +
                 std::to_string(kMinBufferUnits) + " to " + std::to_string(kMaxBufferUnits) +
                 ": the action fails with message 2009");
   } else if (!DirectionBits(fields.direction.c_str(), direction)) {
-    c.AtKey(Severity::kError, "unknown-direction", section, key,
+    c.AtKey(rules::kUnknownDirection, section, key,
             "unknown direction " + Quoted(fields.direction.c_str()) + " (in, out or inout, lower case)");
   } else if ((direction & kDirectionOut) && OutTargetOf(*type) == OutTarget::kValueProperty &&
              !IsPropertyReference(fields.value.c_str())) {  // a STRUCT's layout fields: LayoutChecks.cpp
-    c.AtKey(Severity::kError, "out-not-property", section, key,
+    c.AtKey(rules::kOutNotProperty, section, key,
             Quoted(fields.value.c_str()) + " has an out direction but is not a property reference [NAME]");
   } else if ((direction & kDirectionIn) && type->value == ArgumentValue::kText) {
     CheckTextLiteral(c, section, key, fields.value.c_str());
@@ -137,14 +137,14 @@ void CheckGuidLiteral(CheckContext& c, const std::string& section, const std::st
   unsigned char bytes[kGuidBytes];
   const std::string inner = length >= 2 ? std::string(value + 1, length - 2) : std::string();
   if (!ParseRegistryGuid(inner.c_str(), bytes))
-    c.AtKey(Severity::kError, "bad-guid", section, key,
+    c.AtKey(rules::kBadGuid, section, key,
             Quoted(value) + " is not a GUID in registry form between delimiters (\"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\"): the action fails with message 2009");
 }
 
 void CheckLastError(CheckContext& c, const std::string& section) {
   const std::string entry = c.ini.Value(section, kKeyLastError);
   if (entry.empty() || IsPropertyReference(entry.c_str())) return;
-  c.AtKey(Severity::kError, "last-error-not-property", section, kKeyLastError,
+  c.AtKey(rules::kLastErrorNotProperty, section, kKeyLastError,
           Quoted(entry) + " is not a property reference [NAME]: the action fails with message 2009");
 }
 
@@ -153,11 +153,11 @@ void CheckCallWords(CheckContext& c, const std::string& section) {
   SuccessRule rule;
   const std::string conventionWord = c.ini.Value(section, kKeyConvention);
   if (!ConventionOf(conventionWord.c_str(), convention))
-    c.AtKey(Severity::kError, "unknown-token", section, kKeyConvention,
+    c.AtKey(rules::kUnknownToken, section, kKeyConvention,
             "unknown convention " + Quoted(conventionWord) + " (stdcall or cdecl)");
   const std::string successWord = c.ini.Value(section, kKeySuccess);
   if (!SuccessRuleOf(successWord.c_str(), rule))
-    c.AtKey(Severity::kError, "unknown-token", section, kKeySuccess,
+    c.AtKey(rules::kUnknownToken, section, kKeySuccess,
             "unknown success rule " + Quoted(successWord) + " (nonzero, zero, hresult or any)");
 }
 
@@ -169,12 +169,12 @@ void CheckSections(CheckContext& c) {
     const CallSection call = ReadCallSection(c.ini, section);
     CheckKeys(c, section, call.argumentKeys.size(), call.tooManyArguments);
     if (call.tooManyArguments)
-      c.AtKey(Severity::kError, "too-many-arguments", section, "Arg" + std::to_string(kMaxArgumentWords),
+      c.AtKey(rules::kTooManyArguments, section, "Arg" + std::to_string(kMaxArgumentWords),
               "more than " + std::to_string(kMaxArgumentWords) +
                   " arguments, the most one call takes: the action fails here (message 2009)");
     CheckSilent(c, section);
     CheckSource(c, call);
-    if (call.func.empty()) c.AtSection(Severity::kError, "no-func", section, "Func is missing or empty: there is no function to call");
+    if (call.func.empty()) c.AtSection(rules::kNoFunc, section, "Func is missing or empty: there is no function to call");
     else CheckFuncBlanks(c, section, call.func);
     CheckCallWords(c, section);
     CheckReturn(c, section);

@@ -45,7 +45,7 @@ void CheckName(CheckContext& c, const std::string& table, const std::string& act
   std::string hint;
   for (const Package::CustomAction& row : c.package->customActions)
     if (SameIniName(row.action, action)) hint = " (the custom action " + Quoted(row.action) + " differs in letter case)";
-  c.AtPackage(Severity::kWarning, "unknown-sequence-action", "",
+  c.AtPackage(rules::kUnknownSequenceAction, "",
               table + " names " + Quoted(action) + " (sequence " + std::to_string(sequence) +
                   "), which is no standard action, custom action" + (IsUiSequence(table) ? " or dialog" : "") +
                   " of the package" + hint + ": nothing of that name runs; name the CustomAction row's Action");
@@ -85,7 +85,7 @@ void CheckType(CheckContext& c, const ZelkAction& action) {
     fixed = type & ~kTypeSchedulingMask;
   }
   if (!wrong.empty())
-    c.AtPackage(Severity::kWarning, "action-type", section,
+    c.AtPackage(rules::kActionType, section,
                 "custom action " + action.action + " has type " + std::to_string(type) + " (" + Hex(type) + "): " +
                     wrong + "; the installer's own validation refuses it, and what the installer does with it is not defined: write " + std::to_string(fixed) + " (" +
                     Hex(fixed) + ")");

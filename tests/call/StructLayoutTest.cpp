@@ -57,7 +57,8 @@ TEST(FieldType, EveryTypeWordWithItsSizeAndAlignmentAtBothWidths) {
   for (const Case& c : cases) {
     FieldType type;
     std::string reason;
-    ASSERT_TRUE(ParseFieldType(c.word, type, reason)) << c.word << ": " << reason;
+    LayoutFault fault;
+    ASSERT_TRUE(ParseFieldType(c.word, type, reason, fault)) << c.word << ": " << reason;
     EXPECT_EQ(FieldTypeName(type), c.word);
     EXPECT_EQ(FieldSize(type, 4), c.size32) << c.word;
     EXPECT_EQ(FieldSize(type, 8), c.size64) << c.word;
@@ -67,24 +68,29 @@ TEST(FieldType, EveryTypeWordWithItsSizeAndAlignmentAtBothWidths) {
 }
 
 TEST(FieldType, UnknownWordsAndBadCountsAreRefusedWithTheirReason) {
+  constexpr LayoutFault kUnknown = LayoutFault::kUnknownFieldType;
+  constexpr LayoutFault kBadCount = LayoutFault::kBadArrayCount;
   struct Case {
     const char* word;
     const char* reason;
+    LayoutFault fault;
   } cases[] = {
-      {"f64", "unknown field type 'f64'"},   {"U32", "unknown field type 'U32'"},
-      {"int", "unknown field type 'int'"},   {"", "unknown field type ''"},
-      {"u32[2]", "unknown field type"},      {"char", "unknown field type 'char'"},
-      {"char[0]", "bad N in 'char[0]'"},     {"wchar[]", "bad N in 'wchar[]'"},
-      {"bytes[x]", "bad N in 'bytes[x]'"},   {"char[65537]", "bad N in 'char[65537]'"},
-      {"char[3", "bad N in 'char[3'"},       {"char[3]x", "bad N in 'char[3]x'"},
-      {"char[-1]", "bad N"},                 {"bytes[99999999999999999999]", "bad N"},
-      {"char[ 3]", "bad N"},
+      {"f64", "unknown field type 'f64'", kUnknown},      {"U32", "unknown field type 'U32'", kUnknown},
+      {"int", "unknown field type 'int'", kUnknown},      {"", "unknown field type ''", kUnknown},
+      {"u32[2]", "unknown field type", kUnknown},         {"char", "unknown field type 'char'", kUnknown},
+      {"char[0]", "bad N in 'char[0]'", kBadCount},       {"wchar[]", "bad N in 'wchar[]'", kBadCount},
+      {"bytes[x]", "bad N in 'bytes[x]'", kBadCount},     {"char[65537]", "bad N in 'char[65537]'", kBadCount},
+      {"char[3", "bad N in 'char[3'", kBadCount},         {"char[3]x", "bad N in 'char[3]x'", kBadCount},
+      {"char[-1]", "bad N", kBadCount},                   {"bytes[99999999999999999999]", "bad N", kBadCount},
+      {"char[ 3]", "bad N", kBadCount},
   };
   for (const Case& c : cases) {
     FieldType type;
     std::string reason;
-    EXPECT_FALSE(ParseFieldType(c.word, type, reason)) << c.word;
+    LayoutFault fault = c.fault == kUnknown ? kBadCount : kUnknown;  // the other one, so that it must be set
+    EXPECT_FALSE(ParseFieldType(c.word, type, reason, fault)) << c.word;
     EXPECT_THAT(reason, HasSubstr(c.reason)) << c.word;
+    EXPECT_EQ(fault, c.fault) << c.word;
   }
 }
 
@@ -136,23 +142,26 @@ TEST(StructLayout, TheListEndsAtTheFirstMissingNumberAndValuesFollowTheFirstComm
 TEST(StructLayout, BrokenLayoutsNameTheSectionTheKeyAndTheReason) {
   std::vector<std::string> many(kMaxStructFields + 1, "u8");
   std::vector<std::string> exactly(kMaxStructFields, "u8");
+  constexpr LayoutError::Kind kType = LayoutError::Kind::kType;
+  constexpr LayoutError::Kind kToken = LayoutError::Kind::kToken;
   struct Case {
     MapEntries entries;
     unsigned wordBytes;
     LayoutError::Kind kind;
+    LayoutFault fault;
     std::string text;
   } cases[] = {
-      {Fields({"u32", "f64"}), 4, LayoutError::Kind::kType, "[S] Field1: unknown field type 'f64'"},
-      {Fields({"char[0]"}), 4, LayoutError::Kind::kType, "[S] Field0: bad N in 'char[0]'"},
-      {Fields({"u32"}, "3"), 4, LayoutError::Kind::kToken, "[S] Pack: '3' is not 1, 2, 4 or 8"},
-      {Fields({"u32"}, "16"), 4, LayoutError::Kind::kToken, "[S] Pack: '16' is not 1, 2, 4 or 8"},
-      {Fields({}), 4, LayoutError::Kind::kToken, "[S] Field0: the layout has no fields"},
-      {Fields(many), 4, LayoutError::Kind::kToken, "[S] Field256: more than 256 fields"},
-      {Fields({"size32, 12"}), 4, LayoutError::Kind::kToken, "[S] Field0: size32 takes no value"},
-      {Fields({"bytes[65536]", "u8"}), 4, LayoutError::Kind::kToken,
+      {Fields({"u32", "f64"}), 4, kType, LayoutFault::kUnknownFieldType, "[S] Field1: unknown field type 'f64'"},
+      {Fields({"char[0]"}), 4, kType, LayoutFault::kBadArrayCount, "[S] Field0: bad N in 'char[0]'"},
+      {Fields({"u32"}, "3"), 4, kToken, LayoutFault::kBadPack, "[S] Pack: '3' is not 1, 2, 4 or 8"},
+      {Fields({"u32"}, "16"), 4, kToken, LayoutFault::kBadPack, "[S] Pack: '16' is not 1, 2, 4 or 8"},
+      {Fields({}), 4, kToken, LayoutFault::kNoFields, "[S] Field0: the layout has no fields"},
+      {Fields(many), 4, kToken, LayoutFault::kTooManyFields, "[S] Field256: more than 256 fields"},
+      {Fields({"size32, 12"}), 4, kToken, LayoutFault::kSizeWithValue, "[S] Field0: size32 takes no value"},
+      {Fields({"bytes[65536]", "u8"}), 4, kToken, LayoutFault::kTooLarge,
        "[S]: the structure is 65537 bytes at 32 bits, more than the 65536"},
       // Only the x64 layout is too large: its pointers are wider.
-      {Fields({"bytes[65532]", "ptr"}), 8, LayoutError::Kind::kToken,
+      {Fields({"bytes[65532]", "ptr"}), 8, kToken, LayoutFault::kTooLarge,
        "[S]: the structure is 65544 bytes at 64 bits"},
   };
   for (const Case& c : cases) {
@@ -161,6 +170,7 @@ TEST(StructLayout, BrokenLayoutsNameTheSectionTheKeyAndTheReason) {
     EXPECT_FALSE(ReadLayout("S", c.entries, c.wordBytes, layout, error)) << c.text;
     EXPECT_THAT(error.Text(), HasSubstr(c.text));
     EXPECT_EQ(error.kind, c.kind) << c.text;
+    EXPECT_EQ(error.fault, c.fault) << c.text;
   }
   // Right at the limits.
   StructLayout layout;
@@ -181,7 +191,8 @@ TEST(StructLayout, ActionSectionsAndStartupSectionsAreNoLayouts) {
 std::string Encoded(const char* typeWord, unsigned wordBytes, const std::string& text, bool& ok,
                     std::string& reason) {
   FieldType type;
-  EXPECT_TRUE(ParseFieldType(typeWord, type, reason));
+  LayoutFault fault;
+  EXPECT_TRUE(ParseFieldType(typeWord, type, reason, fault));
   std::vector<unsigned char> bytes(FieldSize(type, wordBytes), 0xCC);
   ok = EncodeFieldText(type, wordBytes, text, bytes.data(), reason);
   return ok ? DecodeFieldText(type, wordBytes, bytes.data()) : std::string();
@@ -265,13 +276,14 @@ TEST(FieldValue, GuidsBytesAndTextsComeBackInTheirWrittenForms) {
   EXPECT_EQ(Encoded("char[4]", 4, "", ok, reason), "");
   // The bytes in memory: little-endian numbers, the GUID structure's order.
   FieldType type;
-  ASSERT_TRUE(ParseFieldType("u32", type, reason));
+  LayoutFault fault;
+  ASSERT_TRUE(ParseFieldType("u32", type, reason, fault));
   unsigned char bytes[4] = {};
   ASSERT_TRUE(EncodeFieldText(type, 4, "0x11223344", bytes, reason));
   EXPECT_EQ(bytes[0], 0x44);
   EXPECT_EQ(bytes[3], 0x11);
   // A char[N] without its terminator gives its first N-1 characters.
-  ASSERT_TRUE(ParseFieldType("char[4]", type, reason));
+  ASSERT_TRUE(ParseFieldType("char[4]", type, reason, fault));
   const unsigned char full[4] = {'w', 'x', 'y', 'z'};
   EXPECT_EQ(DecodeFieldText(type, 4, full), "wxy");
 }
