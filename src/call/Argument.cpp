@@ -7,6 +7,7 @@
 #include "call/WordWidth.h"
 #include "base/WindowingApi.h"
 #include "base/ZelkException.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ HWND FindInstallerDialog() {
 void CArgument::TakeOutTarget(const char* valueText, unsigned direction) {
   if (!(direction & kDirectionOut)) return;
   if (!IsPropertyReference(valueText)) throw CZelkException(FAIL_OUT_NOT_PROPERTY, valueText);
-  propertyName_.assign(valueText + 1, std::strlen(valueText) - 2);
+  propertyName_ = PropertyReferenceName(valueText);
   writeBack_ = true;
 }
 
@@ -40,9 +41,9 @@ CNumberArgument::CNumberArgument(const char* valueText, unsigned /*direction*/, 
   valueText = TextOrEmpty(valueText);
   if (IsPropertyReference(valueText))
     value_ = WordOf(ReadPropertyNumber(session, valueText));
-  else if (std::strcmp(valueText, "MsiHandle") == 0)
+  else if (std::strcmp(valueText, kValueMsiHandle) == 0)
     value_ = static_cast<ArgWord>(session);
-  else if (std::strcmp(valueText, "MsiWindowHandle") == 0)
+  else if (std::strcmp(valueText, kValueMsiWindowHandle) == 0)
     value_ = reinterpret_cast<ArgWord>(FindInstallerDialog());
   else
     value_ = WordOf(ParseNumber64(valueText));

@@ -18,6 +18,7 @@
 #include "base/SystemMessageText.h"
 #include "base/ZelkException.h"
 #include "base/CalleeFault.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -131,12 +132,12 @@ CFunctionCall::~CFunctionCall() {
 }
 
 void CFunctionCall::SetReturn(const char* entry) {
-  if (!entry || !*entry || std::strcmp(entry, "void") == 0) return;
+  if (!entry || !*entry || std::strcmp(entry, kReturnVoid) == 0) return;
   ReturnFields fields = ScanReturnEntry(entry);
   if (!IsPropertyReference(fields.property.c_str()))
     throw CZelkException(FAIL_RETURN_NOT_PROPERTY, fields.property.c_str());
   returnToProperty_ = true;
-  returnProperty_.assign(fields.property.c_str() + 1, fields.property.Length() - 2);
+  returnProperty_ = PropertyReferenceName(fields.property.c_str());
 
   auto type = typeTable_.find(fields.type.c_str());
   // A structure is passed by address and has no result form.
@@ -150,11 +151,9 @@ void CFunctionCall::SetReturn(const char* entry) {
 // The count is checked first, then the type, the direction, and last the value is read.
 void CFunctionCall::AddArgument(const char* entry) {
   if (argumentWords_.size() >= kMaxArgumentWords) {
-    const unsigned index = static_cast<unsigned>(argumentWords_.size());
-    ActionLog::Write("Arg%u: more than %u arguments: no function takes that many, the call is not made", index,
+    const std::string key = ArgumentKey(static_cast<unsigned>(argumentWords_.size()));
+    ActionLog::Write("%s: more than %u arguments: no function takes that many, the call is not made", key.c_str(),
                      kMaxArgumentWords);
-    ValueText key;
-    std::snprintf(key.data(), key.Capacity(), "Arg%u", index);
     throw CZelkException(FAIL_UNKNOWN_TOKEN, key.c_str());
   }
   ArgumentFields fields = ScanArgumentEntry(entry);
@@ -183,7 +182,7 @@ void CFunctionCall::AddArgument(const char* entry) {
   argumentWords_.reserve(argumentWords_.size() + 1);
   argumentProperties_.reserve(argumentProperties_.size() + 1);
   const char* value = fields.value.c_str();
-  std::string property = IsPropertyReference(value) ? std::string(value + 1, fields.value.Length() - 2) : "";
+  std::string property = PropertyReferenceName(value);
   arguments_.push_back(MakeArgument(static_cast<unsigned>(argumentWords_.size()), type->second, value, direction,
                                     session_, units, layouts_.get()));
   argumentWords_.push_back(arguments_.back()->ValueWord());
@@ -198,7 +197,7 @@ void CFunctionCall::SetDescription(const CIniFile& description) {
 void CFunctionCall::SetLastErrorTarget(const char* entry) {
   if (!entry || !*entry) return;
   if (!IsPropertyReference(entry)) throw CZelkException(FAIL_UNKNOWN_TOKEN, entry);
-  lastErrorProperty_.assign(entry + 1, std::strlen(entry) - 2);
+  lastErrorProperty_ = PropertyReferenceName(entry);
 }
 
 std::string CFunctionCall::LastErrorText() const {

@@ -10,6 +10,7 @@
 #include "call/EntryGrammar.h"
 #include "call/GuidText.h"
 #include "call/PropertyReference.h"
+#include "installer/DescriptionKeys.h"
 #include "base/FixedText.h"
 
 namespace {
@@ -34,8 +35,9 @@ bool WritesBack(int typeCode) {
 // The number of an "Arg<n>" key as the module forms it ("Arg%d"), in any letter case; -1
 // for any other key (Arg01 and Arg 1 among them: the module never asks for those).
 long ArgumentNumber(const std::string& key) {
-  if (key.size() < 4 || !SameIniName(key.substr(0, 3), "Arg")) return -1;
-  const std::string digits = key.substr(3);
+  const std::size_t prefix = std::strlen(kKeyArgumentPrefix);
+  if (key.size() <= prefix || !SameIniName(key.substr(0, prefix), kKeyArgumentPrefix)) return -1;
+  const std::string digits = key.substr(prefix);
   if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
   for (char c : digits)
     if (c < '0' || c > '9') return -1;
@@ -43,7 +45,8 @@ long ArgumentNumber(const std::string& key) {
 }
 
 bool IsKnownKey(const std::string& key) {
-  for (const char* known : {"Silent", "Module", "Source", "Func", "Return", kKeyConvention, kKeySuccess, kKeyLastError})
+  for (const char* known :
+       {kKeySilent, kKeyModule, kKeySource, kKeyFunc, kKeyReturn, kKeyConvention, kKeySuccess, kKeyLastError})
     if (SameIniName(key, known)) return true;
   return false;
 }
@@ -57,8 +60,8 @@ void CheckKeys(CheckContext& c, const std::string& section, std::size_t argument
       read = static_cast<std::size_t>(number) < argumentsRead;
       if (static_cast<std::size_t>(number) > argumentsRead && !pastBound)
         c.AtKey(Severity::kWarning, "arg-gap", section, key,
-                key + " is never read: the arguments end at the first missing or empty number, Arg" +
-                    std::to_string(argumentsRead));
+                key + " is never read: the arguments end at the first missing or empty number, " +
+                    ArgumentKey(static_cast<unsigned>(argumentsRead)));
     } else if (!read) {
       c.AtKey(Severity::kWarning, "unknown-key", section, key, "unknown key " + Quoted(key) + ": the action never reads it");
     }
@@ -71,22 +74,22 @@ void CheckKeys(CheckContext& c, const std::string& section, std::size_t argument
 }
 
 void CheckSilent(CheckContext& c, const std::string& section) {
-  if (c.ini.KeyLine(section, "Silent") == 0) return;
-  const std::string value = c.ini.Value(section, "Silent");
-  if (value != "Yes")
-    c.AtKey(Severity::kWarning, "silent-value", section, "Silent",
+  if (c.ini.KeyLine(section, kKeySilent) == 0) return;
+  const std::string value = c.ini.Value(section, kKeySilent);
+  if (value != kSilentYes)
+    c.AtKey(Severity::kWarning, "silent-value", section, kKeySilent,
             "Silent=" + value + " silences nothing: only exactly 'Yes' does");
 }
 
 void CheckSource(CheckContext& c, const CallSection& call) {
   const std::string& kind = call.sourceKind;
-  if (kind != "Local" && kind != "Binary" && kind != "Installed" && kind != "BinaryDefered") {
-    c.AtKey(Severity::kError, "unknown-source", call.name, "Source",
+  if (kind != kSourceLocal && kind != kSourceBinary && kind != kSourceInstalled && kind != kSourceBinaryDeferred) {
+    c.AtKey(Severity::kError, "unknown-source", call.name, kKeySource,
             "unknown source kind " + Quoted(kind) + " (Local, Binary or Installed; letter case counts): the action fails with \"Unknown source '" + kind + "'.\"");
     return;
   }
-  if (kind != "Binary" && call.module.empty())
-    c.AtKey(Severity::kError, "no-module", call.name, "Module", "Module is empty: there is no module file to load");
+  if (kind != kSourceBinary && call.module.empty())
+    c.AtKey(Severity::kError, "no-module", call.name, kKeyModule, "Module is empty: there is no module file to load");
 }
 
 // A value that readers cut is reported as cut: what its cut form says next is a consequence.
@@ -95,16 +98,16 @@ bool IsCut(const CheckContext& c, const std::string& section, const std::string&
 }
 
 void CheckReturn(CheckContext& c, const std::string& section) {
-  const std::string entry = c.ini.Value(section, "Return");
-  if (entry.empty() || entry == "void" || IsCut(c, section, "Return")) return;
+  const std::string entry = c.ini.Value(section, kKeyReturn);
+  if (entry.empty() || entry == kReturnVoid || IsCut(c, section, kKeyReturn)) return;
   ReturnFields fields = ScanReturnEntry(entry.c_str());
   int code = 0;
   if (!IsPropertyReference(fields.property.c_str()))
-    c.AtKey(Severity::kError, "return-not-property", section, "Return",
+    c.AtKey(Severity::kError, "return-not-property", section, kKeyReturn,
             Quoted(fields.property.c_str()) + " is not a property reference [NAME] (empty, 'void' or [NAME], TYPE)");
   else if ((!IsTypeWord(fields.type.c_str(), code) || code == TYPE_STRUCT) &&
-           !ReportPunctuation(c, section, "Return", entry, 1))
-    c.AtKey(Severity::kError, "unknown-type", section, "Return",
+           !ReportPunctuation(c, section, kKeyReturn, entry, 1))
+    c.AtKey(Severity::kError, "unknown-type", section, kKeyReturn,
             "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.type.c_str()));
 }
 
@@ -184,7 +187,7 @@ void CheckSections(CheckContext& c) {
     const CallSection call = ReadCallSection(c.ini, section);
     CheckKeys(c, section, call.argumentKeys.size(), call.tooManyArguments);
     if (call.tooManyArguments)
-      c.AtKey(Severity::kError, "too-many-arguments", section, "Arg" + std::to_string(kMaxArgumentWords),
+      c.AtKey(Severity::kError, "too-many-arguments", section, ArgumentKey(kMaxArgumentWords),
               "more than " + std::to_string(kMaxArgumentWords) +
                   " arguments, the most one call takes: the action fails here (message 2009)");
     CheckSilent(c, section);

@@ -8,6 +8,7 @@
 #include "call/PropertyAccess.h"
 #include "base/FixedText.h"
 #include "ini/IniFile.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -23,19 +24,19 @@ void AddReferenced(std::vector<WrittenProperty>& names, const ValueText& referen
 
 std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, const char* section) {
   std::vector<WrittenProperty> names;
-  ValueText returnEntry = description.Entry(section, "Return");
-  if (!returnEntry.Empty() && returnEntry != "void") {
+  ValueText returnEntry = description.Entry(section, kKeyReturn);
+  if (!returnEntry.Empty() && returnEntry != kReturnVoid) {
     ReturnFields fields = ScanReturnEntry(returnEntry.c_str());
     if (fields.type != "null_pointer") AddReferenced(names, fields.property, fields.type == "WSTRING");
   }
   for (int n = 0;; ++n) {
     char key[16];
-    std::snprintf(key, sizeof key, "Arg%d", n);
+    std::snprintf(key, sizeof key, "%s%d", kKeyArgumentPrefix, n);
     ValueText entry = description.Entry(section, key);
     if (entry.Empty()) break;
     ArgumentFields fields = ScanArgumentEntry(entry.c_str());
     const ValueText& type = fields.typeName;
-    bool writesBack = (fields.direction == "out" || fields.direction == "inout") &&
+    bool writesBack = (fields.direction == kDirectionWordOut || fields.direction == kDirectionWordInOut) &&
                       (type == "STRING" || type == "WSTRING" || type == "POINTER" || type == "GUID");
     if (writesBack) AddReferenced(names, fields.value, type == "WSTRING");
   }
