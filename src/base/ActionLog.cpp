@@ -66,7 +66,6 @@ void ActionLog::ReadHiddenList() noexcept {
 
 ActionLog::~ActionLog() {
   SendKept();
-  if (record_) Installer().CloseHandle(record_);
   g_current = previous_;
 }
 
@@ -157,11 +156,11 @@ void ActionLog::SendKept() {
   if (kept_.empty()) return;
   // Field 0 holds the lines themselves, as the log's format, so that no "1: " prefix
   // appears; field 1 keeps the plain text for whoever reads the record.
-  if (!record_) record_ = Installer().CreateRecord(1);
+  if (!record_) record_.Reset(Installer().CreateRecord(1));
   if (record_) {
-    Installer().RecordSetString(record_, 0, keptFormat_.c_str());
-    Installer().RecordSetString(record_, 1, kept_.c_str());
-    Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record_);
+    Installer().RecordSetString(record_.Get(), 0, keptFormat_.c_str());
+    Installer().RecordSetString(record_.Get(), 1, kept_.c_str());
+    Installer().ProcessMessage(session_, INSTALLMESSAGE_INFO, record_.Get());
   }
   kept_.clear();
   keptFormat_.clear();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/FixedText.h"
+#include "base/InstallerApi.h"
 
 // The story of one export in the installer's log (msiexec /l*v): informational messages
 // sent through the export's own session handle, each line beginning with the export's
@@ -54,7 +55,7 @@ class ActionLog {
   MSIHANDLE session_;
   // One record carries every message of the export, made for the first and closed with
   // the log: a message costs the installer its two fields and the message only.
-  MSIHANDLE record_ = 0;
+  OwnedMsiHandle record_;
   FixedText<64> exportName_;
   std::string kept_;         // the lines not sent yet, as they read
   std::string keptFormat_;   // the same, escaped as the installer's format

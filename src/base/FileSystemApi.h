@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "base/PlatformSeam.h"
+#include "base/UniqueHandle.h"
 
 // Which file an open handle reaches, as far as clean-up needs to know it again later: the
 // volume and the file's index on it name the file itself (a hard link shares them, another
@@ -66,19 +67,17 @@ class FileSystemApi {
 
 inline FileSystemApi& FileSystem() { return Seam<FileSystemApi>::Get(); }
 
-// Owns one open file and closes it on every path.
-class OwnedFile {
- public:
-  explicit OwnedFile(HANDLE file) : file_(file) {}
-  ~OwnedFile() {
-    if (IsOpen()) FileSystem().CloseFile(file_);
+// A failed open answers INVALID_HANDLE_VALUE, which is no file to close.
+struct OpenFileCloser {
+  void operator()(HANDLE file) const {
+    if (file != INVALID_HANDLE_VALUE) FileSystem().CloseFile(file);
   }
-  OwnedFile(const OwnedFile&) = delete;
-  OwnedFile& operator=(const OwnedFile&) = delete;
+};
+// Owns one open file and closes it on every path.
+class OwnedFile : public UniqueHandle<HANDLE, OpenFileCloser> {
+ public:
+  explicit OwnedFile(HANDLE file) : UniqueHandle(file) {}
 
-  bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE && file_ != nullptr; }
-  HANDLE Get() const { return file_; }
-
- private:
-  HANDLE file_;
+  bool IsOpen() const { return Get() != INVALID_HANDLE_VALUE && Get() != nullptr; }
+  explicit operator bool() const { return IsOpen(); }
 };

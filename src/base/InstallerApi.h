@@ -4,6 +4,7 @@
 #include <msiquery.h>
 
 #include "base/PlatformSeam.h"
+#include "base/UniqueHandle.h"
 
 // The Windows Installer operations the module uses (ANSI forms, and the wide forms of the
 // property calls for wide-character arguments). The real implementation
@@ -39,39 +40,9 @@ class InstallerApi {
 
 inline InstallerApi& Installer() { return Seam<InstallerApi>::Get(); }
 
-// Owns one installer handle (database, view or record) and closes it on every path.
-class OwnedMsiHandle {
- public:
-  OwnedMsiHandle() = default;
-  explicit OwnedMsiHandle(MSIHANDLE handle) : handle_(handle) {}
-  ~OwnedMsiHandle() { Reset(); }
-  OwnedMsiHandle(const OwnedMsiHandle&) = delete;
-  OwnedMsiHandle& operator=(const OwnedMsiHandle&) = delete;
-  OwnedMsiHandle(OwnedMsiHandle&& other) noexcept : handle_(other.Release()) {}
-  OwnedMsiHandle& operator=(OwnedMsiHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = other.Release();
-    }
-    return *this;
-  }
-
-  MSIHANDLE Get() const { return handle_; }
-  // For calls that hand out a new handle: the earlier one is closed first.
-  MSIHANDLE* Receive() {
-    Reset();
-    return &handle_;
-  }
-  MSIHANDLE Release() {
-    MSIHANDLE handle = handle_;
-    handle_ = 0;
-    return handle;
-  }
-  void Reset() {
-    if (handle_) Installer().CloseHandle(handle_);
-    handle_ = 0;
-  }
-
- private:
-  MSIHANDLE handle_ = 0;
+// Closes an installer handle through the seam.
+struct InstallerHandleCloser {
+  void operator()(MSIHANDLE handle) const { Installer().CloseHandle(handle); }
 };
+// Owns one installer handle (database, view or record) and closes it on every path.
+using OwnedMsiHandle = UniqueHandle<MSIHANDLE, InstallerHandleCloser>;

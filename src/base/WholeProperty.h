@@ -10,3 +10,6 @@
 constexpr DWORD kFirstReadSize = 1024;
 // A caller that expects long values may read more at first (firstReadSize bytes).
 UINT ReadWholeProperty(MSIHANDLE session, const char* name, std::string& value, DWORD firstReadSize = kFirstReadSize);
+// The same through the installer's wide form: sizes count UTF-16 units.
+UINT ReadWholeWideProperty(MSIHANDLE session, const wchar_t* name, std::wstring& value,
+                           DWORD firstReadSize = kFirstReadSize);

@@ -9,5 +9,6 @@ set(BASE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/MsiInstallerApi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sha256.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemMessageText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TempFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WholeProperty.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowingApi.cpp)

@@ -11,6 +11,7 @@
 #include "base/ActionLog.h"
 #include "base/WindowingApi.h"
 #include "base/ZelkException.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string CArgument::DescribeForLog(unsigned index, const ArgumentFields& entr
 void CArgument::TakeOutTarget(const char* valueText, unsigned direction) {
   if (!(direction & kDirectionOut)) return;
   if (!IsPropertyReference(valueText)) throw CZelkException(FAIL_OUT_NOT_PROPERTY, valueText);
-  propertyName_.assign(valueText + 1, std::strlen(valueText) - 2);
+  propertyName_ = PropertyReferenceName(valueText);
   writeBack_ = true;
 }
 
@@ -69,9 +70,9 @@ CNumberArgument::CNumberArgument(const char* valueText, unsigned /*direction*/, 
   valueText = TextOrEmpty(valueText);
   if (IsPropertyReference(valueText))
     value_ = WordOf(ReadPropertyNumber(session, valueText));
-  else if (std::strcmp(valueText, "MsiHandle") == 0)
+  else if (std::strcmp(valueText, kValueMsiHandle) == 0)
     value_ = static_cast<ArgWord>(session);
-  else if (std::strcmp(valueText, "MsiWindowHandle") == 0)
+  else if (std::strcmp(valueText, kValueMsiWindowHandle) == 0)
     value_ = reinterpret_cast<ArgWord>(FindInstallerDialog());
   else
     value_ = WordOf(ParseNumber64(valueText));

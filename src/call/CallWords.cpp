@@ -32,9 +32,9 @@ bool BufferUnitsOf(const char* text, std::size_t& units) {
 }
 
 bool DirectionBits(const char* word, unsigned& bits) {
-  if (Is(word, "in")) bits = kDirectionIn;
-  else if (Is(word, "out")) bits = kDirectionOut;
-  else if (Is(word, "inout")) bits = kDirectionIn | kDirectionOut;
+  if (Is(word, kDirectionWordIn)) bits = kDirectionIn;
+  else if (Is(word, kDirectionWordOut)) bits = kDirectionOut;
+  else if (Is(word, kDirectionWordInOut)) bits = kDirectionIn | kDirectionOut;
   else return false;
   return true;
 }

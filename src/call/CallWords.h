@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "call/ArgumentTypes.h"
+#include "installer/DescriptionKeys.h"
 
 // The words of an action's call description, compared exactly (letter case counts). They
 // live here, apart from the descriptor, so that tools which check description files read
@@ -25,9 +26,6 @@ bool TakesBufferUnits(int typeCode);
 // Decimal digits only (no sign, no blank, no 0x) of a number in the range; false otherwise.
 bool BufferUnitsOf(const char* text, std::size_t& units);
 
-// Key "LastError": the property that gets the thread's last error after the call.
-constexpr const char* kKeyLastError = "LastError";
-
 // Direction bits of an argument entry: "in" 0x01, "out" 0x10, "inout" both.
 constexpr unsigned kDirectionIn = 0x01;
 constexpr unsigned kDirectionOut = 0x10;
@@ -39,7 +37,6 @@ enum class CallConvention {
   kStdcall,  // the callee removes its words
   kCdecl,    // the caller removes them
 };
-constexpr const char* kKeyConvention = "Convention";
 // "stdcall" (also an empty or missing entry) or "cdecl"; false for any other word.
 bool ConventionOf(const char* word, CallConvention& convention);
 const char* ConventionWord(CallConvention convention);
@@ -51,7 +48,6 @@ enum class SuccessRule {
   kHresult,  // a negative 32-bit HRESULT fails
   kAny,      // the result never fails the action
 };
-constexpr const char* kKeySuccess = "Success";
 // "nonzero" (also an empty or missing entry), "zero", "hresult" or "any"; false for any
 // other word.
 bool SuccessRuleOf(const char* word, SuccessRule& rule);

@@ -84,7 +84,7 @@ bool EncodeNumber(const FieldType& type, unsigned wordBytes, const std::string& 
 bool IsPropertyField(const LayoutField& field) { return field.hasValue && IsPropertyReference(field.value.c_str()); }
 
 std::string FieldPropertyName(const LayoutField& field) {
-  return IsPropertyField(field) ? field.value.substr(1, field.value.size() - 2) : std::string();
+  return IsPropertyField(field) ? PropertyReferenceName(field.value.c_str()) : std::string();
 }
 
 bool LiteralInside(const std::string& value, std::string& text) {

@@ -16,6 +16,7 @@
 #include "base/SystemMessageText.h"
 #include "base/ZelkException.h"
 #include "base/CalleeFault.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -53,12 +54,12 @@ CFunctionCall::~CFunctionCall() {
 }
 
 void CFunctionCall::SetReturn(const char* entry) {
-  if (!entry || !*entry || std::strcmp(entry, "void") == 0) return;
+  if (!entry || !*entry || std::strcmp(entry, kReturnVoid) == 0) return;
   ReturnFields fields = ScanReturnEntry(entry);
   if (!IsPropertyReference(fields.property.c_str()))
     throw CZelkException(FAIL_RETURN_NOT_PROPERTY, fields.property.c_str());
   returnToProperty_ = true;
-  returnProperty_.assign(fields.property.c_str() + 1, fields.property.Length() - 2);
+  returnProperty_ = PropertyReferenceName(fields.property.c_str());
 
   const ArgumentType* type = FindArgumentType(fields.type.c_str());
   if (!type || !type->returnable) {
@@ -71,11 +72,9 @@ void CFunctionCall::SetReturn(const char* entry) {
 // The count is checked first, then the type, the direction, and last the value is read.
 void CFunctionCall::AddArgument(const char* entry) {
   if (argumentWords_.size() >= kMaxArgumentWords) {
-    const unsigned index = static_cast<unsigned>(argumentWords_.size());
-    ActionLog::Write("Arg%u: more than %u arguments: no function takes that many, the call is not made", index,
+    const std::string key = ArgumentKey(static_cast<unsigned>(argumentWords_.size()));
+    ActionLog::Write("%s: more than %u arguments: no function takes that many, the call is not made", key.c_str(),
                      kMaxArgumentWords);
-    ValueText key;
-    std::snprintf(key.data(), key.Capacity(), "Arg%u", index);
     throw CZelkException(FAIL_UNKNOWN_TOKEN, key.c_str());
   }
   ArgumentFields fields = ScanArgumentEntry(entry);
@@ -119,7 +118,7 @@ void CFunctionCall::SetDescription(const CIniFile& description) {
 void CFunctionCall::SetLastErrorTarget(const char* entry) {
   if (!entry || !*entry) return;
   if (!IsPropertyReference(entry)) throw CZelkException(FAIL_UNKNOWN_TOKEN, entry);
-  lastErrorProperty_.assign(entry + 1, std::strlen(entry) - 2);
+  lastErrorProperty_ = PropertyReferenceName(entry);
 }
 
 std::string CFunctionCall::LastErrorText() const {

@@ -38,7 +38,7 @@ CGuidArgument::CGuidArgument(const char* valueText, unsigned direction, MSIHANDL
     const bool fromProperty = IsPropertyReference(valueText);
     std::string name;
     if (fromProperty) {
-      name.assign(valueText + 1, std::strlen(valueText) - 2);
+      name = PropertyReferenceName(valueText);
       ReadPropertyText(session, valueText, text);
     } else {
       // Between two delimiters, as a STRING literal: the braces belong to the GUID.

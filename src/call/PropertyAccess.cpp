@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "call/NumberText.h"
@@ -11,22 +10,12 @@
 #include "base/ZelkException.h"
 #include "base/InstallerApi.h"
 
-namespace {
-
-// The name inside a property reference "[NAME]".
-std::string ReferencedName(const char* reference) {
-  std::size_t length = reference ? std::strlen(reference) : 0;
-  return length >= 2 ? std::string(reference + 1, length - 2) : std::string();
-}
-
-}  // namespace
-
 void ReadPropertyText(MSIHANDLE session, const char* reference, LongText& buffer) {
   ReadPropertyText(session, reference, buffer.data(), buffer.Capacity());
 }
 
 void ReadPropertyText(MSIHANDLE session, const char* reference, char* buffer, std::size_t capacity) {
-  std::string name = ReferencedName(reference);
+  std::string name = PropertyReferenceName(reference);
 
   // A value of capacity characters or more does not fit with its zero: the installer
   // answers "more data" and the read fails, rather than handing on a cut value.
@@ -62,7 +51,7 @@ void ReadPropertyWideText(MSIHANDLE session, const char* reference, WideTextBuff
 }
 
 void ReadPropertyWideText(MSIHANDLE session, const char* reference, wchar_t* buffer, std::size_t capacity) {
-  std::string name = ReferencedName(reference);
+  std::string name = PropertyReferenceName(reference);
   DWORD count = static_cast<DWORD>(capacity);
   UINT answer = Installer().GetPropertyW(session, WideName(name.c_str()).c_str(), buffer, &count);
   if (answer != ERROR_SUCCESS) {

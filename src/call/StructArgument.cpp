@@ -8,9 +8,10 @@
 #include "call/WideText.h"
 #include "base/ActionLog.h"
 #include "base/CalleeFault.h"
-#include "base/InstallerApi.h"
+#include "base/TrimBlanks.h"
 #include "base/WholeProperty.h"
 #include "base/ZelkException.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ constexpr unsigned kWordBytes = sizeof(ArgWord);
 // The longest text a str or wstr field gives back: as long as the largest structure.
 constexpr std::size_t kPointedTextUnits = kMaxStructBytes;
 
-std::string Trimmed(const char* text) {
-  std::string value = text ? text : "";
-  const std::size_t first = value.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  return value.substr(first, value.find_last_not_of(" \t") - first + 1);
-}
+std::string Trimmed(const char* text) { return std::string(TrimBlanks(text ? text : "", kFieldBlanks)); }
 
 bool IsText(FieldKind kind) { return kind == FieldKind::kWchar || kind == FieldKind::kStr || kind == FieldKind::kWstr; }
 
@@ -43,12 +39,12 @@ void CStructArgument::Fail(int kind, const std::string& key, const std::string& 
   error.section = layout_.section;
   error.key = key;
   error.reason = reason;
-  ActionLog::Write("Arg%u: %s: nothing is called", index_, error.Text().c_str());
+  ActionLog::Write("%s: %s: nothing is called", ArgumentKey(index_).c_str(), error.Text().c_str());
   throw CZelkException(kind, error.Text().c_str());
 }
 
 std::string CStructArgument::Where(const LayoutField& field) const {
-  return "Arg" + std::to_string(index_) + ": [" + layout_.section + "] " + field.key + " at " +
+  return ArgumentKey(index_) + ": [" + layout_.section + "] " + field.key + " at " +
          std::to_string(field.offset) + ": " + FieldTypeName(field.type);
 }
 
@@ -60,20 +56,11 @@ namespace {
 
 // The whole value through the wide form; FAIL_PROPERTY_GET with the name when the
 // installer cannot deliver it.
-std::wstring ReadWholeWideProperty(MSIHANDLE session, const std::string& name) {
-  const std::wstring wideName = WideName(name.c_str());
-  std::vector<wchar_t> buffer(1024);
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    DWORD count = static_cast<DWORD>(buffer.size());
-    UINT answer = Installer().GetPropertyW(session, wideName.c_str(), buffer.data(), &count);
-    if (answer == ERROR_SUCCESS) {
-      buffer.back() = L'\0';
-      return buffer.data();
-    }
-    if (answer != ERROR_MORE_DATA) break;
-    buffer.assign(static_cast<std::size_t>(count) + 2, L'\0');
-  }
-  throw CZelkException(FAIL_PROPERTY_GET, name.c_str());
+std::wstring ReadWideFieldProperty(MSIHANDLE session, const std::string& name) {
+  std::wstring value;
+  if (ReadWholeWideProperty(session, WideName(name.c_str()).c_str(), value) != ERROR_SUCCESS)
+    throw CZelkException(FAIL_PROPERTY_GET, name.c_str());
+  return value;
 }
 
 std::wstring WideOfAnsi(const std::string& text) {
@@ -129,7 +116,7 @@ void CStructArgument::Fill(const LayoutField& field, bool fromProperty) {
   std::wstring wideText;
   if (fromProperty) {
     if (wide) {
-      wideText = ReadWholeWideProperty(session_, property);
+      wideText = ReadWideFieldProperty(session_, property);
     } else if (ReadWholeProperty(session_, property.c_str(), text) != ERROR_SUCCESS) {
       ActionLog::Write("%s: property %s cannot be read", Where(field).c_str(), property.c_str());
       throw CZelkException(FAIL_PROPERTY_GET, property.c_str());

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "base/TrimBlanks.h"
+#include "installer/DescriptionKeys.h"
+
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  const char* blanks = " \t";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+std::string Trimmed(const std::string& text) { return std::string(TrimBlanks(text, kFieldBlanks)); }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -45,8 +43,8 @@ bool IsReservedLayoutName(const std::string& section) {
   if (section.size() > 3 && SameName(section.substr(0, 3), "DLL") &&
       std::all_of(section.begin() + 3, section.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return true;
-  // The sections start-up writes (installer/StagedFile.h names them).
-  for (const char* name : {"FileComponent", "ProductCode", "MsiDebugger", "Debugger Global"})
+  // The sections start-up writes.
+  for (const char* name : {kSectionFileComponent, kSectionProductCode, kSectionDebugger, kSectionDebuggerSettings})
     if (SameName(section, name)) return true;
   return false;
 }
@@ -79,15 +77,15 @@ bool ReadLayout(const std::string& section, const LayoutEntries& entries, unsign
   layout.section = section;
   layout.wordBytes = wordBytes;
 
-  const std::string pack = Trimmed(entries.Read("Pack"));
+  const std::string pack = Trimmed(entries.Read(kKeyPack));
   if (!pack.empty()) {
     if (pack != "1" && pack != "2" && pack != "4" && pack != "8")
-      return Fail(error, layout, LayoutFault::kBadPack, "Pack", "'" + pack + "' is not 1, 2, 4 or 8");
+      return Fail(error, layout, LayoutFault::kBadPack, kKeyPack, "'" + pack + "' is not 1, 2, 4 or 8");
     layout.pack = static_cast<unsigned>(pack[0] - '0');
   }
 
   for (std::size_t n = 0;; ++n) {
-    const std::string key = "Field" + std::to_string(n);
+    const std::string key = LayoutFieldKey(static_cast<unsigned>(n));
     const std::string entry = entries.Read(key);
     if (Trimmed(entry).empty()) break;
     if (n >= kMaxStructFields)
@@ -112,6 +110,6 @@ bool ReadLayout(const std::string& section, const LayoutEntries& entries, unsign
     layout.fields.push_back(field);
   }
   if (layout.fields.empty())
-    return Fail(error, layout, LayoutFault::kNoFields, "Field0", "the layout has no fields");
+    return Fail(error, layout, LayoutFault::kNoFields, LayoutFieldKey(0), "the layout has no fields");
   return ComputeLayout(layout, error);
 }

@@ -1,9 +1,8 @@
 #include "CheckContext.h"
 
-#include <cstdio>
-
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
+#include "installer/DescriptionKeys.h"
 #include "installer/SourceEntry.h"
 
 bool SameIniName(const std::string& a, const std::string& b) {
@@ -33,16 +32,15 @@ std::vector<const ZelkAction*> CheckContext::ActionsOf(const std::string& sectio
 CallSection ReadCallSection(const Description& ini, const std::string& section) {
   CallSection call;
   call.name = section;
-  const std::string source = ini.Value(section, "Source");
+  const std::string source = ini.Value(section, kKeySource);
   SourceEntry entry = SplitSourceEntry(source.c_str());
   call.sourceKind = entry.kind.c_str();
   call.sourceValue = entry.value.c_str();
-  call.module = ini.Value(section, "Module");
-  call.func = ini.Value(section, "Func");
+  call.module = ini.Value(section, kKeyModule);
+  call.func = ini.Value(section, kKeyFunc);
   // As the action reads them: it stops at the first missing one or fails past its bound.
   for (unsigned n = 0;; ++n) {
-    char key[32];
-    std::snprintf(key, sizeof key, "Arg%u", n);
+    const std::string key = ArgumentKey(n);
     if (ini.Value(section, key).empty()) break;
     if (n == kMaxArgumentWords) {
       call.tooManyArguments = true;

@@ -2,6 +2,7 @@
 
 #include "image/ImageBytes.h"
 #include "image/PeImports.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void CheckImports(CheckContext& c, const ModuleFiles& files, const CallSection& 
   std::vector<std::string> imports;
   ReadPeImportNames(image, module.table.headers, imports);  // a damaged directory: the names read before it
   const SystemFolder* system = files.System();
-  const bool fromCopy = call.sourceKind == "Binary";
+  const bool fromCopy = call.sourceKind == kSourceBinary;
   std::string missing;
   for (const std::string& name : imports) {
     if (IsApiSet(name) || (!fromCopy && c.package && InstalledByPackage(*c.package, name))) continue;

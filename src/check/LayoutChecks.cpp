@@ -1,6 +1,7 @@
 // Layout sections and the STRUCT arguments that name them, checked as the action will read
 // them, at both word widths: the checker cannot know which build of the module a package
 // carries, and a structure that only one width lays out wrong still fails there.
+#include <cstring>
 #include <set>
 
 #include "CheckContext.h"
@@ -9,6 +10,7 @@
 #include "call/EntryGrammar.h"
 #include "call/FieldValue.h"
 #include "call/StructLayout.h"
+#include "installer/DescriptionKeys.h"
 #include "base/FixedText.h"
 
 namespace {
@@ -53,9 +55,10 @@ const Rule& RuleOf(LayoutFault fault) {
 }
 
 bool IsLayoutKey(const std::string& key) {
-  if (SameIniName(key, "Pack")) return true;
-  if (key.size() < 6 || !SameIniName(key.substr(0, 5), "Field")) return false;
-  for (std::size_t i = 5; i < key.size(); ++i)
+  if (SameIniName(key, kKeyPack)) return true;
+  const std::size_t prefix = std::strlen(kKeyFieldPrefix);
+  if (key.size() <= prefix || !SameIniName(key.substr(0, prefix), kKeyFieldPrefix)) return false;
+  for (std::size_t i = prefix; i < key.size(); ++i)
     if (key[i] < '0' || key[i] > '9') return false;
   return true;
 }
@@ -163,7 +166,7 @@ void CheckLayouts(CheckContext& c) {
   }
   // Layout sections that no argument names.
   for (const std::string& section : c.ini.Sections()) {
-    if (IsCallSectionName(section) || IsReservedLayoutName(section) || c.ini.KeyLine(section, "Field0") == 0) continue;
+    if (IsCallSectionName(section) || IsReservedLayoutName(section) || c.ini.KeyLine(section, LayoutFieldKey(0)) == 0) continue;
     std::string folded = section;
     for (char& ch : folded) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
     if (!named.count(folded))

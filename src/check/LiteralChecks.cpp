@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "call/PropertyReference.h"
+#include "base/TrimBlanks.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -51,10 +53,8 @@ void CheckTextLiteral(CheckContext& c, const std::string& section, const std::st
 
 void CheckFuncBlanks(CheckContext& c, const std::string& section, const std::string& func) {
   if (!HasEdgeBlank(func)) return;
-  std::string name = func;
-  name.erase(0, name.find_first_not_of(" \t"));
-  name.erase(name.find_last_not_of(" \t") + 1);
-  c.AtKey(rules::kFuncBlank, section, "Func",
+  const std::string name(TrimBlanks(func, kFieldBlanks));
+  c.AtKey(rules::kFuncBlank, section, kKeyFunc,
           "Func " + Quoted(func) + " has a blank at " + (IsBlank(func.front()) ? "its start" : "its end") +
               ", which is part of the name and no export has: write Func=" + name);
 }

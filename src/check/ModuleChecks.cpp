@@ -9,6 +9,7 @@
 #include "image/ExportNames.h"
 #include "image/ImageBytes.h"
 #include "image/X86ReturnScan.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void CheckWords(CheckContext& c, const CallSection& call, const ModuleFiles::Mod
   std::string cause = bytes % 4 == 0 ? "describe " + std::to_string(bytes / 4) + " argument words"
                                      : "a stack of " + std::to_string(bytes) + " bytes, which no list of words matches";
   if (bytes == 0) cause = "a cdecl function: write Convention=cdecl";
-  c.AtKey(rules::kStackBytes, call.name, "Func",
+  c.AtKey(rules::kStackBytes, call.name, kKeyFunc,
           call.func + " removes " + std::to_string(bytes) + " bytes by " + evidence + ", " + std::to_string(described) +
               " are described (" + std::to_string(call.argumentKeys.size()) +
               " arguments): the call fails its stack test (message 2005); " + cause);
@@ -141,7 +142,7 @@ void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, c
         if (!other.name.empty() && OneEditApart(other.name, call.func))
           hint += (hint.empty() ? " (it exports " : ", ") + Quoted(other.name);
     if (!hint.empty()) hint += ")";
-    c.AtKey(rules::kNoExport, call.name, "Func", Quoted(call.func) + " is not exported by " + origin + hint);
+    c.AtKey(rules::kNoExport, call.name, kKeyFunc, Quoted(call.func) + " is not exported by " + origin + hint);
     return;
   }
   CheckWords(c, call, module, *entry);
@@ -174,10 +175,10 @@ bool SystemFolderFor(const CheckContext& c, SystemFolder& folder) {
 // A system DLL that a Local module names, read from the system folder: true when it was
 // checked (or reported as unread), false when the module is no system DLL there.
 bool CheckSystemModule(CheckContext& c, ModuleFiles& files, const CallSection& call) {
-  if (call.sourceKind != "Local" || !NamesSystemFolder(call.module)) return false;
+  if (call.sourceKind != kSourceLocal || !NamesSystemFolder(call.module)) return false;
   const SystemFolder* system = files.System();
   if (!system) {
-    c.AtKey(rules::kModuleNotFound, call.name, "Module",
+    c.AtKey(rules::kModuleNotFound, call.name, kKeyModule,
             "no system folder to read " + Quoted(call.module) + " from (on Linux, Wine's DLLs when Wine is installed; "
             "or --system-dir DIR): its exports are not checked");
     return true;
@@ -186,7 +187,7 @@ bool CheckSystemModule(CheckContext& c, ModuleFiles& files, const CallSection& c
   if (!module->found) return false;
   std::string origin = Quoted(call.module) + " (" + system->origin;
   if (system->standIn) origin += ", whose export lists are a close stand-in for Windows' own, not Windows itself";
-  CheckExport(c, files, call, *module, origin + ")", "Module");
+  CheckExport(c, files, call, *module, origin + ")", kKeyModule);
   return true;
 }
 
@@ -200,32 +201,32 @@ void CheckModules(CheckContext& c) {
   for (const std::string& section : c.ini.Sections()) {
     if (!IsCallSectionName(section)) continue;
     const CallSection call = ReadCallSection(c.ini, section);
-    if (call.sourceKind == "Binary") {
+    if (call.sourceKind == kSourceBinary) {
       if (!c.package) continue;
       if (!c.package->binaries.count(call.sourceValue)) {
-        c.AtKey(rules::kMissingBinary, section, "Source",
+        c.AtKey(rules::kMissingBinary, section, kKeySource,
                 "the package has no Binary row " + Quoted(call.sourceValue));
         continue;
       }
       const ModuleFiles::Module& module = files.FromBinary(call.sourceValue);
       if (!module.found) {
-        c.AtKey(rules::kMissingBinary, section, "Source",
+        c.AtKey(rules::kMissingBinary, section, kKeySource,
                 "the Binary row " + Quoted(call.sourceValue) + " cannot be read");
         continue;
       }
-      CheckExport(c, files, call, module, "Binary row " + Quoted(call.sourceValue), "Source");
-      CheckImports(c, files, call, module, "Binary row " + Quoted(call.sourceValue), "Source");
-    } else if (call.sourceKind == "Installed" || call.sourceKind == "Local") {
-      if (call.sourceKind == "Installed" && c.package) {
+      CheckExport(c, files, call, module, "Binary row " + Quoted(call.sourceValue), kKeySource);
+      CheckImports(c, files, call, module, "Binary row " + Quoted(call.sourceValue), kKeySource);
+    } else if (call.sourceKind == kSourceInstalled || call.sourceKind == kSourceLocal) {
+      if (call.sourceKind == kSourceInstalled && c.package) {
         auto file = c.package->files.find(call.sourceValue);
         if (file == c.package->files.end()) {
-          c.AtKey(rules::kFileKey, section, "Source",
+          c.AtKey(rules::kFileKey, section, kKeySource,
                   "the File table has no key " + Quoted(call.sourceValue) + ": start-up fails with \"File key '" +
                       call.sourceValue + "' is invalid.\"");
           continue;
         }
         if (!SameIniName(file->second.longName, call.module))
-          c.AtKey(rules::kFileName, section, "Module",
+          c.AtKey(rules::kFileName, section, kKeyModule,
                   "Module " + Quoted(call.module) + " differs from the file name " + Quoted(file->second.longName) +
                       " of File key " + Quoted(call.sourceValue) + ": the path would name no installed file");
       }
@@ -234,12 +235,12 @@ void CheckModules(CheckContext& c) {
       if ((!module || !module->found) && CheckSystemModule(c, files, call)) continue;
       if (!module) continue;  // no module folder: such modules are not looked at
       if (!module->found) {
-        c.AtKey(rules::kModuleNotFound, section, "Module",
+        c.AtKey(rules::kModuleNotFound, section, kKeyModule,
                 Quoted(call.module) + " is not in the module folder: its exports are not checked");
         continue;
       }
-      CheckExport(c, files, call, *module, Quoted(call.module), "Module");
-      CheckImports(c, files, call, *module, Quoted(call.module), "Module");
+      CheckExport(c, files, call, *module, Quoted(call.module), kKeyModule);
+      CheckImports(c, files, call, *module, Quoted(call.module), kKeyModule);
     }
   }
 }

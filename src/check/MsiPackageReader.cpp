@@ -4,25 +4,11 @@
 #include <msiquery.h>
 
 #include "PackageReader.h"
+#include "base/InstallerApi.h"
 
 namespace {
 
 constexpr UINT kTemplateProperty = 7;  // the summary's Template: "platform;languages"
-
-class MsiHandle {
- public:
-  explicit MsiHandle(MSIHANDLE handle = 0) : handle_(handle) {}
-  ~MsiHandle() {
-    if (handle_) MsiCloseHandle(handle_);
-  }
-  MsiHandle(const MsiHandle&) = delete;
-  MsiHandle& operator=(const MsiHandle&) = delete;
-  MSIHANDLE get() const { return handle_; }
-  MSIHANDLE* out() { return &handle_; }
-
- private:
-  MSIHANDLE handle_;
-};
 
 std::string FieldText(MSIHANDLE record, unsigned field) {
   if (MsiRecordIsNull(record, field)) return std::string();
@@ -43,15 +29,15 @@ class MsiPackageReader final : public PackageReader {
 
   bool ReadTable(const char* table, const std::vector<const char*>& columns, std::vector<Row>& rows) override {
     rows.clear();
-    MsiHandle view;
-    if (MsiDatabaseOpenViewA(database_.get(), SelectQuery(table, columns).c_str(), view.out()) != ERROR_SUCCESS)
+    OwnedMsiHandle view;
+    if (MsiDatabaseOpenViewA(database_.Get(), SelectQuery(table, columns).c_str(), view.Receive()) != ERROR_SUCCESS)
       return false;
-    if (MsiViewExecute(view.get(), 0) != ERROR_SUCCESS) return false;
+    if (MsiViewExecute(view.Get(), 0) != ERROR_SUCCESS) return false;
     for (;;) {
-      MsiHandle record;
-      if (MsiViewFetch(view.get(), record.out()) != ERROR_SUCCESS) break;
+      OwnedMsiHandle record;
+      if (MsiViewFetch(view.Get(), record.Receive()) != ERROR_SUCCESS) break;
       Row row;
-      for (unsigned i = 1; i <= columns.size(); ++i) row.push_back(FieldText(record.get(), i));
+      for (unsigned i = 1; i <= columns.size(); ++i) row.push_back(FieldText(record.Get(), i));
       rows.push_back(std::move(row));
     }
     return true;
@@ -59,20 +45,20 @@ class MsiPackageReader final : public PackageReader {
 
   bool ReadBinary(const std::string& name, std::string& bytes) override {
     bytes.clear();
-    MsiHandle view;
-    if (MsiDatabaseOpenViewA(database_.get(), "SELECT `Data` FROM `Binary` WHERE `Name` = ?", view.out()) !=
+    OwnedMsiHandle view;
+    if (MsiDatabaseOpenViewA(database_.Get(), "SELECT `Data` FROM `Binary` WHERE `Name` = ?", view.Receive()) !=
         ERROR_SUCCESS)
       return false;
     // The row name goes in as a parameter, never into the query text.
-    MsiHandle parameters(MsiCreateRecord(1));
-    if (MsiRecordSetStringA(parameters.get(), 1, name.c_str()) != ERROR_SUCCESS) return false;
-    if (MsiViewExecute(view.get(), parameters.get()) != ERROR_SUCCESS) return false;
-    MsiHandle record;
-    if (MsiViewFetch(view.get(), record.out()) != ERROR_SUCCESS) return false;
+    OwnedMsiHandle parameters(MsiCreateRecord(1));
+    if (MsiRecordSetStringA(parameters.Get(), 1, name.c_str()) != ERROR_SUCCESS) return false;
+    if (MsiViewExecute(view.Get(), parameters.Get()) != ERROR_SUCCESS) return false;
+    OwnedMsiHandle record;
+    if (MsiViewFetch(view.Get(), record.Receive()) != ERROR_SUCCESS) return false;
     char chunk[16384];
     for (;;) {
       DWORD count = sizeof chunk;
-      if (MsiRecordReadStream(record.get(), 1, chunk, &count) != ERROR_SUCCESS) return false;
+      if (MsiRecordReadStream(record.Get(), 1, chunk, &count) != ERROR_SUCCESS) return false;
       if (count == 0) break;
       bytes.append(chunk, count);
     }
@@ -80,19 +66,19 @@ class MsiPackageReader final : public PackageReader {
   }
 
   bool ReadPlatform(std::string& text) override {
-    MsiHandle summary;
-    if (MsiGetSummaryInformationA(database_.get(), nullptr, 0, summary.out()) != ERROR_SUCCESS) return false;
+    OwnedMsiHandle summary;
+    if (MsiGetSummaryInformationA(database_.Get(), nullptr, 0, summary.Receive()) != ERROR_SUCCESS) return false;
     char value[256];
     DWORD size = sizeof value;
     UINT type = 0;
-    if (MsiSummaryInfoGetPropertyA(summary.get(), kTemplateProperty, &type, nullptr, nullptr, value, &size) != ERROR_SUCCESS)
+    if (MsiSummaryInfoGetPropertyA(summary.Get(), kTemplateProperty, &type, nullptr, nullptr, value, &size) != ERROR_SUCCESS)
       return false;
     text = value;
     return true;
   }
 
  private:
-  MsiHandle database_;
+  OwnedMsiHandle database_;
 };
 
 }  // namespace

@@ -10,14 +10,13 @@
 #include "call/EntryGrammar.h"
 #include "call/FieldValue.h"
 #include "call/PropertyReference.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
 constexpr long kTypeBaseMask = 0x3F;
 constexpr long kTypeSetProperty = 51;  // a custom action that sets the property its Source names
 constexpr const char* kScriptData = "CustomActionData";
-
-std::string ReferencedName(const std::string& reference) { return reference.substr(1, reference.size() - 2); }
 
 // The layout's property fields when the argument is a STRUCT; none for any other argument.
 StructProperties StructFieldsOf(const Description& ini, const ArgumentFields& fields) {
@@ -37,15 +36,15 @@ std::set<std::string> PropertiesSet(const CheckContext& c) {
   for (const std::string& section : c.ini.Sections()) {
     if (!IsCallSectionName(section)) continue;
     const CallSection call = ReadCallSection(c.ini, section);
-    const ReturnFields result = ScanReturnEntry(c.ini.Value(section, "Return").c_str());
-    if (IsPropertyReference(result.property.c_str())) names.insert(ReferencedName(result.property.c_str()));
+    const ReturnFields result = ScanReturnEntry(c.ini.Value(section, kKeyReturn).c_str());
+    if (IsPropertyReference(result.property.c_str())) names.insert(PropertyReferenceName(result.property.c_str()));
     const std::string lastError = c.ini.Value(section, kKeyLastError);
-    if (IsPropertyReference(lastError.c_str())) names.insert(ReferencedName(lastError.c_str()));
+    if (IsPropertyReference(lastError.c_str())) names.insert(PropertyReferenceName(lastError.c_str()));
     for (const std::string& key : call.argumentKeys) {
       const ArgumentFields fields = ScanArgumentEntry(c.ini.Value(section, key).c_str());
       unsigned direction = 0;
       if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionOut)) continue;
-      if (IsPropertyReference(fields.value.c_str())) names.insert(ReferencedName(fields.value.c_str()));
+      if (IsPropertyReference(fields.value.c_str())) names.insert(PropertyReferenceName(fields.value.c_str()));
       for (const LayoutField& field : StructFieldsOf(c.ini, fields).fields) names.insert(FieldPropertyName(field));
     }
   }
@@ -148,7 +147,7 @@ void CheckProperties(CheckContext& c) {
       unsigned direction = 0;
       if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionIn)) continue;
       if (IsPropertyReference(fields.value.c_str())) {
-        const std::string name = ReferencedName(fields.value.c_str());
+        const std::string name = PropertyReferenceName(fields.value.c_str());
         CheckRead(c, set, actions, inScript, {section, key, name, ""});
         continue;
       }

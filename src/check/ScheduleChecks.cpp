@@ -7,6 +7,7 @@
 #include "LayoutView.h"
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ struct WriteBack {
 
 std::vector<WriteBack> WriteBacks(const Description& ini, const CallSection& call) {
   std::vector<WriteBack> found;
-  const std::string entry = ini.Value(call.name, "Return");
-  if (!entry.empty() && entry != "void") found.push_back({"Return", "the return value is"});
+  const std::string entry = ini.Value(call.name, kKeyReturn);
+  if (!entry.empty() && entry != kReturnVoid) found.push_back({kKeyReturn, "the return value is"});
   if (!ini.Value(call.name, kKeyLastError).empty()) found.push_back({kKeyLastError, "the out value is"});
   for (const std::string& key : call.argumentKeys) {
     unsigned direction = 0;
@@ -166,13 +167,13 @@ void CheckSchedule(CheckContext& c) {
         c.AtKey(rules::kDeferredWriteback, action.target, back.key,
                 action.action + " runs from the installation script: " + back.what + " not written back (an immediate action after InstallFinalize can hand it to the package)");
     const long costFinalize = SequenceOf(package, "CostFinalize");
-    if (!action.deferred && call.sourceKind == "Installed" && costFinalize >= 0 && sequence < costFinalize)
-      c.AtKey(rules::kInstalledBeforeCosting, action.target, "Source",
+    if (!action.deferred && call.sourceKind == kSourceInstalled && costFinalize >= 0 && sequence < costFinalize)
+      c.AtKey(rules::kInstalledBeforeCosting, action.target, kKeySource,
               "immediate action " + At(package, action) + " uses an installed module before CostFinalize (" +
                   std::to_string(costFinalize) + "), when the installer knows no target folder yet: the action "
                   "fails with message 2012; sequence it after InstallFinalize");
-    else if (!action.deferred && call.sourceKind == "Installed" && (installFinalize < 0 || sequence < installFinalize))
-      c.AtKey(rules::kInstalledBeforeFiles, action.target, "Source",
+    else if (!action.deferred && call.sourceKind == kSourceInstalled && (installFinalize < 0 || sequence < installFinalize))
+      c.AtKey(rules::kInstalledBeforeFiles, action.target, kKeySource,
               "immediate action " + At(package, action) + " uses an installed module before InstallFinalize" +
                   (installFinalize >= 0 ? " (" + std::to_string(installFinalize) + ")" : std::string()) +
                   " has installed the files");

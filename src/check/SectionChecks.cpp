@@ -10,6 +10,7 @@
 #include "call/EntryGrammar.h"
 #include "call/GuidText.h"
 #include "call/PropertyReference.h"
+#include "installer/DescriptionKeys.h"
 #include "base/FixedText.h"
 
 namespace {
@@ -19,8 +20,9 @@ constexpr std::size_t kLongestValue = kValueSize - 1;
 // The number of an "Arg<n>" key as the module forms it ("Arg%d"), in any letter case; -1
 // for any other key (Arg01 and Arg 1 among them: the module never asks for those).
 long ArgumentNumber(const std::string& key) {
-  if (key.size() < 4 || !SameIniName(key.substr(0, 3), "Arg")) return -1;
-  const std::string digits = key.substr(3);
+  const std::size_t prefix = std::strlen(kKeyArgumentPrefix);
+  if (key.size() <= prefix || !SameIniName(key.substr(0, prefix), kKeyArgumentPrefix)) return -1;
+  const std::string digits = key.substr(prefix);
   if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
   for (char c : digits)
     if (c < '0' || c > '9') return -1;
@@ -28,7 +30,8 @@ long ArgumentNumber(const std::string& key) {
 }
 
 bool IsKnownKey(const std::string& key) {
-  for (const char* known : {"Silent", "Module", "Source", "Func", "Return", kKeyConvention, kKeySuccess, kKeyLastError})
+  for (const char* known :
+       {kKeySilent, kKeyModule, kKeySource, kKeyFunc, kKeyReturn, kKeyConvention, kKeySuccess, kKeyLastError})
     if (SameIniName(key, known)) return true;
   return false;
 }
@@ -42,8 +45,8 @@ void CheckKeys(CheckContext& c, const std::string& section, std::size_t argument
       read = static_cast<std::size_t>(number) < argumentsRead;
       if (static_cast<std::size_t>(number) > argumentsRead && !pastBound)
         c.AtKey(rules::kArgGap, section, key,
-                key + " is never read: the arguments end at the first missing or empty number, Arg" +
-                    std::to_string(argumentsRead));
+                key + " is never read: the arguments end at the first missing or empty number, " +
+                    ArgumentKey(static_cast<unsigned>(argumentsRead)));
     } else if (!read) {
       c.AtKey(rules::kUnknownKey, section, key, "unknown key " + Quoted(key) + ": the action never reads it");
     }
@@ -56,22 +59,22 @@ void CheckKeys(CheckContext& c, const std::string& section, std::size_t argument
 }
 
 void CheckSilent(CheckContext& c, const std::string& section) {
-  if (c.ini.KeyLine(section, "Silent") == 0) return;
-  const std::string value = c.ini.Value(section, "Silent");
-  if (value != "Yes")
-    c.AtKey(rules::kSilentValue, section, "Silent",
+  if (c.ini.KeyLine(section, kKeySilent) == 0) return;
+  const std::string value = c.ini.Value(section, kKeySilent);
+  if (value != kSilentYes)
+    c.AtKey(rules::kSilentValue, section, kKeySilent,
             "Silent=" + value + " silences nothing: only exactly 'Yes' does");
 }
 
 void CheckSource(CheckContext& c, const CallSection& call) {
   const std::string& kind = call.sourceKind;
-  if (kind != "Local" && kind != "Binary" && kind != "Installed" && kind != "BinaryDefered") {
-    c.AtKey(rules::kUnknownSource, call.name, "Source",
+  if (kind != kSourceLocal && kind != kSourceBinary && kind != kSourceInstalled && kind != kSourceBinaryDeferred) {
+    c.AtKey(rules::kUnknownSource, call.name, kKeySource,
             "unknown source kind " + Quoted(kind) + " (Local, Binary or Installed; letter case counts): the action fails with \"Unknown source '" + kind + "'.\"");
     return;
   }
-  if (kind != "Binary" && call.module.empty())
-    c.AtKey(rules::kNoModule, call.name, "Module", "Module is empty: there is no module file to load");
+  if (kind != kSourceBinary && call.module.empty())
+    c.AtKey(rules::kNoModule, call.name, kKeyModule, "Module is empty: there is no module file to load");
 }
 
 // A value that readers cut is reported as cut: what its cut form says next is a consequence.
@@ -80,15 +83,15 @@ bool IsCut(const CheckContext& c, const std::string& section, const std::string&
 }
 
 void CheckReturn(CheckContext& c, const std::string& section) {
-  const std::string entry = c.ini.Value(section, "Return");
-  if (entry.empty() || entry == "void" || IsCut(c, section, "Return")) return;
+  const std::string entry = c.ini.Value(section, kKeyReturn);
+  if (entry.empty() || entry == kReturnVoid || IsCut(c, section, kKeyReturn)) return;
   ReturnFields fields = ScanReturnEntry(entry.c_str());
   const ArgumentType* type = FindArgumentType(fields.type.c_str());
   if (!IsPropertyReference(fields.property.c_str()))
-    c.AtKey(rules::kReturnNotProperty, section, "Return",
+    c.AtKey(rules::kReturnNotProperty, section, kKeyReturn,
             Quoted(fields.property.c_str()) + " is not a property reference [NAME] (empty, 'void' or [NAME], TYPE)");
-  else if ((!type || !type->returnable) && !ReportPunctuation(c, section, "Return", entry, 1))
-    c.AtKey(rules::kUnknownType, section, "Return",
+  else if ((!type || !type->returnable) && !ReportPunctuation(c, section, kKeyReturn, entry, 1))
+    c.AtKey(rules::kUnknownType, section, kKeyReturn,
             "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.type.c_str()));
 }
 
@@ -169,7 +172,7 @@ void CheckSections(CheckContext& c) {
     const CallSection call = ReadCallSection(c.ini, section);
     CheckKeys(c, section, call.argumentKeys.size(), call.tooManyArguments);
     if (call.tooManyArguments)
-      c.AtKey(rules::kTooManyArguments, section, "Arg" + std::to_string(kMaxArgumentWords),
+      c.AtKey(rules::kTooManyArguments, section, ArgumentKey(kMaxArgumentWords),
               "more than " + std::to_string(kMaxArgumentWords) +
                   " arguments, the most one call takes: the action fails here (message 2009)");
     CheckSilent(c, section);

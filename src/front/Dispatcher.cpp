@@ -1,6 +1,5 @@
 #include "front/Dispatcher.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "stage/VerifiedCopyHold.h"
 #include "base/ModuleState.h"
 #include "installer/StagedFile.h"
+#include "installer/DescriptionKeys.h"
 #include "base/ZelkException.h"
 #include "ini/IniFile.h"
 #include "installer/ModuleSource.h"
@@ -52,20 +52,19 @@ void TakeModule(CFunctionCall& call, const CModuleSource& moduleSource, const ch
 void FillInCall(CFunctionCall& call, const CIniFile& ini, const SectionReader& entries, bool inScript) {
   ValueText value;
   call.SetDescription(ini);
-  call.functionName = entries.Read("Func", value);
+  call.functionName = entries.Read(kKeyFunc, value);
   call.SetConvention(entries.Read(kKeyConvention, value));
   call.SetSuccessRule(entries.Read(kKeySuccess, value));
   call.SetLastErrorTarget(entries.Read(kKeyLastError, value));
   // The defaults say nothing, so that the story of a plain action reads as it always did.
   std::string how;
   if (call.Convention() != CallConvention::kStdcall) how += std::string(", ") + ConventionWord(call.Convention());
-  if (call.Success() != SuccessRule::kNonzero) how += std::string(", Success=") + SuccessWord(call.Success());
+  if (call.Success() != SuccessRule::kNonzero)
+    how += std::string(", ") + kKeySuccess + "=" + SuccessWord(call.Success());
   ActionLog::Write("function %s%s", call.functionName.c_str(), how.c_str());
-  call.SetReturn(entries.Read("Return", value));
-  for (int n = 0;; ++n) {
-    ValueText key;
-    std::snprintf(key.data(), key.Capacity(), "Arg%d", n);
-    if (*entries.Read(key.c_str(), value) == '\0') break;
+  call.SetReturn(entries.Read(kKeyReturn, value));
+  for (unsigned n = 0;; ++n) {
+    if (*entries.Read(ArgumentKey(n).c_str(), value) == '\0') break;
     call.AddArgument(value.c_str());
   }
   if (inScript) {
@@ -105,14 +104,14 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   SectionReader entries(description.Ini(), section);
 
   ValueText silent;
-  if (std::strcmp(entries.Read("Silent", silent), "Yes") == 0) SetSilent();
+  if (std::strcmp(entries.Read(kKeySilent, silent), kSilentYes) == 0) SetSilent();
 
   ValueText module;
   ValueText source;
-  entries.Read("Module", module);
-  entries.Read("Source", source);
+  entries.Read(kKeyModule, module);
+  entries.Read(kKeySource, source);
   CModuleSource moduleSource(session, source.c_str(), module.c_str(), description.Ini());
-  handover.CheckModule(moduleSource.ModulePath(), SplitSourceEntry(source.c_str()).kind == "BinaryDefered");
+  handover.CheckModule(moduleSource.ModulePath(), SplitSourceEntry(source.c_str()).kind == kSourceBinaryDeferred);
   // A copy this action made from the Binary table is held from here until it is loaded and
   // released: between its writing and its loading another program could change it.
   VerifiedCopyHold ownCopy;

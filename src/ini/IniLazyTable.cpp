@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ini/ByteSearch.h"
+#include "base/TrimBlanks.h"
 #include "ini/IniCodePage.h"
 #include "ini/IniNameOrder.h"
 #include "ini/IniTextScan.h"
@@ -11,14 +12,6 @@
 namespace {
 
 constexpr std::size_t kNotFound = std::string_view::npos;
-
-bool IsBlank(char c) { return c == '\n' || c == '\t' || c == ' '; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Walks the lines of text from position up to end exactly as a whole-text parse splits them.
 template <class OnLine>
@@ -111,7 +104,7 @@ void IniLazyTable::Parse(std::string text) {
     FindSingleByteHeaders(all, onHeader);
   } else {
     ForEachLine(page, all, 0, all.size(), [&](std::size_t start, std::string_view line) {
-      line = TrimBlanks(line);
+      line = TrimBlanks(line, kIniBlanks);
       if (line.empty() || line.front() != '[') return;
       std::size_t close = FindIniByte(page, line, 1, ']');
       if (close != kNotFound) onHeader(start, line.substr(1, close - 1));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/TrimBlanks.h"
 #include "ini/IniCodePage.h"
 #include "ini/IniNameOrder.h"
 #include "ini/IniTextScan.h"
@@ -12,14 +13,6 @@ namespace {
 
 constexpr std::size_t kNotFound = std::string_view::npos;
 constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
-
-bool IsBlank(char c) { return c == '\n' || c == '\t' || c == ' '; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // lstrcpynA: at most size - 1 bytes and a zero; nothing for a size of 0 or less. The source
 // may lie in the output buffer (a default passed in the output itself).
@@ -73,7 +66,7 @@ void IniTable::Parse(std::string text) {
 void IniTable::ParseLine(std::string_view line, std::size_t& current) {
   // A line starts at a character boundary and trimming takes single-byte blanks only, so
   // searches within the trimmed line can walk its characters from its first byte.
-  line = TrimBlanks(line);
+  line = TrimBlanks(line, kIniBlanks);
   if (line.empty() || line.front() == ';') return;
 
   if (line.front() == '[') {
@@ -99,7 +92,7 @@ void IniTable::ParseLine(std::string_view line, std::size_t& current) {
 
   std::size_t equals = FindIniByte(*codePage_, line, 0, '=');
   if (equals == kNotFound || current == kNoSection) return;
-  entries_.push_back(Entry{PieceOf(TrimBlanks(line.substr(0, equals))), PieceOf(line.substr(equals + 1))});
+  entries_.push_back(Entry{PieceOf(TrimBlanks(line.substr(0, equals), kIniBlanks)), PieceOf(line.substr(equals + 1))});
   ++sections_[current].count;
 }
 

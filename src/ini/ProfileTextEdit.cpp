@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/TrimBlanks.h"
 #include "ini/IniCodePage.h"
 #include "ini/IniNameOrder.h"
 #include "ini/IniTextScan.h"
@@ -11,14 +12,6 @@ namespace {
 constexpr std::size_t kNotFound = std::string_view::npos;
 // Longer section names open nothing for the reader.
 constexpr std::size_t kMaxSectionName = 259;
-
-bool IsBlank(char c) { return c == '\n' || c == '\t' || c == ' '; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // True when the last byte of text is a lead byte without its trail byte: whatever follows
 // would be read as part of that character.
@@ -66,7 +59,7 @@ std::vector<Line> SplitLines(const IniCodePage& page, std::string_view text) {
     if (added && line.next == readerText.size() && line.ending == Ending::Lf) line.ending = Ending::Added;
 
     std::string_view whole = std::string_view(readerText).substr(position, end - position);
-    std::string_view trimmed = TrimBlanks(whole);
+    std::string_view trimmed = TrimBlanks(whole, kIniBlanks);
     const std::size_t offset = position + static_cast<std::size_t>(trimmed.data() - whole.data());
     if (!trimmed.empty() && trimmed.front() != ';') {
       std::size_t close = trimmed.front() == '[' ? FindIniByte(page, trimmed, 1, ']') : kNotFound;
@@ -79,7 +72,7 @@ std::vector<Line> SplitLines(const IniCodePage& page, std::string_view text) {
         std::size_t equals = FindIniByte(page, trimmed, 0, '=');
         if (equals != kNotFound) {
           line.isKey = true;
-          std::string_view key = TrimBlanks(trimmed.substr(0, equals));
+          std::string_view key = TrimBlanks(trimmed.substr(0, equals), kIniBlanks);
           line.key = text.substr(offset + static_cast<std::size_t>(key.data() - trimmed.data()), key.size());
           line.valueStart = offset + equals + 1;
           line.valueEnd = offset + trimmed.size();
@@ -146,10 +139,10 @@ bool CanRepresentProfileEntry(const IniCodePage& page, const ProfileEntry& entry
   if (!SafeText(page, section) || !SafeText(page, key) || !SafeText(page, value)) return false;
   if (section.size() > kMaxSectionName || FindIniByte(page, section, 0, ']') != kNotFound) return false;
   // A line that starts with "[" is a header as soon as a "]" follows, in the value too.
-  if (TrimBlanks(key) != key || FindIniByte(page, key, 0, '=') != kNotFound ||
+  if (TrimBlanks(key, kIniBlanks) != key || FindIniByte(page, key, 0, '=') != kNotFound ||
       (!key.empty() && (key.front() == ';' || key.front() == '[')))
     return false;
-  return value.empty() || !IsBlank(value.back());
+  return value.empty() || kIniBlanks.find(value.back()) == std::string_view::npos;
 }
 
 bool PlanProfileEdit(const IniCodePage& page, std::string_view text, const std::vector<ProfileEntry>& entries,

@@ -5,6 +5,7 @@
 #include "base/ActionLog.h"
 #include "base/FileSystemApi.h"
 #include "base/Sha256.h"
+#include "base/TempFolder.h"
 #include "installer/StagedFile.h"
 #include "base/ZelkException.h"
 #include "ini/SystemCodePage.h"
@@ -119,9 +120,7 @@ UINT ReadBinaryRow(MSIHANDLE database, const char* rowName, std::string& bytes) 
 
 bool MakeTempFileName(ValueText& path) {
   ValueText folder;
-  DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
-  if (length == 0 || length >= folder.Capacity()) return false;
-  folder.Terminate();
+  if (!ReadTempFolder(folder)) return false;
   // The system writes at most MAX_PATH characters, which the buffer holds.
   ValueText unique;
   if (!FileSystem().CreateUniqueFile(folder.c_str(), "_vn", unique.data())) return false;

@@ -1,6 +1,6 @@
 #include "installer/ModuleSource.h"
 
-#include "installer/StagedFile.h"
+#include "installer/DescriptionKeys.h"
 #include "base/ZelkException.h"
 #include "ini/IniFile.h"
 #include "base/InstallerApi.h"
@@ -32,18 +32,18 @@ CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* 
 void CModuleSource::Resolve(MSIHANDLE session, const char* source, const char* module, const CIniFile* staged,
                             const char* stagedPath) {
   SourceEntry entry = SplitSourceEntry(source);
-  if (entry.kind == "Local") {
+  if (entry.kind == kSourceLocal) {
     modulePath_.Assign(module);
-  } else if (entry.kind == "BinaryDefered") {
+  } else if (entry.kind == kSourceBinaryDeferred) {
     modulePath_.Assign(entry.value.c_str());
     temporaryCopy_ = true;
-  } else if (entry.kind == "Binary") {
+  } else if (entry.kind == kSourceBinary) {
     BinaryCopyOptions options;
     options.contentDigest = &copyDigest_;
     copy_.reset(new CBinaryTempFile(session, entry.value.c_str(), nullptr, true, options));
     modulePath_.Assign(copy_->Path());
     temporaryCopy_ = true;
-  } else if (entry.kind == "Installed") {
+  } else if (entry.kind == kSourceInstalled) {
     if (staged) {
       ResolveInstalled(session, entry.value.c_str(), module, *staged);
     } else {

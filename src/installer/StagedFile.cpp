@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "base/FileSystemApi.h"
 #include "base/InstallerApi.h"
+#include "base/TempFolder.h"
 
 void ReadProductCode(MSIHANDLE session, ValueText& productCode) {
   // An unreadable product code reads as empty.
@@ -25,10 +25,7 @@ void GetStagedFileName(MSIHANDLE session, ValueText& name) {
 
 bool MakeTempPath(const char* name, ValueText& path) {
   ValueText folder;
-  DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
-  // A folder that does not fit the buffer comes back as the size it would need.
-  if (length == 0 || length >= folder.Capacity()) return false;
-  folder.Terminate();
+  if (!ReadTempFolder(folder)) return false;
   if (folder.Length() > 0 && folder.c_str()[folder.Length() - 1] == '\\')
     folder.data()[folder.Length() - 1] = '\0';
 

@@ -4,15 +4,8 @@
 
 #include "base/FixedText.h"
 
-// Sections and keys that start-up adds to the staged description file.
-constexpr const char* kSectionFileComponent = "FileComponent";
-constexpr const char* kSectionProductCode = "ProductCode";
-constexpr const char* kKeyProductCode = "ProductCode";
-constexpr const char* kSectionDebugger = "MsiDebugger";
-constexpr const char* kKeyDebuggerSettings = "VNMsiDbgINI";
-// In the debugger settings file: the window that a debugger program asks to be told of calls.
-constexpr const char* kSectionDebuggerSettings = "Debugger Global";
-constexpr const char* kKeyDebuggerWindow = "DbgWnd";
+// The Binary rows of the description and of the debugger settings (the sections and keys
+// that start-up adds to the staged file are in installer/DescriptionKeys.h).
 constexpr const char* kDescriptionRow = "Dll_.ini";
 constexpr const char* kDebuggerSettingsRow = "VNMsiDbgINI";
 

@@ -4,6 +4,7 @@
 
 #include "base/ActionLog.h"
 #include "base/FixedText.h"
+#include "base/UniqueHandle.h"
 #include "base/WindowingApi.h"
 #include "invoke/DebuggerCommand.h"
 #include "invoke/DebuggerPlatform.h"
@@ -29,18 +30,13 @@ constexpr const char* kJitDebuggerKey = "SOFTWARE\\Microsoft\\Windows NT\\Curren
 constexpr const char* kJitDebuggerSection = "AeDebug";
 constexpr const char* kJitDebuggerValue = "Debugger";
 
+struct SystemModuleReleaser {
+  void operator()(SystemModule module) const { Debugging().ReleaseSystemModule(module); }
+};
 // The reference to kernel32 taken for the attached-debugger test, released when it goes,
 // however the guarded steps ended.
-class DebuggerTestModule {
- public:
-  DebuggerTestModule() = default;
-  ~DebuggerTestModule() {
-    if (module) Debugging().ReleaseSystemModule(module);
-  }
-  DebuggerTestModule(const DebuggerTestModule&) = delete;
-  DebuggerTestModule& operator=(const DebuggerTestModule&) = delete;
-
-  SystemModule module = nullptr;
+struct DebuggerTestModule {
+  UniqueHandle<SystemModule, SystemModuleReleaser> module;
   DebuggerQuery isDebuggerPresent = nullptr;
 };
 
@@ -90,8 +86,8 @@ class AttachSteps {
     breakBeforeCall_ = true;
 
     if (HasDebuggerTest(version)) {
-      test_.module = system.LoadSystemModule("kernel32.dll");
-      if (test_.module) test_.isDebuggerPresent = system.FindDebuggerQuery(test_.module, "IsDebuggerPresent");
+      test_.module.Reset(system.LoadSystemModule("kernel32.dll"));
+      if (test_.module) test_.isDebuggerPresent = system.FindDebuggerQuery(test_.module.Get(), "IsDebuggerPresent");
       if (test_.isDebuggerPresent && system.DebuggerAttached(test_.isDebuggerPresent)) return;
     }
 

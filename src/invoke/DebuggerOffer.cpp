@@ -6,7 +6,7 @@
 #include "base/FixedText.h"
 #include "base/WindowingApi.h"
 #include "ini/IniFile.h"
-#include "installer/StagedFile.h"
+#include "installer/DescriptionKeys.h"
 #include "invoke/DebuggerPlatform.h"
 
 namespace {

@@ -1,58 +1,42 @@
 #include <windows.h>
 
 #include "base/FixedText.h"
+#include "base/UniqueHandle.h"
 #include "invoke/DebuggerPlatform.h"
 
 namespace {
 
-// An open registry key, closed when it goes.
-class OpenKey {
- public:
-  explicit OpenKey(const char* subKey) {
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~OpenKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
-
-  HKEY Handle() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
+struct RegistryKeyCloser {
+  void operator()(HKEY key) const { RegCloseKey(key); }
 };
+using OwnedKey = UniqueHandle<HKEY, RegistryKeyCloser>;
 
-// A kernel handle, closed when it goes.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-  ~OwnedHandle() {
-    if (handle_) CloseHandle(handle_);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
+struct KernelHandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
+using OwnedKernelHandle = UniqueHandle<HANDLE, KernelHandleCloser>;
+
+// The key of HKEY_LOCAL_MACHINE opened for reading; none when it cannot be opened.
+OwnedKey OpenKey(const char* subKey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return OwnedKey();
+  return OwnedKey(key);
+}
 
 class WindowsDebuggerPlatform final : public DebuggerPlatform {
  public:
-  bool KeyOpens(const char* subKey) override { return OpenKey(subKey).Handle() != nullptr; }
+  bool KeyOpens(const char* subKey) override { return static_cast<bool>(OpenKey(subKey)); }
 
   bool ReadRegistryText(const char* subKey, const char* valueName, char* buffer, DWORD size) override {
     if (size == 0) return false;
     buffer[0] = '\0';
-    OpenKey key(subKey);
-    if (!key.Handle()) return false;
+    OwnedKey key = OpenKey(subKey);
+    if (!key) return false;
     // A stored text need not end in a zero byte, and the read leaves what lies behind the
     // value as it was: a zero-filled buffer with its last byte kept free is always ended.
     ZeroMemory(buffer, size);
     DWORD length = size;
-    if (RegQueryValueExA(key.Handle(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
+    if (RegQueryValueExA(key.Get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
                          &length) != ERROR_SUCCESS) {
       buffer[0] = '\0';
       return false;
@@ -104,8 +88,8 @@ class WindowsDebuggerPlatform final : public DebuggerPlatform {
                         nullptr, &startup, &started))
       return DebuggerStart::NotStarted;
     // The debugger lives on by itself; only our handles to it go.
-    OwnedHandle process(started.hProcess);
-    OwnedHandle thread(started.hThread);
+    OwnedKernelHandle process(started.hProcess);
+    OwnedKernelHandle thread(started.hThread);
     // A console program has no input queue: the wait fails at once, and there is nothing
     // more to wait for.
     return WaitForInputIdle(process.Get(), idleWaitMs) == WAIT_TIMEOUT ? DebuggerStart::NotIdle : DebuggerStart::Idle;

@@ -12,6 +12,8 @@
 #include "call/WideText.h"
 #include "front/ActionExport.h"
 #include "base/ActionLog.h"
+#include "base/InstallerApi.h"
+#include "base/WholeProperty.h"
 #include "installer/StagedFile.h"
 #include "stage/Startup.h"
 #include "ini/IniFile.h"
@@ -23,21 +25,6 @@
 namespace {
 
 constexpr int kCustomActionInScript = 0x400;
-
-class MsiHandleOwner {
- public:
-  MsiHandleOwner() = default;
-  ~MsiHandleOwner() {
-    if (handle_) MsiCloseHandle(handle_);
-  }
-  MsiHandleOwner(const MsiHandleOwner&) = delete;
-  MsiHandleOwner& operator=(const MsiHandleOwner&) = delete;
-  MSIHANDLE Get() const { return handle_; }
-  MSIHANDLE* Receive() { return &handle_; }
-
- private:
-  MSIHANDLE handle_ = 0;
-};
 
 // A line of zelk-run's own among the log lines.
 void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -51,40 +38,30 @@ void Note(const char* format, ...) {
   std::fflush(stdout);
 }
 
+// Empty when the property cannot be read.
 std::string PropertyValue(MSIHANDLE session, const std::string& name) {
-  DWORD size = 0;
-  char probe[1] = "";
-  UINT answer = MsiGetPropertyA(session, name.c_str(), probe, &size);
-  if (answer == ERROR_SUCCESS) return std::string();
-  if (answer != ERROR_MORE_DATA) return std::string();
-  std::vector<char> value(size + 1);
-  size = static_cast<DWORD>(value.size());
-  if (MsiGetPropertyA(session, name.c_str(), value.data(), &size) != ERROR_SUCCESS) return std::string();
-  return std::string(value.data(), size);
+  std::string value;
+  ReadWholeProperty(session, name.c_str(), value);
+  return value;
 }
 
 // A property written through the wide forms, as UTF-8.
 std::string WidePropertyValue(MSIHANDLE session, const std::string& name) {
-  const std::wstring wideName = WideName(name.c_str());
-  DWORD size = 0;
-  wchar_t probe[1] = L"";
-  if (MsiGetPropertyW(session, wideName.c_str(), probe, &size) != ERROR_MORE_DATA) return std::string();
-  std::vector<wchar_t> value(size + 1);
-  size = static_cast<DWORD>(value.size());
-  if (MsiGetPropertyW(session, wideName.c_str(), value.data(), &size) != ERROR_SUCCESS) return std::string();
-  return Utf8FromWide(value.data());
+  std::wstring value;
+  ReadWholeWideProperty(session, WideName(name.c_str()).c_str(), value);
+  return Utf8FromWide(value.c_str());
 }
 
 // The CustomAction row that runs the export from the installation script, if any: its
 // name is the property whose value the installer hands to the action as CustomActionData.
 std::string InScriptActionOf(MSIHANDLE session, const std::string& exportName) {
-  MsiHandleOwner database, view, parameters, row;
-  *database.Receive() = MsiGetActiveDatabase(session);
-  if (!database.Get()) return std::string();
+  OwnedMsiHandle database(MsiGetActiveDatabase(session));
+  OwnedMsiHandle view, parameters, row;
+  if (!database) return std::string();
   if (MsiDatabaseOpenViewA(database.Get(), "SELECT `Action`, `Type` FROM `CustomAction` WHERE `Target` = ?",
                            view.Receive()) != ERROR_SUCCESS)
     return std::string();
-  *parameters.Receive() = MsiCreateRecord(1);
+  parameters.Reset(MsiCreateRecord(1));
   MsiRecordSetStringA(parameters.Get(), 1, exportName.c_str());
   if (MsiViewExecute(view.Get(), parameters.Get()) != ERROR_SUCCESS) return std::string();
   while (MsiViewFetch(view.Get(), row.Receive()) == ERROR_SUCCESS) {
@@ -93,8 +70,6 @@ std::string InScriptActionOf(MSIHANDLE session, const std::string& exportName) {
       DWORD size = sizeof name;
       if (MsiRecordGetStringA(row.Get(), 1, name, &size) == ERROR_SUCCESS) return name;
     }
-    MsiCloseHandle(row.Get());
-    *row.Receive() = 0;
   }
   return std::string();
 }
@@ -190,8 +165,8 @@ int RunOneAction(const RunOptions& options) {
   int result = kRunNotStarted;
   {
     ConsoleLog console;
-    MsiHandleOwner database;
-    MsiHandleOwner session;
+    OwnedMsiHandle database;
+    OwnedMsiHandle session;
     const std::string package = FullPath(options.package);
     // Opened by path, the package of an installed product is the installer's cached copy;
     // opened from a database handle, it is the file named here.

@@ -11,6 +11,7 @@
 #include "call/PropertyReference.h"
 #include "base/FixedText.h"
 #include "ini/IniFile.h"
+#include "installer/DescriptionKeys.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ void AddLayoutFields(std::vector<WrittenProperty>& names, const CIniFile& descri
 
 std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, const char* section) {
   std::vector<WrittenProperty> names;
-  ValueText returnEntry = description.Entry(section, "Return");
-  if (!returnEntry.Empty() && returnEntry != "void") {
+  ValueText returnEntry = description.Entry(section, kKeyReturn);
+  if (!returnEntry.Empty() && returnEntry != kReturnVoid) {
     ReturnFields fields = ScanReturnEntry(returnEntry.c_str());
     const ArgumentType* type = FindArgumentType(fields.type.c_str());
     // A null_pointer result goes nowhere.
@@ -53,7 +54,7 @@ std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, cons
   }
   for (int n = 0;; ++n) {
     char key[16];
-    std::snprintf(key, sizeof key, "Arg%d", n);
+    std::snprintf(key, sizeof key, "%s%d", kKeyArgumentPrefix, n);
     ValueText entry = description.Entry(section, key);
     if (entry.Empty()) break;
     ArgumentFields fields = ScanArgumentEntry(entry.c_str());

@@ -9,6 +9,7 @@
 #include "base/FixedText.h"
 #include "ini/IniFile.h"
 #include "ini/SystemCodePage.h"
+#include "installer/DescriptionKeys.h"
 #include "installer/LeftBehindCopies.h"
 #include "installer/PathComponents.h"
 #include "installer/StagedFile.h"

@@ -13,7 +13,7 @@
 #include "call/StructLayout.h"
 #include "installer/MsiQuery.h"
 #include "installer/SourceEntry.h"
-#include "installer/StagedFile.h"
+#include "installer/DescriptionKeys.h"
 #include "stage/FileDigest.h"
 #include "stage/HandoverRecord.h"
 #include "stage/SessionDescription.h"
@@ -80,8 +80,8 @@ bool KeyNames(const CIniFile& ini, const char* section, std::vector<std::string>
 std::string ModuleDigest(const StartupFacts& facts, const char* section) {
   auto copy = facts.copies.find(section);
   if (copy != facts.copies.end()) return HexOf(copy->second.digest);
-  SourceEntry entry = SplitSourceEntry(facts.description.Entry(section, "Source").c_str());
-  if (entry.kind != "BinaryDefered") return std::string();
+  SourceEntry entry = SplitSourceEntry(facts.description.Entry(section, kKeySource).c_str());
+  if (entry.kind != kSourceBinaryDeferred) return std::string();
   OwnedFile file(FileSystem().OpenForReading(entry.value.c_str()));
   Sha256Digest digest{};
   if (!file.IsOpen() || !DigestOpenFile(file.Get(), digest)) {
@@ -100,8 +100,8 @@ std::string SectionText(const StartupFacts& facts, const char* section, std::str
   std::string text = std::string("[") + section + "]\r\n";
   for (const std::string& key : keys) {
     std::string value = facts.description.Entry(section, key.c_str()).c_str();
-    if (_stricmp(key.c_str(), "Source") == 0) {
-      if (copy != facts.copies.end()) value = "BinaryDefered," + copy->second.path;
+    if (_stricmp(key.c_str(), kKeySource) == 0) {
+      if (copy != facts.copies.end()) value = std::string(kSourceBinaryDeferred) + "," + copy->second.path;
       if (source) *source = value;
     }
     text += key + "=" + value + "\r\n";
@@ -114,7 +114,7 @@ std::string SectionText(const StartupFacts& facts, const char* section, std::str
 std::vector<std::string> LayoutsOf(const StartupFacts& facts, const char* section) {
   std::vector<std::string> layouts;
   for (unsigned n = 0; n < kMaxArgumentWords; ++n) {
-    const std::string key = "Arg" + std::to_string(n);
+    const std::string key = ArgumentKey(n);
     ValueText entry = facts.description.Entry(section, key.c_str());
     if (entry.Empty()) break;
     ArgumentFields fields = ScanArgumentEntry(entry.c_str());
@@ -169,7 +169,7 @@ std::string HandoverDescription(const StartupFacts& facts, const char* section) 
   for (const std::string& layout : LayoutsOf(facts, section)) text += SectionText(facts, layout.c_str());
   text += std::string("[") + kSectionProductCode + "]\r\n" + kKeyProductCode + "=" + facts.productCode + "\r\n";
   SourceEntry entry = SplitSourceEntry(source.c_str());
-  if (entry.kind == "Installed") {
+  if (entry.kind == kSourceInstalled) {
     auto component = facts.componentOfFile.find(entry.value.c_str());
     if (component != facts.componentOfFile.end())
       text += std::string("[") + kSectionFileComponent + "]\r\n" + component->first + "=" + component->second + "\r\n";

@@ -8,12 +8,14 @@
 
 #include "base/ActionLog.h"
 #include "base/FileSystemApi.h"
+#include "base/TempFolder.h"
 #include "ini/ProfileEntryBatch.h"
 #include "installer/StagedFile.h"
 #include "base/ZelkException.h"
 #include "ini/IniFile.h"
 #include "ini/SystemCodePage.h"
 #include "installer/BinaryTempFile.h"
+#include "installer/DescriptionKeys.h"
 #include "base/InstallerApi.h"
 #include "installer/LeftBehindCopies.h"
 #include "installer/MsiQuery.h"
@@ -35,9 +37,7 @@ void ReadField(MSIHANDLE record, ValueText& value) {
 // a BinaryDefered entry that the author wrote must not make it delete a file elsewhere.
 bool IsInTemporaryFolder(const char* path) {
   ValueText folder;
-  DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
-  if (length == 0 || length >= folder.Capacity()) return false;
-  folder.Terminate();
+  if (!ReadTempFolder(folder)) return false;
   return LiesDirectlyInFolder(SystemCodePage(), path, folder.c_str());
 }
 
@@ -46,10 +46,10 @@ bool IsInTemporaryFolder(const char* path) {
 bool WriteSourceEntries(ProfileEntryBatch& entries) {
   std::vector<ProfileEntry> unwritten;
   if (entries.Write(&unwritten)) return true;
-  static const char kDeferred[] = "BinaryDefered,";
+  const std::string deferred = std::string(kSourceBinaryDeferred) + ",";
   for (const ProfileEntry& entry : unwritten) {
-    if (entry.value.compare(0, sizeof kDeferred - 1, kDeferred) != 0) continue;
-    const char* copy = entry.value.c_str() + sizeof kDeferred - 1;
+    if (entry.value.compare(0, deferred.size(), deferred) != 0) continue;
+    const char* copy = entry.value.c_str() + deferred.size();
     bool removed = FileSystem().RemoveFile(copy);
     ActionLog::Write("%s: %s %s, which no entry names", entry.section.c_str(), removed ? "deleted" : "could not delete",
                      copy);
@@ -61,12 +61,12 @@ void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<cons
                   ProfileEntryBatch& entries, StartupFacts* facts) {
   for (const char* section : sections) {
     ValueText source;
-    source = ini.Entry(section, "Source");
+    source = ini.Entry(section, kKeySource);
     if (source.Empty()) continue;
     SourceEntry entry = SplitSourceEntry(source.c_str());
     if (mode == WalkMode::Cleanup) {
       // Clean-up only removes: copying modules anew now would leave copies nobody deletes.
-      if (entry.kind != "BinaryDefered") continue;
+      if (entry.kind != kSourceBinaryDeferred) continue;
       if (!IsInTemporaryFolder(entry.value.c_str())) {
         ActionLog::Write("%s: kept %s, which is not in the temporary folder", section,
                          entry.value.c_str());
@@ -83,9 +83,9 @@ void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<cons
                        listed ? ", left for the next start-up to delete" : "");
       continue;
     }
-    if (entry.kind == "Installed" || entry.kind == "Local") continue;
+    if (entry.kind == kSourceInstalled || entry.kind == kSourceLocal) continue;
     ValueText module;
-    module = ini.Entry(section, "Module");
+    module = ini.Entry(section, kKeyModule);
     PrepareDeferredModule(session, section, entry.value.c_str(), module.c_str(), entries, facts);
   }
 }
@@ -110,10 +110,10 @@ void RecordInstalledComponents(MSIHANDLE session, StartupFacts& facts) {
   std::map<std::string, std::string> componentOfFile;
   for (const char* section : sections) {
     ValueText source;
-    source = ini.Entry(section, "Source");
+    source = ini.Entry(section, kKeySource);
     if (source.Empty()) continue;
     SourceEntry entry = SplitSourceEntry(source.c_str());
-    if (entry.kind != "Installed") continue;
+    if (entry.kind != kSourceInstalled) continue;
     const char* fileKey = entry.value.c_str();
     if (componentOfFile.count(fileKey)) continue;
 
@@ -164,8 +164,7 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
   // The staged file's path first: a copy that no entry names would stay for good.
   if (facts.stagedPath.empty()) return;
   ValueText folder;
-  DWORD length = FileSystem().GetTempFolder(static_cast<DWORD>(folder.Capacity()), folder.data());
-  if (length == 0 || length >= folder.Capacity()) return;
+  if (!ReadTempFolder(folder)) return;
   FixedText<MAX_PATH + 1> copyPath;
   if (!FileSystem().CreateUniqueFile(folder.c_str(), "vn", copyPath.data())) return;
   copyPath.Terminate();
@@ -246,14 +245,14 @@ void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* r
     options.contentDigest = facts ? &digest : nullptr;
     CBinaryTempFile copy(session, rowName, moduleName, false, options);
     ValueText entry;
-    int length = std::snprintf(entry.data(), entry.Capacity(), "%s,%s", "BinaryDefered", copy.Path());
+    int length = std::snprintf(entry.data(), entry.Capacity(), "%s,%s", kSourceBinaryDeferred, copy.Path());
     // Readers take at most 259 characters of a value: a cut path would name another file.
     // Either way the copy would be found by no one, clean-up included.
     bool fits = length >= 0 && static_cast<std::size_t>(length) < entry.Capacity();
-    if (!fits || !entries.Set(section, "Source", entry.c_str())) {
+    if (!fits || !entries.Set(section, kKeySource, entry.c_str())) {
       FileSystem().RemoveFile(copy.Path());
-      ActionLog::Write("%s: the entry Source=BinaryDefered,%s cannot be written %s", section, copy.Path(),
-                       fits ? "as it stands" : "in 259 characters");
+      ActionLog::Write("%s: the entry %s=%s,%s cannot be written %s", section, kKeySource, kSourceBinaryDeferred,
+                       copy.Path(), fits ? "as it stands" : "in 259 characters");
       throw CZelkException(FAIL_BINARY_EXTRACT, rowName);
     }
     // The digest of the bytes as they were written: nobody can have changed them yet.

@@ -139,6 +139,26 @@ TEST(StructLayout, TheListEndsAtTheFirstMissingNumberAndValuesFollowTheFirstComm
   EXPECT_EQ(layout.fields[1].key, "Field1");
 }
 
+// Spaces and tabs around Pack, a type word and a value are no part of them; a line feed is.
+TEST(StructLayout, SpacesAndTabsAroundTheWordsAreTakenOff) {
+  MapEntries entries({{"Pack", " \t2\t"},
+                      {"Field0", "\tu8 \t, \t7 \t"},
+                      {"Field1", " u32\t"},
+                      {"Field2", " \t "},
+                      {"Field3", "u8"}});
+  StructLayout layout;
+  LayoutError error;
+  ASSERT_TRUE(ReadLayout("S", entries, 4, layout, error)) << error.Text();
+  EXPECT_EQ(layout.pack, 2u);
+  // An all-blank Field2 ends the list as a missing one does.
+  ASSERT_EQ(layout.fields.size(), 2u);
+  EXPECT_EQ(layout.fields[0].value, "7");
+  EXPECT_EQ(Offsets(layout), (std::vector<std::size_t>{0, 2}));
+
+  EXPECT_FALSE(ReadLayout("S", Fields({"u8\n"}), 4, layout, error));
+  EXPECT_EQ(error.kind, LayoutError::Kind::kType) << error.Text();
+}
+
 TEST(StructLayout, BrokenLayoutsNameTheSectionTheKeyAndTheReason) {
   std::vector<std::string> many(kMaxStructFields + 1, "u8");
   std::vector<std::string> exactly(kMaxStructFields, "u8");
