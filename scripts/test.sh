@@ -16,7 +16,7 @@ python3 scripts/check-layers.py
 jobs="${ZELK_JOBS:-$(nproc)}"
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}"
 # Every test folder, whatever subset an earlier configure of the tree left in its cache.
-ZELK_CMAKE_ARGS="-UZELK_TEST_DIRS ${ZELK_CMAKE_ARGS:-}" bash scripts/build-windows.sh
+ZELK_CMAKE_ARGS="-UZELK_TEST_DIRS -DZELK_WERROR=ON ${ZELK_CMAKE_ARGS:-}" bash scripts/build-windows.sh
 
 echo "== Windows tests (Wine)"
 ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 900 --no-tests=error
@@ -27,7 +27,7 @@ echo "== Long run: handles, heap and temporary files over 10,000 actions"
 grep -hE 'temp files|growth from the first' build/windows/Testing/Temporary/LastTest.log || true
 
 echo "== x64 build (Zelk64.dll) and its tests (Wine, 64-bit prefix)"
-ZELK_ARCH=x64 ZELK_CMAKE_ARGS="-UZELK_TEST_DIRS ${ZELK_CMAKE_ARGS:-}" bash scripts/build-windows.sh
+ZELK_ARCH=x64 ZELK_CMAKE_ARGS="-UZELK_TEST_DIRS -DZELK_WERROR=ON ${ZELK_CMAKE_ARGS:-}" bash scripts/build-windows.sh
 ctest --test-dir build/windows64 -j "$jobs" -LE long --output-on-failure --timeout 900 --no-tests=error
 cp build/windows64/Testing/Temporary/LastTest.log build/windows64/test-run.log
 echo "== Zelk.dll beside Zelk64.dll: the same exports at the same ordinals"
@@ -44,7 +44,7 @@ bash tests/release/signing.sh "build/release/zelk-$version.zip"
 
 echo "== Native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZELK_WERROR=ON >/dev/null
 cmake --build build/native
 ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900 --no-tests=error
 cp build/native/Testing/Temporary/LastTest.log build/native/test-run.log

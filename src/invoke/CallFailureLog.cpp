@@ -65,7 +65,11 @@ void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words,
 void LogMissingExport(ModuleHandle module, const char* functionName) {
   const std::vector<std::string> exports = Invocation().ExportNames(module);
   PeExportTable table;
-  for (const std::string& name : exports) table.exports.push_back(PeExport{name});
+  for (const std::string& name : exports) {
+    PeExport entry;
+    entry.name = name;
+    table.exports.push_back(entry);
+  }
   std::vector<const PeExport*> variants = SimilarExports(table, functionName);
   if (variants.empty()) {
     ActionLog::Write("no export %s, nor one that differs from it only in letter case or decoration "
