@@ -35,8 +35,8 @@ void Put32(Bytes& v, std::size_t at, std::uint32_t x) {
 Bytes HostileModule(std::uint32_t sections, std::uint32_t names, std::uint32_t nameLength) {
   const std::uint32_t ntAt = 0x40, fh = ntAt + 4, oh = fh + 20, optionalSize = 104, st = oh + optionalSize;
   const std::uint32_t headerSize = (st + 40 * sections + 0x1FF) & ~0x1FFu;
-  const std::uint32_t filler = headerSize;               // the block every other section maps
-  const std::uint32_t exportAt = headerSize + 0x200;     // the last section's raw data
+  const std::uint32_t filler = headerSize;            // the block every other section maps
+  const std::uint32_t exportAt = headerSize + 0x200;  // the last section's raw data
   const std::uint32_t exportSize = 40 + 4 + 4 * names + 2 * names + nameLength + 1;
   const std::uint32_t exportRva = 0x1000 * sections;
   Bytes file(exportAt + exportSize, 0);
@@ -80,10 +80,14 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 
 const char* StatusName(PeStatus status) {
   switch (status) {
-    case PeStatus::kOk: return "read";
-    case PeStatus::kNotPe: return "not PE";
-    case PeStatus::kMalformed: return "malformed";
-    default: return "past a bound";
+    case PeStatus::kOk:
+      return "read";
+    case PeStatus::kNotPe:
+      return "not PE";
+    case PeStatus::kMalformed:
+      return "malformed";
+    default:
+      return "past a bound";
   }
 }
 

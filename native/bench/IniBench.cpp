@@ -107,8 +107,8 @@ struct Entry {
 // Shift-JIS text in which many trail bytes equal "[", "]", "=", ";" or "\\". Every section
 // and key it holds goes to entries, once per line.
 std::string DoubleByteFile(std::size_t size, std::vector<Entry>& entries) {
-  static const char* const kTrails[] = {"\x81\x5B", "\x81\x5D", "\x83\x5C", "\x82\x60", "\x88\x3D",
-                                        "\x95\x3B", "\xE0\x5D", "\x8A\x5B"};
+  static const char* const kTrails[] = {"\x81\x5B", "\x81\x5D", "\x83\x5C", "\x82\x60",
+                                        "\x88\x3D", "\x95\x3B", "\xE0\x5D", "\x8A\x5B"};
   std::string text;
   text.reserve(size + 200);
   unsigned n = 0;
@@ -200,16 +200,17 @@ void PrintDoubleByteTable() {
                 load[i] * 1e3, files[i].size() / load[i] / 1e6, scan[i] * 1e3, full[i] * 1e3, whole[i] * 1e3,
                 cold[i] * 1e3);
   }
-  std::printf("ratio 10 MB / 1 MB: load %.2f, load + every lookup %.2f, whole parse %.2f, line scan %.2f, "
-              "cold load %.2f (linear: about 10)\n\n",
-              load[1] / load[0], full[1] / full[0], whole[1] / whole[0], scan[1] / scan[0], cold[1] / cold[0]);
+  std::printf(
+      "ratio 10 MB / 1 MB: load %.2f, load + every lookup %.2f, whole parse %.2f, line scan %.2f, "
+      "cold load %.2f (linear: about 10)\n\n",
+      load[1] / load[0], full[1] / full[0], whole[1] / whole[0], scan[1] / scan[0], cold[1] / cold[0]);
   if (checksum == 0) std::printf("(nothing was found)\n");
 }
 
 void PrintDescriptionTable() {
   std::printf("Description files: load + lookup of every entry, ours (CIniFile's table) vs inih + std::map\n");
-  std::printf("%-9s %9s %8s %11s %11s %10s %10s %12s\n", "sections", "bytes", "entries", "ours us",
-              "inih us", "ours MB/s", "inih MB/s", "inih/ours");
+  std::printf("%-9s %9s %8s %11s %11s %10s %10s %12s\n", "sections", "bytes", "entries", "ours us", "inih us",
+              "ours MB/s", "inih MB/s", "inih/ours");
   for (int sections : {11, 101, 1001}) {
     std::vector<Entry> entries;
     const std::string file = DescriptionFile(sections, entries);

@@ -109,8 +109,7 @@ bool ActionLog::IsHidden(const char* propertyName) {
   while (start <= hiddenProperties_.size()) {
     std::size_t end = hiddenProperties_.find(';', start);
     if (end == std::string::npos) end = hiddenProperties_.size();
-    if (end - start == nameLength && hiddenProperties_.compare(start, nameLength, propertyName) == 0)
-      return true;
+    if (end - start == nameLength && hiddenProperties_.compare(start, nameLength, propertyName) == 0) return true;
     start = end + 1;
   }
   return false;

@@ -57,8 +57,8 @@ class ActionLog {
   // the log: a message costs the installer its two fields and the message only.
   OwnedMsiHandle record_;
   FixedText<64> exportName_;
-  std::string kept_;         // the lines not sent yet, as they read
-  std::string keptFormat_;   // the same, escaped as the installer's format
+  std::string kept_;              // the lines not sent yet, as they read
+  std::string keptFormat_;        // the same, escaped as the installer's format
   std::string hiddenProperties_;  // ";"-separated, as the package lists them
   bool hiddenListRead_ = false;
   bool hideAll_ = false;

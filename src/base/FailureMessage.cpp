@@ -10,8 +10,7 @@
 namespace {
 
 // Kinds 0 .. 12 in order; 2011 belongs to no kind.
-constexpr unsigned kMessageOfKind[] = {2000, 2001, 2003, 2004, 2005, 2006, 2007,
-                                       2002, 2008, 2009, 2010, 2012, 2013};
+constexpr unsigned kMessageOfKind[] = {2000, 2001, 2003, 2004, 2005, 2006, 2007, 2002, 2008, 2009, 2010, 2012, 2013};
 constexpr UINT kWarningBoxStyle = MB_OK | MB_ICONWARNING;
 
 }  // namespace

@@ -31,9 +31,8 @@ bool FreshNameFor(const char* path, PathText& fresh) {
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
-  return bytes.empty() ||
-         (FileSystem().WriteBytes(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
-          written == bytes.size());
+  return bytes.empty() || (FileSystem().WriteBytes(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written) &&
+                           written == bytes.size());
 }
 
 }  // namespace

@@ -9,8 +9,7 @@ class Kernel32FileSystem final : public FileSystemApi {
     return GetTempFileNameA(folder, prefix, 0, path);
   }
   HANDLE OpenForReading(const char* path) override {
-    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_READONLY, nullptr);
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr);
   }
   // A folder handle counts against others' sharing only with data access (listing); without
   // FILE_SHARE_DELETE it refuses the delete access that a rename or removal needs.
@@ -19,8 +18,7 @@ class Kernel32FileSystem final : public FileSystemApi {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   }
   HANDLE CreateForWriting(const char* path) override {
-    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   HANDLE CreateFresh(const char* path) override {
     return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -34,9 +32,7 @@ class Kernel32FileSystem final : public FileSystemApi {
   }
   BOOL CloseFile(HANDLE file) override { return CloseHandle(file); }
   BOOL RemoveFile(const char* path) override { return DeleteFileA(path); }
-  BOOL MoveOver(const char* from, const char* to) override {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING);
-  }
+  BOOL MoveOver(const char* from, const char* to) override { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING); }
   // Attribute access alone is not weighed against others' sharing.
   HANDLE OpenForIdentity(const char* path) override {
     return CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -17,8 +17,8 @@ struct FileIdentity {
 };
 
 inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
-  return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow &&
-         a.sizeHigh == b.sizeHigh && a.sizeLow == b.sizeLow;
+  return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow && a.sizeHigh == b.sizeHigh &&
+         a.sizeLow == b.sizeLow;
 }
 inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
 

@@ -4,9 +4,9 @@
 
 // Sizes of the fixed buffers that the module's texts live in. Each holds one less
 // character than its size, so that the terminating zero always fits.
-constexpr std::size_t kValueSize = 260;    // entry values, names, paths
-constexpr std::size_t kLongTextSize = 1024; // string arguments, property reads, messages
-constexpr std::size_t kQuerySize = 2048;    // query texts
+constexpr std::size_t kValueSize = 260;      // entry values, names, paths
+constexpr std::size_t kLongTextSize = 1024;  // string arguments, property reads, messages
+constexpr std::size_t kQuerySize = 2048;     // query texts
 
 // A zero-terminated text in a fixed buffer of N characters. Every write is bounded by N:
 // longer input is cut at N - 1 characters, as the module's bounded copies always cut.

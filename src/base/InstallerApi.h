@@ -21,8 +21,7 @@ class InstallerApi {
   virtual BOOL GetMode(MSIHANDLE session, MSIRUNMODE mode) = 0;
   virtual MSIHANDLE GetActiveDatabase(MSIHANDLE session) = 0;
   virtual UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) = 0;
-  virtual INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer,
-                                        DWORD* size) = 0;
+  virtual INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer, DWORD* size) = 0;
   virtual int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) = 0;
 
   virtual UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) = 0;

@@ -21,8 +21,7 @@ class MsiInstaller final : public InstallerApi {
   UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) override {
     return MsiGetTargetPathA(session, folder, buffer, size);
   }
-  INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer,
-                                DWORD* size) override {
+  INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer, DWORD* size) override {
     return MsiGetComponentPathA(product, component, buffer, size);
   }
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
@@ -31,9 +30,7 @@ class MsiInstaller final : public InstallerApi {
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
     return MsiDatabaseOpenViewA(database, query, view);
   }
-  UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) override {
-    return MsiViewExecute(view, parameters);
-  }
+  UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) override { return MsiViewExecute(view, parameters); }
   UINT ViewFetch(MSIHANDLE view, MSIHANDLE* record) override { return MsiViewFetch(view, record); }
   MSIHANDLE CreateRecord(UINT fields) override { return MsiCreateRecord(fields); }
   UINT RecordSetString(MSIHANDLE record, UINT field, const char* value) override {
@@ -42,9 +39,7 @@ class MsiInstaller final : public InstallerApi {
   UINT RecordGetString(MSIHANDLE record, UINT field, char* buffer, DWORD* size) override {
     return MsiRecordGetStringA(record, field, buffer, size);
   }
-  int RecordGetInteger(MSIHANDLE record, UINT field) override {
-    return MsiRecordGetInteger(record, field);
-  }
+  int RecordGetInteger(MSIHANDLE record, UINT field) override { return MsiRecordGetInteger(record, field); }
   UINT RecordReadStream(MSIHANDLE record, UINT field, char* buffer, DWORD* size) override {
     return MsiRecordReadStream(record, field, buffer, size);
   }

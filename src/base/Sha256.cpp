@@ -19,8 +19,7 @@ std::string HexOf(const Sha256Digest& digest) {
 Sha256::Sha256() {
   HCRYPTPROV provider = 0;
   // The AES provider is the one that knows SHA-256; no key container is needed for hashing.
-  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
-    return;
+  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) return;
   provider_ = provider;
   HCRYPTHASH hash = 0;
   if (CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)) hash_ = hash;
@@ -35,8 +34,8 @@ void Sha256::Add(const void* data, std::size_t size) {
   if (!Usable()) return;
   const BYTE* bytes = static_cast<const BYTE*>(data);
   while (size > 0) {
-    DWORD piece = size > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
-                                                            : static_cast<DWORD>(size);
+    DWORD piece =
+        size > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max() : static_cast<DWORD>(size);
     if (!CryptHashData(static_cast<HCRYPTHASH>(hash_), bytes, piece, 0)) {
       failed_ = true;
       return;

@@ -20,8 +20,7 @@ class User32Windowing final : public WindowingApi {
   bool SendMessageWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
                          LRESULT& answer) override {
     DWORD_PTR result = 0;
-    bool answered =
-        SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
+    bool answered = SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
     answer = answered ? static_cast<LRESULT>(result) : 0;
     return answered;
   }

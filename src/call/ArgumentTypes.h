@@ -19,7 +19,8 @@
 //                 names, or for a layout to the layout's property fields
 //   WIDE          its texts go through the installer's wide forms (UTF-16), shown as UTF-8
 //   RETURN        it can be a Return type
-// A new type takes the next number.
+// A new type takes the next number. The rows keep their columns.
+// clang-format off
 //    CODE          NUMBER  FACTORY                 NAME            VALUE                   BUFFER WRITES WIDE   RETURN
 #define ZELK_ARGUMENT_TYPES(ROW)                                                                                       \
   ROW(TYPE_NUMBER,       1, MakeNumberArgument,     "NUMBER",       ArgumentValue::kNumber, false, false, false, true) \
@@ -29,6 +30,7 @@
   ROW(TYPE_WSTRING,      5, MakeWideStringArgument, "WSTRING",      ArgumentValue::kText,   true,  true,  true,  true) \
   ROW(TYPE_GUID,         6, MakeGuidArgument,       "GUID",         ArgumentValue::kGuid,   false, true,  false, true) \
   ROW(TYPE_STRUCT,       7, MakeStructArgument,     "STRUCT",       ArgumentValue::kLayout, false, true,  false, false)
+// clang-format on
 
 #define ZELK_TYPE_CODE(code, number, ...) code = number,
 enum TypeCode : int { ZELK_ARGUMENT_TYPES(ZELK_TYPE_CODE) };

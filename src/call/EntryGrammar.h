@@ -13,10 +13,10 @@ struct ReturnFields {
 struct ArgumentFields {
   ValueText direction;  // kept whole, so that an unknown word is named as written
   ValueText value;
-  ValueText type;       // the whole word, as the pattern reads it
-  ValueText typeName;   // the type word up to its first comma
+  ValueText type;      // the whole word, as the pattern reads it
+  ValueText typeName;  // the type word up to its first comma
   bool hasUnits = false;
-  ValueText units;      // the fourth field, as written
+  ValueText units;  // the fourth field, as written
 };
 
 // The most argument words one call takes (Arg0 .. Arg255). C compilers must take functions of

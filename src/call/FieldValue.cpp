@@ -136,8 +136,8 @@ bool EncodeFieldText(const FieldType& type, unsigned wordBytes, const std::strin
     }
     case FieldKind::kChar:
       if (text.size() > type.count - 1) {
-        reason = "a text of " + std::to_string(text.size()) + " characters does not fit " + name +
-                 " (at most " + std::to_string(type.count - 1) + " and the terminator)";
+        reason = "a text of " + std::to_string(text.size()) + " characters does not fit " + name + " (at most " +
+                 std::to_string(type.count - 1) + " and the terminator)";
         return false;
       }
       std::memset(at, 0, type.count);

@@ -14,7 +14,8 @@ GuardedBlock::GuardedBlock(std::size_t bytes) {
   // one. A block that fills its granule gets a page of its own made inaccessible.
   const bool followedByGap = writable && granularity % page == 0 && granularity >= writable + page;
   unsigned char* pages =
-      writable ? static_cast<unsigned char*>(memory.AllocatePages(followedByGap ? writable : writable + page)) : nullptr;
+      writable ? static_cast<unsigned char*>(memory.AllocatePages(followedByGap ? writable : writable + page))
+               : nullptr;
   const bool gapAfter = pages && followedByGap && reinterpret_cast<std::uintptr_t>(pages) % granularity == 0;
   if (pages && (gapAfter || (!followedByGap && memory.MakeInaccessible(pages + writable, page)))) {
     pages_ = pages;

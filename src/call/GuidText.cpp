@@ -20,8 +20,7 @@ bool IsSeparatorPlace(std::size_t i) { return i == 9 || i == 14 || i == 19 || i 
 }  // namespace
 
 bool ParseRegistryGuid(const char* text, unsigned char (&bytes)[kGuidBytes]) {
-  if (!text || std::strlen(text) != kGuidTextLength || text[0] != '{' || text[kGuidTextLength - 1] != '}')
-    return false;
+  if (!text || std::strlen(text) != kGuidTextLength || text[0] != '{' || text[kGuidTextLength - 1] != '}') return false;
   for (std::size_t i = 1; i + 1 < kGuidTextLength; ++i) {
     if (IsSeparatorPlace(i) ? text[i] != '-' : HexValue(text[i]) < 0) return false;
   }

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/ActionLog.h"
+#include "base/InstallerApi.h"
+#include "base/ZelkException.h"
 #include "call/NumberText.h"
 #include "call/WideText.h"
-#include "base/ActionLog.h"
-#include "base/ZelkException.h"
-#include "base/InstallerApi.h"
 
 void ReadPropertyText(MSIHANDLE session, const char* reference, LongText& buffer) {
   ReadPropertyText(session, reference, buffer.data(), buffer.Capacity());
@@ -35,8 +35,7 @@ std::int64_t ReadPropertyNumber(MSIHANDLE session, const char* reference) {
 }
 
 void WritePropertyText(MSIHANDLE session, const char* name, const char* text) {
-  if (Installer().SetProperty(session, name, text) != ERROR_SUCCESS)
-    throw CZelkException(FAIL_PROPERTY_SET, name);
+  if (Installer().SetProperty(session, name, text) != ERROR_SUCCESS) throw CZelkException(FAIL_PROPERTY_SET, name);
   ActionLog::Write("property %s = %s", name, ActionLog::Quoted(name, text).c_str());
 }
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "call/PropertyReference.h"
 #include "base/FixedText.h"
+#include "call/PropertyReference.h"
 
 class WideTextBuffer;
 

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <cwchar>
 
-#include "call/FieldValue.h"
-#include "call/PropertyAccess.h"
-#include "call/WideText.h"
 #include "base/ActionLog.h"
 #include "base/CalleeFault.h"
 #include "base/TrimBlanks.h"
 #include "base/WholeProperty.h"
 #include "base/ZelkException.h"
+#include "call/FieldValue.h"
+#include "call/PropertyAccess.h"
+#include "call/WideText.h"
 #include "installer/DescriptionKeys.h"
 
 namespace {
@@ -44,8 +44,8 @@ void CStructArgument::Fail(int kind, const std::string& key, const std::string& 
 }
 
 std::string CStructArgument::Where(const LayoutField& field) const {
-  return ArgumentKey(index_) + ": [" + layout_.section + "] " + field.key + " at " +
-         std::to_string(field.offset) + ": " + FieldTypeName(field.type);
+  return ArgumentKey(index_) + ": [" + layout_.section + "] " + field.key + " at " + std::to_string(field.offset) +
+         ": " + FieldTypeName(field.type);
 }
 
 unsigned char* CStructArgument::At(const LayoutField& field) const {
@@ -243,8 +243,8 @@ void CStructArgument::WriteBack() {
           throw CalleeFault{EXCEPTION_ACCESS_VIOLATION};
         }
         if (field.type.kind == FieldKind::kStr) {
-          ActionLog::Write("%s = %s to %s", Where(field).c_str(), ActionLog::Quoted(name, pointed->text.c_str()).c_str(),
-                           field.value.c_str());
+          ActionLog::Write("%s = %s to %s", Where(field).c_str(),
+                           ActionLog::Quoted(name, pointed->text.c_str()).c_str(), field.value.c_str());
           WritePropertyText(session_, name, pointed->text.c_str());
         } else {
           ActionLog::Write("%s = %s to %s", Where(field).c_str(),

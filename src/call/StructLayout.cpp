@@ -66,8 +66,8 @@ bool ComputeLayout(StructLayout& layout, LayoutError& error) {
   if (layout.size > kMaxStructBytes)
     return Fail(error, layout, LayoutFault::kTooLarge, "",
                 "the structure is " + std::to_string(layout.size) + " bytes at " +
-                    std::to_string(layout.wordBytes * 8) + " bits, more than the " +
-                    std::to_string(kMaxStructBytes) + " a structure may have");
+                    std::to_string(layout.wordBytes * 8) + " bits, more than the " + std::to_string(kMaxStructBytes) +
+                    " a structure may have");
   return true;
 }
 

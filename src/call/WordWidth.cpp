@@ -9,9 +9,7 @@ std::uint64_t LowBits(std::uint64_t value, unsigned bits) {
   return bits >= 64 ? value : value & ((std::uint64_t{1} << bits) - 1);
 }
 
-std::int64_t Signed32(std::uint64_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
+std::int64_t Signed32(std::uint64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 }  // namespace
 
@@ -42,10 +40,9 @@ std::string CountedResultText(std::uint64_t word, bool addressResult, unsigned b
     std::snprintf(text, sizeof text, "%" PRId64 " (0x%016" PRIX64 ")", counted, static_cast<std::uint64_t>(counted));
     return text;
   }
-  int length = std::snprintf(text, sizeof text, "%" PRId64 " (0x%08" PRIX32 ")", counted,
-                             static_cast<std::uint32_t>(word));
+  int length =
+      std::snprintf(text, sizeof text, "%" PRId64 " (0x%08" PRIX32 ")", counted, static_cast<std::uint32_t>(word));
   std::uint32_t upper = bits > 32 ? static_cast<std::uint32_t>(word >> 32) : 0;
-  if (upper != 0)
-    std::snprintf(text + length, sizeof text - length, ", upper half 0x%08" PRIX32 " not counted", upper);
+  if (upper != 0) std::snprintf(text + length, sizeof text - length, ", upper half 0x%08" PRIX32 " not counted", upper);
   return text;
 }

@@ -22,10 +22,14 @@ std::vector<ZelkAction> FindZelkActions(const Package& package) {
   for (const Package::CustomAction& row : package.customActions) {
     if ((row.type & kTypeBaseMask) != kTypeDllFromBinary) continue;
     ZelkAction action;
-    if (row.target == "ZelkStartup") action.kind = ZelkAction::Kind::kStartup;
-    else if (row.target == "ZelkCleanup") action.kind = ZelkAction::Kind::kCleanup;
-    else if (IsCallExportName(row.target)) action.kind = ZelkAction::Kind::kCall;
-    else continue;
+    if (row.target == "ZelkStartup")
+      action.kind = ZelkAction::Kind::kStartup;
+    else if (row.target == "ZelkCleanup")
+      action.kind = ZelkAction::Kind::kCleanup;
+    else if (IsCallExportName(row.target))
+      action.kind = ZelkAction::Kind::kCall;
+    else
+      continue;
     action.action = row.action;
     action.target = row.target;
     action.binary = row.source;

@@ -9,11 +9,11 @@
 struct ZelkAction {
   enum class Kind { kStartup, kCleanup, kCall };
   Kind kind = Kind::kCall;
-  std::string action;   // the CustomAction key
-  std::string target;   // the export: also the section of a kCall
-  std::string binary;   // the Binary row of Zelk.dll (or Zelk64.dll)
-  long type = 0;          // the CustomAction row's Type, all its bits
-  bool deferred = false;  // runs from the installation script (0x400)
+  std::string action;                             // the CustomAction key
+  std::string target;                             // the export: also the section of a kCall
+  std::string binary;                             // the Binary row of Zelk.dll (or Zelk64.dll)
+  long type = 0;                                  // the CustomAction row's Type, all its bits
+  bool deferred = false;                          // runs from the installation script (0x400)
   const Package::Scheduled* scheduled = nullptr;  // in InstallExecuteSequence, or null
 };
 

@@ -16,8 +16,7 @@ struct Diagnostic {
 
 class Diagnostics {
  public:
-  void Add(const Rule& rule, int line, const std::string& section, const std::string& key,
-           const std::string& message) {
+  void Add(const Rule& rule, int line, const std::string& section, const std::string& key, const std::string& message) {
     list_.push_back(Diagnostic{&rule, line, section, key, message});
   }
   const std::vector<Diagnostic>& List() const { return list_; }

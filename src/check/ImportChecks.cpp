@@ -43,9 +43,10 @@ void CheckImports(CheckContext& c, const ModuleFiles& files, const CallSection& 
   const std::string width = module.table.headers.machine == kMachineX64 ? "x64" : "x86";
   if (!system) {
     c.AtKey(rules::kImportsNotChecked, call.name, originKey,
-            origin + " imports " + missing + ", which the package does not install; with no system folder to read (on "
-            "Linux, Wine's DLLs when Wine is installed; or --system-dir DIR) the checker cannot tell whether the "
-            "system has them");
+            origin + " imports " + missing +
+                ", which the package does not install; with no system folder to read (on "
+                "Linux, Wine's DLLs when Wine is installed; or --system-dir DIR) the checker cannot tell whether the "
+                "system has them");
     return;
   }
   const std::string where = fromCopy ? "; a Binary row's module runs from a temporary copy, which finds only the "
@@ -54,6 +55,7 @@ void CheckImports(CheckContext& c, const ModuleFiles& files, const CallSection& 
                                      : " nor installed by the package: where the target lacks them the module does "
                                        "not load (message 2003, error 126); link them in (mingw: -static; MSVC: /MT) "
                                        "or install them beside the module";
-  c.AtKey(rules::kMissingImport, call.name, originKey,
-          origin + " imports " + missing + ", which are no system DLLs of " + width + " (" + system->origin + ")" + where);
+  c.AtKey(
+      rules::kMissingImport, call.name, originKey,
+      origin + " imports " + missing + ", which are no system DLLs of " + width + " (" + system->origin + ")" + where);
 }

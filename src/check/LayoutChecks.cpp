@@ -6,12 +6,12 @@
 
 #include "CheckContext.h"
 #include "LayoutView.h"
+#include "base/FixedText.h"
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 #include "call/FieldValue.h"
 #include "call/StructLayout.h"
 #include "installer/DescriptionKeys.h"
-#include "base/FixedText.h"
 
 namespace {
 
@@ -44,12 +44,19 @@ std::vector<Reference> StructReferences(const CheckContext& c) {
 // The rule of a fault that the module's layout reader finds (the compiler names a fault left out).
 const Rule& RuleOf(LayoutFault fault) {
   switch (fault) {
-    case LayoutFault::kUnknownFieldType: return rules::kFieldType;
-    case LayoutFault::kBadArrayCount: return rules::kFieldCount;
-    case LayoutFault::kBadPack: return rules::kLayoutPack;
-    case LayoutFault::kNoFields: case LayoutFault::kTooManyFields: return rules::kLayoutFields;
-    case LayoutFault::kSizeWithValue: return rules::kFieldValue;
-    case LayoutFault::kTooLarge: return rules::kLayoutSize;
+    case LayoutFault::kUnknownFieldType:
+      return rules::kFieldType;
+    case LayoutFault::kBadArrayCount:
+      return rules::kFieldCount;
+    case LayoutFault::kBadPack:
+      return rules::kLayoutPack;
+    case LayoutFault::kNoFields:
+    case LayoutFault::kTooManyFields:
+      return rules::kLayoutFields;
+    case LayoutFault::kSizeWithValue:
+      return rules::kFieldValue;
+    case LayoutFault::kTooLarge:
+      return rules::kLayoutSize;
   }
   return rules::kLayoutFields;
 }
@@ -83,9 +90,12 @@ void CheckLayout(CheckContext& c, const std::string& layout) {
       if (i == 1 && error.fault != LayoutFault::kTooLarge) return;
       const std::string line = error.key.empty() ? "" : error.key;
       const Rule& rule = RuleOf(error.fault);
-      if (line.empty()) c.AtSection(rule, layout, error.reason + ": the action fails (message 2009)");
-      else c.AtKey(rule, layout, line, error.reason + ": the action fails (message " +
-                                           (error.kind == LayoutError::Kind::kType ? "2002" : "2009") + ")");
+      if (line.empty())
+        c.AtSection(rule, layout, error.reason + ": the action fails (message 2009)");
+      else
+        c.AtKey(rule, layout, line,
+                error.reason + ": the action fails (message " +
+                    (error.kind == LayoutError::Kind::kType ? "2002" : "2009") + ")");
       return;
     }
   }
@@ -104,12 +114,14 @@ void CheckLayout(CheckContext& c, const std::string& layout) {
       std::string text = field.value;
       std::string reason;
       bool ok = true;
-      if (kind == FieldKind::kChar || kind == FieldKind::kWchar || kind == FieldKind::kStr || kind == FieldKind::kWstr) {
+      if (kind == FieldKind::kChar || kind == FieldKind::kWchar || kind == FieldKind::kStr ||
+          kind == FieldKind::kWstr) {
         ok = LiteralInside(field.value, text);
-        if (!ok) reason = "the text " + field.value + " does not stand between two delimiters";
+        if (!ok)
+          reason = "the text " + field.value + " does not stand between two delimiters";
         else if (kind == FieldKind::kWchar && text.size() > field.type.count - 1)
-          ok = false, reason = "a text of " + std::to_string(text.size()) + " characters does not fit " +
-                               FieldTypeName(field.type);
+          ok = false,
+          reason = "a text of " + std::to_string(text.size()) + " characters does not fit " + FieldTypeName(field.type);
       }
       if (ok && kind != FieldKind::kWchar && kind != FieldKind::kStr && kind != FieldKind::kWstr) {
         std::vector<unsigned char> bytes(field.size);
@@ -138,8 +150,9 @@ void CheckLayouts(CheckContext& c) {
     }
     if (IsReservedLayoutName(reference.layout)) {
       c.AtKey(rules::kLayoutReserved, reference.section, reference.key,
-              "[" + reference.layout + "] is an action's section or one that start-up writes, never a layout: "
-              "the action fails (message 2009)");
+              "[" + reference.layout +
+                  "] is an action's section or one that start-up writes, never a layout: "
+                  "the action fails (message 2009)");
       continue;
     }
     const std::string layout = SectionSpelling(c.ini, reference.layout);
@@ -166,7 +179,8 @@ void CheckLayouts(CheckContext& c) {
   }
   // Layout sections that no argument names.
   for (const std::string& section : c.ini.Sections()) {
-    if (IsCallSectionName(section) || IsReservedLayoutName(section) || c.ini.KeyLine(section, LayoutFieldKey(0)) == 0) continue;
+    if (IsCallSectionName(section) || IsReservedLayoutName(section) || c.ini.KeyLine(section, LayoutFieldKey(0)) == 0)
+      continue;
     std::string folded = section;
     for (char& ch : folded) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
     if (!named.count(folded))

@@ -68,7 +68,8 @@ class LibmsiPackageReader final : public PackageReader {
   bool ReadBinary(const std::string& name, std::string& bytes) override {
     bytes.clear();
     GErrorOwner error;
-    GOwned<LibmsiQuery> query(libmsi_query_new(database_.get(), "SELECT `Data` FROM `Binary` WHERE `Name` = ?", error.out()));
+    GOwned<LibmsiQuery> query(
+        libmsi_query_new(database_.get(), "SELECT `Data` FROM `Binary` WHERE `Name` = ?", error.out()));
     if (!query) return false;
     // The row name goes in as a parameter, never into the query text.
     GOwned<LibmsiRecord> parameters(libmsi_record_new(1));
@@ -110,8 +111,7 @@ class LibmsiPackageReader final : public PackageReader {
 
 std::unique_ptr<PackageReader> OpenPackage(const std::string& path, std::string& error) {
   GErrorOwner openError;
-  LibmsiDatabase* database =
-      libmsi_database_new(path.c_str(), LIBMSI_DB_FLAGS_READONLY, nullptr, openError.out());
+  LibmsiDatabase* database = libmsi_database_new(path.c_str(), LIBMSI_DB_FLAGS_READONLY, nullptr, openError.out());
   if (!database) {
     error = openError.Message();
     return nullptr;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "call/PropertyReference.h"
 #include "base/TrimBlanks.h"
+#include "call/PropertyReference.h"
 #include "installer/DescriptionKeys.h"
 
 namespace {
@@ -20,8 +20,9 @@ bool HasEdgeBlank(const std::string& name) { return !name.empty() && (IsBlank(na
 
 bool ReportPunctuation(CheckContext& c, const std::string& section, const std::string& key, const std::string& entry,
                        int listCommas) {
-  const char* fix = ": a value ends at the first comma or apostrophe, so the entry's type is lost; pass such a text "
-                    "through a property (in, [NAME], STRING with a Property row NAME holding it)";
+  const char* fix =
+      ": a value ends at the first comma or apostrophe, so the entry's type is lost; pass such a text "
+      "through a property (in, [NAME], STRING with a Property row NAME holding it)";
   if (entry.find('\'') != std::string::npos) {
     c.AtKey(rules::kValuePunctuation, section, key, "the entry holds an apostrophe" + std::string(fix));
     return true;
@@ -29,8 +30,8 @@ bool ReportPunctuation(CheckContext& c, const std::string& section, const std::s
   const long commas = std::count(entry.begin(), entry.end(), ',');
   if (commas > listCommas) {
     c.AtKey(rules::kValuePunctuation, section, key,
-            "the entry holds " + std::to_string(commas) + " commas where its pattern has " + std::to_string(listCommas) +
-                fix);
+            "the entry holds " + std::to_string(commas) + " commas where its pattern has " +
+                std::to_string(listCommas) + fix);
     return true;
   }
   return false;
@@ -47,8 +48,10 @@ void CheckTextLiteral(CheckContext& c, const std::string& section, const std::st
     instead += ", or [" + value + "] for the property's value";
   }
   c.AtKey(rules::kLiteralDelimiters, section, key,
-          Quoted(value) + " is a literal, whose first and last characters are delimiters that the action drops: the "
-                          "function gets " + Quoted(gets) + "; " + instead);
+          Quoted(value) +
+              " is a literal, whose first and last characters are delimiters that the action drops: the "
+              "function gets " +
+              Quoted(gets) + "; " + instead);
 }
 
 void CheckFuncBlanks(CheckContext& c, const std::string& section, const std::string& func) {

@@ -67,7 +67,8 @@ void CheckZelkExports(CheckContext& c, ModuleFiles& files) {
       c.AtPackage(rules::kNoZelkExport, action.kind == ZelkAction::Kind::kCall ? action.target : "",
                   "custom action " + action.action + ": Binary row " + Quoted(action.binary) + " does not export " +
                       action.target);
-    if (c.package->Is64Bit() && zelk.table.headers.machine != kMachineX64 && machineChecked.insert(action.binary).second)
+    if (c.package->Is64Bit() && zelk.table.headers.machine != kMachineX64 &&
+        machineChecked.insert(action.binary).second)
       c.AtPackage(rules::kZelkMachine, "",
                   "Binary row " + Quoted(action.binary) + " (the Zelk row of " + action.action + ") is an " +
                       MachineName(zelk.table.headers.machine) + " module in a package for " + c.package->platform +
@@ -158,7 +159,8 @@ bool NamesSystemFolder(const std::string& module) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   for (const char* system : {"system32", "syswow64", "sysnative"}) {
     const std::string tail = system;
-    if (folder.size() >= tail.size() && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0) return true;
+    if (folder.size() >= tail.size() && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0)
+      return true;
   }
   return false;
 }
@@ -179,8 +181,9 @@ bool CheckSystemModule(CheckContext& c, ModuleFiles& files, const CallSection& c
   const SystemFolder* system = files.System();
   if (!system) {
     c.AtKey(rules::kModuleNotFound, call.name, kKeyModule,
-            "no system folder to read " + Quoted(call.module) + " from (on Linux, Wine's DLLs when Wine is installed; "
-            "or --system-dir DIR): its exports are not checked");
+            "no system folder to read " + Quoted(call.module) +
+                " from (on Linux, Wine's DLLs when Wine is installed; "
+                "or --system-dir DIR): its exports are not checked");
     return true;
   }
   const ModuleFiles::Module* module = files.FromSystem(call.module);

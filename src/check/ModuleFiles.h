@@ -13,7 +13,7 @@ class PackageReader;
 class ModuleFiles {
  public:
   struct Module {
-    bool found = false;   // the row or file could be read
+    bool found = false;  // the row or file could be read
     PeStatus status = PeStatus::kNotPe;
     std::string bytes;
     PeExportTable table;

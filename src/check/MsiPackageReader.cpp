@@ -71,7 +71,8 @@ class MsiPackageReader final : public PackageReader {
     char value[256];
     DWORD size = sizeof value;
     UINT type = 0;
-    if (MsiSummaryInfoGetPropertyA(summary.Get(), kTemplateProperty, &type, nullptr, nullptr, value, &size) != ERROR_SUCCESS)
+    if (MsiSummaryInfoGetPropertyA(summary.Get(), kTemplateProperty, &type, nullptr, nullptr, value, &size) !=
+        ERROR_SUCCESS)
       return false;
     text = value;
     return true;

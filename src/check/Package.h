@@ -24,7 +24,7 @@ struct Package {
   };
 
   std::vector<CustomAction> customActions;
-  std::string platform;  // the summary's Template up to its ';' ("x64", "Intel"); empty: unknown
+  std::string platform;                    // the summary's Template up to its ';' ("x64", "Intel"); empty: unknown
   std::vector<Scheduled> executeSequence;  // InstallExecuteSequence, in table order
   struct Elsewhere {
     std::string table;  // InstallUISequence, AdminExecuteSequence, ...
@@ -32,7 +32,7 @@ struct Package {
     long sequence = 0;
   };
   std::vector<Elsewhere> otherSequences;  // every other sequence table's rows
-  std::map<std::string, File> files;       // by File key
+  std::map<std::string, File> files;      // by File key
   std::map<std::string, std::string> properties;
   std::set<std::string> directories;
   std::set<std::string> binaries;

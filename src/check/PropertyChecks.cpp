@@ -55,7 +55,8 @@ std::set<std::string> PropertiesSet(const CheckContext& c) {
 long StartupSequence(const CheckContext& c) {
   long first = -1;
   for (const ZelkAction& action : c.actions)
-    if (action.kind == ZelkAction::Kind::kStartup && action.scheduled && (first < 0 || action.scheduled->sequence < first))
+    if (action.kind == ZelkAction::Kind::kStartup && action.scheduled &&
+        (first < 0 || action.scheduled->sequence < first))
       first = action.scheduled->sequence;
   return first;
 }
@@ -105,9 +106,13 @@ void CheckRead(CheckContext& c, const std::set<std::string>& set, const std::vec
   if (inScript && name != kScriptData && name != "ProductCode" && name != "UserSID") {
     c.AtKey(rules::kScriptProperty, read.section, read.key,
             inScript->action + " runs from the installation script, which reads no property but " + kScriptData +
-                " (and ProductCode, UserSID): [" + name + "]" + read.where + " is empty on Windows (Wine still gives its value); "
-                "give property " + inScript->action + " the value [" + name + "] (a Property row, or a set-property action "
-                "sequenced before ZelkStartup) and read [" + kScriptData + "]");
+                " (and ProductCode, UserSID): [" + name + "]" + read.where +
+                " is empty on Windows (Wine still gives its value); "
+                "give property " +
+                inScript->action + " the value [" + name +
+                "] (a Property row, or a set-property action "
+                "sequenced before ZelkStartup) and read [" +
+                kScriptData + "]");
     return;
   }
   if (inScript && name == kScriptData) {
@@ -122,7 +127,8 @@ void CheckRead(CheckContext& c, const std::set<std::string>& set, const std::vec
   }
   if (set.count(name)) return;
   c.AtKey(rules::kPropertyUnset, read.section, read.key,
-          "property " + name + read.where + " is read but the package never sets it (unless the command line or the installer does)");
+          "property " + name + read.where +
+              " is read but the package never sets it (unless the command line or the installer does)");
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 const char* SeverityWord(Severity severity) {
   switch (severity) {
-    case Severity::kError: return "error";
-    case Severity::kWarning: return "warning";
-    default: return "note";
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    default:
+      return "note";
   }
 }
 
@@ -39,8 +42,9 @@ void WriteJson(std::FILE* out, const Diagnostics& diagnostics, const std::string
   std::fprintf(out, "{\"diagnostics\": [");
   bool first = true;
   for (const Diagnostic& d : Ordered(diagnostics)) {
-    std::fprintf(out, "%s\n  {\"file\": %s, \"line\": %d, \"severity\": \"%s\", \"code\": \"%s\", \"section\": %s, "
-                      "\"key\": %s, \"message\": %s}",
+    std::fprintf(out,
+                 "%s\n  {\"file\": %s, \"line\": %d, \"severity\": \"%s\", \"code\": \"%s\", \"section\": %s, "
+                 "\"key\": %s, \"message\": %s}",
                  first ? "" : ",", JsonText(d.line ? iniName : packageName).c_str(), d.line,
                  SeverityWord(d.rule->level), d.rule->code, JsonText(d.section).c_str(), JsonText(d.key).c_str(),
                  JsonText(d.message).c_str());

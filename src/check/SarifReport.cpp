@@ -12,9 +12,12 @@ const char kSchema[] = "https://json.schemastore.org/sarif-2.1.0.json";
 
 const char* SarifLevel(Severity severity) {
   switch (severity) {
-    case Severity::kError: return "error";
-    case Severity::kWarning: return "warning";
-    default: return "note";
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    default:
+      return "note";
   }
 }
 

@@ -6,12 +6,12 @@
 #include "CheckContext.h"
 #include "LiteralChecks.h"
 #include "TypeHints.h"
+#include "base/FixedText.h"
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 #include "call/GuidText.h"
 #include "call/PropertyReference.h"
 #include "installer/DescriptionKeys.h"
-#include "base/FixedText.h"
 
 namespace {
 
@@ -62,15 +62,16 @@ void CheckSilent(CheckContext& c, const std::string& section) {
   if (c.ini.KeyLine(section, kKeySilent) == 0) return;
   const std::string value = c.ini.Value(section, kKeySilent);
   if (value != kSilentYes)
-    c.AtKey(rules::kSilentValue, section, kKeySilent,
-            "Silent=" + value + " silences nothing: only exactly 'Yes' does");
+    c.AtKey(rules::kSilentValue, section, kKeySilent, "Silent=" + value + " silences nothing: only exactly 'Yes' does");
 }
 
 void CheckSource(CheckContext& c, const CallSection& call) {
   const std::string& kind = call.sourceKind;
   if (kind != kSourceLocal && kind != kSourceBinary && kind != kSourceInstalled && kind != kSourceBinaryDeferred) {
     c.AtKey(rules::kUnknownSource, call.name, kKeySource,
-            "unknown source kind " + Quoted(kind) + " (Local, Binary or Installed; letter case counts): the action fails with \"Unknown source '" + kind + "'.\"");
+            "unknown source kind " + Quoted(kind) +
+                " (Local, Binary or Installed; letter case counts): the action fails with \"Unknown source '" + kind +
+                "'.\"");
     return;
   }
   if (kind != kSourceBinary && call.module.empty())
@@ -141,7 +142,9 @@ void CheckGuidLiteral(CheckContext& c, const std::string& section, const std::st
   const std::string inner = length >= 2 ? std::string(value + 1, length - 2) : std::string();
   if (!ParseRegistryGuid(inner.c_str(), bytes))
     c.AtKey(rules::kBadGuid, section, key,
-            Quoted(value) + " is not a GUID in registry form between delimiters (\"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\"): the action fails with message 2009");
+            Quoted(value) +
+                " is not a GUID in registry form between delimiters (\"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\"): the "
+                "action fails with message 2009");
 }
 
 void CheckLastError(CheckContext& c, const std::string& section) {
@@ -177,8 +180,10 @@ void CheckSections(CheckContext& c) {
                   " arguments, the most one call takes: the action fails here (message 2009)");
     CheckSilent(c, section);
     CheckSource(c, call);
-    if (call.func.empty()) c.AtSection(rules::kNoFunc, section, "Func is missing or empty: there is no function to call");
-    else CheckFuncBlanks(c, section, call.func);
+    if (call.func.empty())
+      c.AtSection(rules::kNoFunc, section, "Func is missing or empty: there is no function to call");
+    else
+      CheckFuncBlanks(c, section, call.func);
     CheckCallWords(c, section);
     CheckReturn(c, section);
     CheckLastError(c, section);

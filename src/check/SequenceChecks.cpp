@@ -9,22 +9,82 @@ namespace {
 
 // The installer's own actions, which a sequence may name without a CustomAction row.
 constexpr const char* kStandardActions[] = {
-    "AllocateRegistrySpace", "AppSearch", "BindImage", "CCPSearch", "CostFinalize", "CostInitialize",
-    "CreateFolders", "CreateShortcuts", "DeleteServices", "DisableRollback", "DuplicateFiles", "ExecuteAction",
-    "FileCost", "FindRelatedProducts", "ForceReboot", "InstallAdminPackage", "InstallExecute",
-    "InstallExecuteAgain", "InstallFiles", "InstallFinalize", "InstallInitialize", "InstallODBC",
-    "InstallServices", "InstallSFPCatalogFile", "InstallValidate", "IsolateComponents", "LaunchConditions",
-    "MigrateFeatureStates", "MoveFiles", "MsiConfigureServices", "MsiPublishAssemblies",
-    "MsiUnpublishAssemblies", "PatchFiles", "ProcessComponents", "PublishComponents", "PublishFeatures",
-    "PublishProduct", "RegisterClassInfo", "RegisterComPlus", "RegisterExtensionInfo", "RegisterFonts",
-    "RegisterMIMEInfo", "RegisterProduct", "RegisterProgIdInfo", "RegisterTypeLibraries", "RegisterUser",
-    "RemoveDuplicateFiles", "RemoveEnvironmentStrings", "RemoveExistingProducts", "RemoveFiles",
-    "RemoveFolders", "RemoveIniValues", "RemoveODBC", "RemoveRegistryValues", "RemoveShortcuts",
-    "ResolveSource", "RMCCPSearch", "ScheduleReboot", "SelfRegModules", "SelfUnregModules", "SetODBCFolders",
-    "StartServices", "StopServices", "UnpublishComponents", "UnpublishFeatures", "UnregisterClassInfo",
-    "UnregisterComPlus", "UnregisterExtensionInfo", "UnregisterFonts", "UnregisterMIMEInfo",
-    "UnregisterProgIdInfo", "UnregisterTypeLibraries", "ValidateProductID", "WriteEnvironmentStrings",
-    "WriteIniValues", "WriteRegistryValues",
+    "AllocateRegistrySpace",
+    "AppSearch",
+    "BindImage",
+    "CCPSearch",
+    "CostFinalize",
+    "CostInitialize",
+    "CreateFolders",
+    "CreateShortcuts",
+    "DeleteServices",
+    "DisableRollback",
+    "DuplicateFiles",
+    "ExecuteAction",
+    "FileCost",
+    "FindRelatedProducts",
+    "ForceReboot",
+    "InstallAdminPackage",
+    "InstallExecute",
+    "InstallExecuteAgain",
+    "InstallFiles",
+    "InstallFinalize",
+    "InstallInitialize",
+    "InstallODBC",
+    "InstallServices",
+    "InstallSFPCatalogFile",
+    "InstallValidate",
+    "IsolateComponents",
+    "LaunchConditions",
+    "MigrateFeatureStates",
+    "MoveFiles",
+    "MsiConfigureServices",
+    "MsiPublishAssemblies",
+    "MsiUnpublishAssemblies",
+    "PatchFiles",
+    "ProcessComponents",
+    "PublishComponents",
+    "PublishFeatures",
+    "PublishProduct",
+    "RegisterClassInfo",
+    "RegisterComPlus",
+    "RegisterExtensionInfo",
+    "RegisterFonts",
+    "RegisterMIMEInfo",
+    "RegisterProduct",
+    "RegisterProgIdInfo",
+    "RegisterTypeLibraries",
+    "RegisterUser",
+    "RemoveDuplicateFiles",
+    "RemoveEnvironmentStrings",
+    "RemoveExistingProducts",
+    "RemoveFiles",
+    "RemoveFolders",
+    "RemoveIniValues",
+    "RemoveODBC",
+    "RemoveRegistryValues",
+    "RemoveShortcuts",
+    "ResolveSource",
+    "RMCCPSearch",
+    "ScheduleReboot",
+    "SelfRegModules",
+    "SelfUnregModules",
+    "SetODBCFolders",
+    "StartServices",
+    "StopServices",
+    "UnpublishComponents",
+    "UnpublishFeatures",
+    "UnregisterClassInfo",
+    "UnregisterComPlus",
+    "UnregisterExtensionInfo",
+    "UnregisterFonts",
+    "UnregisterMIMEInfo",
+    "UnregisterProgIdInfo",
+    "UnregisterTypeLibraries",
+    "ValidateProductID",
+    "WriteEnvironmentStrings",
+    "WriteIniValues",
+    "WriteRegistryValues",
 };
 
 bool IsStandardAction(const std::string& name) {
@@ -44,7 +104,8 @@ void CheckName(CheckContext& c, const std::string& table, const std::string& act
   if (IsUiSequence(table) && c.package->dialogs.count(action)) return;
   std::string hint;
   for (const Package::CustomAction& row : c.package->customActions)
-    if (SameIniName(row.action, action)) hint = " (the custom action " + Quoted(row.action) + " differs in letter case)";
+    if (SameIniName(row.action, action))
+      hint = " (the custom action " + Quoted(row.action) + " differs in letter case)";
   c.AtPackage(rules::kUnknownSequenceAction, "",
               table + " names " + Quoted(action) + " (sequence " + std::to_string(sequence) +
                   "), which is no standard action, custom action" + (IsUiSequence(table) ? " or dialog" : "") +
@@ -85,10 +146,11 @@ void CheckType(CheckContext& c, const ZelkAction& action) {
     fixed = type & ~kTypeSchedulingMask;
   }
   if (!wrong.empty())
-    c.AtPackage(rules::kActionType, section,
-                "custom action " + action.action + " has type " + std::to_string(type) + " (" + Hex(type) + "): " +
-                    wrong + "; the installer's own validation refuses it, and what the installer does with it is not defined: write " + std::to_string(fixed) + " (" +
-                    Hex(fixed) + ")");
+    c.AtPackage(
+        rules::kActionType, section,
+        "custom action " + action.action + " has type " + std::to_string(type) + " (" + Hex(type) + "): " + wrong +
+            "; the installer's own validation refuses it, and what the installer does with it is not defined: write " +
+            std::to_string(fixed) + " (" + Hex(fixed) + ")");
 }
 
 }  // namespace

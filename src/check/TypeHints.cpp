@@ -13,16 +13,16 @@ struct CTypeHint {
 
 // The commonest parameter types of C functions and of the system's API.
 const CTypeHint kCTypes[] = {
-    {"DWORD", "NUMBER"},   {"UINT", "NUMBER"},     {"INT", "NUMBER"},     {"LONG", "NUMBER"},
-    {"ULONG", "NUMBER"},   {"BOOL", "NUMBER"},     {"WORD", "NUMBER"},    {"HANDLE", "NUMBER"},
-    {"HKEY", "NUMBER"},    {"HWND", "NUMBER"},     {"HMODULE", "NUMBER"}, {"HRESULT", "NUMBER"},
-    {"SIZE_T", "NUMBER"},  {"INT_PTR", "NUMBER"},  {"UINT_PTR", "NUMBER"}, {"LPARAM", "NUMBER"},
-    {"WPARAM", "NUMBER"},  {"MSIHANDLE", "NUMBER"}, {"LPSTR", "STRING"},  {"LPCSTR", "STRING"},
-    {"PSTR", "STRING"},    {"PCSTR", "STRING"},    {"CHAR*", "STRING"},   {"LPTSTR", "STRING"},
-    {"LPCTSTR", "STRING"}, {"LPWSTR", "WSTRING"},  {"LPCWSTR", "WSTRING"}, {"PWSTR", "WSTRING"},
-    {"PCWSTR", "WSTRING"}, {"WCHAR*", "WSTRING"},  {"LPDWORD", "POINTER"}, {"PDWORD", "POINTER"},
-    {"LPLONG", "POINTER"}, {"PLONG", "POINTER"},   {"LPINT", "POINTER"},  {"PINT", "POINTER"},
-    {"PHKEY", "POINTER"},  {"PHANDLE", "POINTER"}, {"INT*", "POINTER"},   {"DWORD*", "POINTER"},
+    {"DWORD", "NUMBER"},      {"UINT", "NUMBER"},      {"INT", "NUMBER"},      {"LONG", "NUMBER"},
+    {"ULONG", "NUMBER"},      {"BOOL", "NUMBER"},      {"WORD", "NUMBER"},     {"HANDLE", "NUMBER"},
+    {"HKEY", "NUMBER"},       {"HWND", "NUMBER"},      {"HMODULE", "NUMBER"},  {"HRESULT", "NUMBER"},
+    {"SIZE_T", "NUMBER"},     {"INT_PTR", "NUMBER"},   {"UINT_PTR", "NUMBER"}, {"LPARAM", "NUMBER"},
+    {"WPARAM", "NUMBER"},     {"MSIHANDLE", "NUMBER"}, {"LPSTR", "STRING"},    {"LPCSTR", "STRING"},
+    {"PSTR", "STRING"},       {"PCSTR", "STRING"},     {"CHAR*", "STRING"},    {"LPTSTR", "STRING"},
+    {"LPCTSTR", "STRING"},    {"LPWSTR", "WSTRING"},   {"LPCWSTR", "WSTRING"}, {"PWSTR", "WSTRING"},
+    {"PCWSTR", "WSTRING"},    {"WCHAR*", "WSTRING"},   {"LPDWORD", "POINTER"}, {"PDWORD", "POINTER"},
+    {"LPLONG", "POINTER"},    {"PLONG", "POINTER"},    {"LPINT", "POINTER"},   {"PINT", "POINTER"},
+    {"PHKEY", "POINTER"},     {"PHANDLE", "POINTER"},  {"INT*", "POINTER"},    {"DWORD*", "POINTER"},
     {"NULL", "null_pointer"},
 };
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool Folder(UINT (WINAPI* get)(LPSTR, UINT), std::string& path) {
+bool Folder(UINT(WINAPI* get)(LPSTR, UINT), std::string& path) {
   char buffer[MAX_PATH + 1];
   const UINT length = get(buffer, sizeof buffer);
   if (length == 0 || length >= sizeof buffer) return false;

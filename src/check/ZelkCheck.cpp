@@ -12,9 +12,9 @@
 #include <string>
 
 #include "CheckRun.h"
-#include "base/ZelkVersion.h"
 #include "Report.h"
 #include "SarifReport.h"
+#include "base/ZelkVersion.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ constexpr int kExitFindings = 1;
 constexpr int kExitUnreadable = 2;
 
 const char kUsage[] =
-    "usage: zelk-check [--version] [--ini FILE] [--module-dir DIR] [--system-dir DIR] [--code-page N] [--werror] [--format=text|json|sarif] "
+    "usage: zelk-check [--version] [--ini FILE] [--module-dir DIR] [--system-dir DIR] [--code-page N] [--werror] "
+    "[--format=text|json|sarif] "
     "[PACKAGE.msi]\n"
     "  checks the Zelk actions of a package and its description file (Dll_.ini) before the package ships.\n"
     "  --ini FILE        check this description file instead of the package's Dll_.ini row\n"
@@ -129,9 +130,12 @@ int main(int argc, char** argv) {
   }
   const std::string iniName = request.iniPath.empty() ? kDescriptionRowName : request.iniPath;
   const std::string packageName = request.packagePath.empty() ? iniName : request.packagePath;
-  if (format == "json") WriteJson(stdout, diagnostics, iniName, packageName);
-  else if (format == "sarif") WriteSarif(stdout, diagnostics, iniName, packageName, kZelkVersion);
-  else WriteText(stdout, diagnostics, iniName, packageName);
+  if (format == "json")
+    WriteJson(stdout, diagnostics, iniName, packageName);
+  else if (format == "sarif")
+    WriteSarif(stdout, diagnostics, iniName, packageName, kZelkVersion);
+  else
+    WriteText(stdout, diagnostics, iniName, packageName);
   const bool failed = diagnostics.Count(Severity::kError) > 0 || (werror && diagnostics.Count(Severity::kWarning) > 0);
   return failed ? kExitFindings : kExitClean;
 }

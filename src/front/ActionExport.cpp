@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "front/Dispatcher.h"
 #include "base/FixedText.h"
+#include "front/Dispatcher.h"
 
 UINT RunActionExport(int number, MSIHANDLE session) {
   LongText section;

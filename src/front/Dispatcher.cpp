@@ -4,21 +4,21 @@
 #include <memory>
 #include <string>
 
-#include "call/FunctionCall.h"
 #include "base/ActionLog.h"
 #include "base/FailureMessage.h"
+#include "base/ModuleState.h"
+#include "base/ZelkException.h"
+#include "call/FunctionCall.h"
+#include "ini/IniFile.h"
+#include "installer/DescriptionKeys.h"
+#include "installer/ModuleSource.h"
+#include "installer/SourceEntry.h"
+#include "installer/StagedFile.h"
 #include "invoke/Invoke.h"
 #include "stage/ActionDescription.h"
 #include "stage/HandoverCheck.h"
 #include "stage/PackageDataInstaller.h"
 #include "stage/VerifiedCopyHold.h"
-#include "base/ModuleState.h"
-#include "installer/StagedFile.h"
-#include "installer/DescriptionKeys.h"
-#include "base/ZelkException.h"
-#include "ini/IniFile.h"
-#include "installer/ModuleSource.h"
-#include "installer/SourceEntry.h"
 
 namespace {
 
@@ -115,7 +115,8 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   // A copy this action made from the Binary table is held from here until it is loaded and
   // released: between its writing and its loading another program could change it.
   VerifiedCopyHold ownCopy;
-  if (moduleSource.CopyDigest()) ownCopy.Check(moduleSource.ModulePath(), HexOf(*moduleSource.CopyDigest()), "this action");
+  if (moduleSource.CopyDigest())
+    ownCopy.Check(moduleSource.ModulePath(), HexOf(*moduleSource.CopyDigest()), "this action");
   TakeModule(call, moduleSource, source.c_str(), handover.InScript());
 
   FillInCall(call, description.Ini(), entries, handover.InScript());

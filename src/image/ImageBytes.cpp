@@ -44,7 +44,8 @@ PeFileBytes::PeFileBytes(const unsigned char* data, std::size_t size) : data_(da
     headerSize_ = headers.sizeOfHeaders > headers.sectionTable ? headers.sizeOfHeaders : headers.sectionTable;
   if (status != PeStatus::kOk) return;
   // The headers always take in the section table, whatever SizeOfHeaders claims.
-  const std::uint64_t tableEnd = std::uint64_t{headers.sectionTable} + std::uint64_t{headers.sectionCount} * kSectionHeaderSize;
+  const std::uint64_t tableEnd =
+      std::uint64_t{headers.sectionTable} + std::uint64_t{headers.sectionCount} * kSectionHeaderSize;
   headerSize_ = headers.sizeOfHeaders;
   if (tableEnd > headerSize_) headerSize_ = tableEnd > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(tableEnd);
   struct Section {

@@ -100,7 +100,8 @@ PeStatus ReadPeExports(const ImageBytes& image, PeExportTable& table) {
   for (std::uint32_t i = 0; i < nameCount; ++i) {
     std::uint32_t nameAt = 0;
     std::uint16_t index = 0;
-    if (!Read32(image, namesAt + std::uint64_t{i} * 4, nameAt) || !Read16(image, ordinalsAt + std::uint64_t{i} * 2, index))
+    if (!Read32(image, namesAt + std::uint64_t{i} * 4, nameAt) ||
+        !Read16(image, ordinalsAt + std::uint64_t{i} * 2, index))
       return PeStatus::kMalformed;
     if (index >= functionCount) return PeStatus::kMalformed;
     PeExport entry;

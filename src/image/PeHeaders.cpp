@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::uint16_t kDosMagic = 0x5A4D;        // "MZ"
+constexpr std::uint16_t kDosMagic = 0x5A4D;         // "MZ"
 constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr std::uint16_t kMagicPe32 = 0x010B;
 constexpr std::uint16_t kMagicPe32Plus = 0x020B;

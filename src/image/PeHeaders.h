@@ -7,20 +7,20 @@ class ImageBytes;
 struct PeHeaders {
   enum class Kind { kPe32, kPe32Plus };
   Kind kind = Kind::kPe32;
-  std::uint16_t machine = 0;        // 0x014C x86, 0x8664 x64
-  std::uint32_t sectionTable = 0;   // RVA (= file offset) of the first section header
+  std::uint16_t machine = 0;       // 0x014C x86, 0x8664 x64
+  std::uint32_t sectionTable = 0;  // RVA (= file offset) of the first section header
   std::uint16_t sectionCount = 0;
   std::uint32_t sizeOfHeaders = 0;
   std::uint32_t sizeOfImage = 0;
-  std::uint32_t exportRva = 0;      // 0: no export directory
+  std::uint32_t exportRva = 0;  // 0: no export directory
   std::uint32_t exportSize = 0;
-  std::uint32_t importRva = 0;      // 0: imports nothing
+  std::uint32_t importRva = 0;  // 0: imports nothing
 };
 
 enum class PeStatus {
   kOk,
-  kNotPe,      // no MZ and PE signatures, or an optional header of neither kind
-  kMalformed,  // the headers or the export data point outside the image or past the limits
+  kNotPe,               // no MZ and PE signatures, or an optional header of neither kind
+  kMalformed,           // the headers or the export data point outside the image or past the limits
   kTooManySections,     // more sections than kMaxSectionCount
   kExportNamesTooLong,  // export texts of more than kMaxExportTextBytes in all
 };

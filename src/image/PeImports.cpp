@@ -33,8 +33,8 @@ PeStatus ReadPeImportNames(const ImageBytes& image, const PeHeaders& headers, st
     for (unsigned char byte : descriptor) empty = empty && byte == 0;
     if (empty) return PeStatus::kOk;
     if (names.size() == kMaxImportedModules) return PeStatus::kMalformed;
-    const std::uint32_t nameRva = descriptor[kNameAt] | descriptor[kNameAt + 1] << 8 |
-                                  descriptor[kNameAt + 2] << 16 | static_cast<std::uint32_t>(descriptor[kNameAt + 3]) << 24;
+    const std::uint32_t nameRva = descriptor[kNameAt] | descriptor[kNameAt + 1] << 8 | descriptor[kNameAt + 2] << 16 |
+                                  static_cast<std::uint32_t>(descriptor[kNameAt + 3]) << 24;
     std::string name;
     if (!ReadName(image, nameRva, name)) return PeStatus::kMalformed;
     names.push_back(name);

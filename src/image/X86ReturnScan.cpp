@@ -15,15 +15,15 @@ enum Operand : unsigned char {
   kImm8,
   kImm16,
   kImmZ,
-  kRel8,       // conditional short jumps, loops
-  kRelZ,       // call rel32
-  kJump,       // unconditional jumps: decoding stops
-  kReturn,     // ret
-  kReturnN,    // ret imm16
-  kMoffs,      // A0..A3: a 32-bit address
-  kEnter,      // imm16 imm8
-  kFar,        // ptr16:32
-  kGroup3,     // F6/F7: an immediate for /0 and /1 only
+  kRel8,     // conditional short jumps, loops
+  kRelZ,     // call rel32
+  kJump,     // unconditional jumps: decoding stops
+  kReturn,   // ret
+  kReturnN,  // ret imm16
+  kMoffs,    // A0..A3: a 32-bit address
+  kEnter,    // imm16 imm8
+  kFar,      // ptr16:32
+  kGroup3,   // F6/F7: an immediate for /0 and /1 only
   kPrefix,
   kTwoByte,
 };
@@ -33,22 +33,39 @@ Operand OneByte(unsigned char op) {
   if (op < 0x40) {
     if (op == 0x0F) return kTwoByte;
     if ((op & 7) <= 3) return kModRm;  // ALU r/m forms
-    if ((op & 7) == 4) return kImm8;    // ALU al, imm8
-    if ((op & 7) == 5) return kImmZ;    // ALU eax, imm
+    if ((op & 7) == 4) return kImm8;   // ALU al, imm8
+    if ((op & 7) == 5) return kImmZ;   // ALU eax, imm
     if (op == 0x26 || op == 0x2E || op == 0x36 || op == 0x3E) return kPrefix;
     return kNone;  // push/pop segment, daa, das, aaa, aas
   }
   if (op < 0x60) return kNone;  // inc, dec, push, pop
   switch (op) {
-    case 0x60: case 0x61: return kNone;
-    case 0x62: case 0x63: return kModRm;
-    case 0x64: case 0x65: case 0x66: case 0x67: return kPrefix;
-    case 0x68: return kImmZ;
-    case 0x69: return kModRmImmZ;
-    case 0x6A: return kImm8;
-    case 0x6B: return kModRmImm8;
-    case 0x6C: case 0x6D: case 0x6E: case 0x6F: return kNone;
-    default: break;
+    case 0x60:
+    case 0x61:
+      return kNone;
+    case 0x62:
+    case 0x63:
+      return kModRm;
+    case 0x64:
+    case 0x65:
+    case 0x66:
+    case 0x67:
+      return kPrefix;
+    case 0x68:
+      return kImmZ;
+    case 0x69:
+      return kModRmImmZ;
+    case 0x6A:
+      return kImm8;
+    case 0x6B:
+      return kModRmImm8;
+    case 0x6C:
+    case 0x6D:
+    case 0x6E:
+    case 0x6F:
+      return kNone;
+    default:
+      break;
   }
   if (op >= 0x70 && op <= 0x7F) return kRel8;
   if (op == 0x80 || op == 0x82 || op == 0x83) return kModRmImm8;
@@ -65,55 +82,138 @@ Operand OneByte(unsigned char op) {
   if (op >= 0xB0 && op <= 0xB7) return kImm8;
   if (op >= 0xB8 && op <= 0xBF) return kImmZ;
   switch (op) {
-    case 0xC0: case 0xC1: return kModRmImm8;
-    case 0xC2: return kReturnN;
-    case 0xC3: return kReturn;
-    case 0xC4: case 0xC5: return kModRm;
-    case 0xC6: return kModRmImm8;
-    case 0xC7: return kModRmImmZ;
-    case 0xC8: return kEnter;
-    case 0xC9: return kNone;  // leave
-    case 0xCC: return kNone;  // int3
-    case 0xCD: return kImm8;
-    case 0xD0: case 0xD1: case 0xD2: case 0xD3: return kModRm;
-    case 0xD4: case 0xD5: return kImm8;
-    case 0xE0: case 0xE1: case 0xE2: case 0xE3: return kRel8;
-    case 0xE4: case 0xE5: case 0xE6: case 0xE7: return kImm8;
-    case 0xE8: return kRelZ;
-    case 0xE9: case 0xEA: case 0xEB: return kJump;
-    case 0xEC: case 0xED: case 0xEE: case 0xEF: return kNone;
-    case 0xF0: case 0xF2: case 0xF3: return kPrefix;
-    case 0xF4: case 0xF5: return kNone;
-    case 0xF6: case 0xF7: return kGroup3;
-    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: return kNone;
-    case 0xFE: case 0xFF: return kModRm;  // FF /4 and /5 are jumps: see below
-    default: break;
+    case 0xC0:
+    case 0xC1:
+      return kModRmImm8;
+    case 0xC2:
+      return kReturnN;
+    case 0xC3:
+      return kReturn;
+    case 0xC4:
+    case 0xC5:
+      return kModRm;
+    case 0xC6:
+      return kModRmImm8;
+    case 0xC7:
+      return kModRmImmZ;
+    case 0xC8:
+      return kEnter;
+    case 0xC9:
+      return kNone;  // leave
+    case 0xCC:
+      return kNone;  // int3
+    case 0xCD:
+      return kImm8;
+    case 0xD0:
+    case 0xD1:
+    case 0xD2:
+    case 0xD3:
+      return kModRm;
+    case 0xD4:
+    case 0xD5:
+      return kImm8;
+    case 0xE0:
+    case 0xE1:
+    case 0xE2:
+    case 0xE3:
+      return kRel8;
+    case 0xE4:
+    case 0xE5:
+    case 0xE6:
+    case 0xE7:
+      return kImm8;
+    case 0xE8:
+      return kRelZ;
+    case 0xE9:
+    case 0xEA:
+    case 0xEB:
+      return kJump;
+    case 0xEC:
+    case 0xED:
+    case 0xEE:
+    case 0xEF:
+      return kNone;
+    case 0xF0:
+    case 0xF2:
+    case 0xF3:
+      return kPrefix;
+    case 0xF4:
+    case 0xF5:
+      return kNone;
+    case 0xF6:
+    case 0xF7:
+      return kGroup3;
+    case 0xF8:
+    case 0xF9:
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+    case 0xFD:
+      return kNone;
+    case 0xFE:
+    case 0xFF:
+      return kModRm;  // FF /4 and /5 are jumps: see below
+    default:
+      break;
   }
   if (op >= 0xD8 && op <= 0xDF) return kModRm;  // x87
-  return kBad;  // C8..CF far returns and interrupts, D6, D7, F1
+  return kBad;                                  // C8..CF far returns and interrupts, D6, D7, F1
 }
 
 // The two-byte map (after 0F), as far as compiled function bodies use it.
 Operand TwoByte(unsigned char op) {
-  if (op >= 0x80 && op <= 0x8F) return kRelZ;  // jcc rel32: decoding goes on
+  if (op >= 0x80 && op <= 0x8F) return kRelZ;   // jcc rel32: decoding goes on
   if (op >= 0x40 && op <= 0x4F) return kModRm;  // cmov
   if (op >= 0x90 && op <= 0x9F) return kModRm;  // setcc
   if ((op >= 0x10 && op <= 0x17) || (op >= 0x28 && op <= 0x2F) || (op >= 0x50 && op <= 0x6F) ||
       (op >= 0x74 && op <= 0x76) || (op >= 0x7E && op <= 0x7F) || op >= 0xD0)
     return op == 0xFF ? kBad : kModRm;  // SSE and MMX forms
   switch (op) {
-    case 0x1F: return kModRm;  // long nop
-    case 0x0B: return kBad;    // ud2: decoding stops
-    case 0x31: case 0xA2: return kNone;  // rdtsc, cpuid
-    case 0x70: case 0x71: case 0x72: case 0x73: return kModRmImm8;
-    case 0xA3: case 0xA5: case 0xAB: case 0xAD: case 0xAF: return kModRm;
-    case 0xA4: case 0xAC: case 0xBA: return kModRmImm8;
-    case 0xB0: case 0xB1: case 0xB3: case 0xB6: case 0xB7: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
+    case 0x1F:
+      return kModRm;  // long nop
+    case 0x0B:
+      return kBad;  // ud2: decoding stops
+    case 0x31:
+    case 0xA2:
+      return kNone;  // rdtsc, cpuid
+    case 0x70:
+    case 0x71:
+    case 0x72:
+    case 0x73:
+      return kModRmImm8;
+    case 0xA3:
+    case 0xA5:
+    case 0xAB:
+    case 0xAD:
+    case 0xAF:
       return kModRm;
-    case 0xC0: case 0xC1: return kModRm;
-    case 0xC2: case 0xC4: case 0xC5: case 0xC6: return kModRmImm8;
-    case 0xC7: return kModRm;
-    default: break;
+    case 0xA4:
+    case 0xAC:
+    case 0xBA:
+      return kModRmImm8;
+    case 0xB0:
+    case 0xB1:
+    case 0xB3:
+    case 0xB6:
+    case 0xB7:
+    case 0xBB:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE:
+    case 0xBF:
+      return kModRm;
+    case 0xC0:
+    case 0xC1:
+      return kModRm;
+    case 0xC2:
+    case 0xC4:
+    case 0xC5:
+    case 0xC6:
+      return kModRmImm8;
+    case 0xC7:
+      return kModRm;
+    default:
+      break;
   }
   if (op >= 0xC8 && op <= 0xCF) return kNone;  // bswap
   return kBad;
@@ -165,9 +265,11 @@ bool FindReturnBytesIn(const unsigned char* code, std::size_t size, unsigned& by
       const std::size_t width = op == 0xEB ? 1 : immZ;
       if (size - at < width || width == 2) return false;
       std::int32_t offset = 0;
-      if (width == 1) offset = static_cast<signed char>(code[at]);
-      else offset = static_cast<std::int32_t>(code[at] | code[at + 1] << 8 | code[at + 2] << 16 |
-                                              static_cast<std::uint32_t>(code[at + 3]) << 24);
+      if (width == 1)
+        offset = static_cast<signed char>(code[at]);
+      else
+        offset = static_cast<std::int32_t>(code[at] | code[at + 1] << 8 | code[at + 2] << 16 |
+                                           static_cast<std::uint32_t>(code[at + 3]) << 24);
       const std::size_t next = at + width;
       if (offset <= 0 || static_cast<std::size_t>(offset) >= size - next) return false;
       at = next + static_cast<std::size_t>(offset);
@@ -186,13 +288,29 @@ bool FindReturnBytesIn(const unsigned char* code, std::size_t size, unsigned& by
         if (left < 2) return false;
         bytes = static_cast<unsigned>(code[at] | code[at + 1] << 8);
         return true;
-      case kNone: length = 0; break;
-      case kImm8: case kRel8: length = 1; break;
-      case kImm16: length = 2; break;
-      case kImmZ: case kRelZ: length = immZ; break;
-      case kMoffs: length = 4; break;
-      case kEnter: length = 3; break;
-      case kFar: length = 6; break;
+      case kNone:
+        length = 0;
+        break;
+      case kImm8:
+      case kRel8:
+        length = 1;
+        break;
+      case kImm16:
+        length = 2;
+        break;
+      case kImmZ:
+      case kRelZ:
+        length = immZ;
+        break;
+      case kMoffs:
+        length = 4;
+        break;
+      case kEnter:
+        length = 3;
+        break;
+      case kFar:
+        length = 6;
+        break;
       case kModRm:
       case kModRmImm8:
       case kModRmImmZ:

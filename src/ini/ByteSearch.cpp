@@ -39,9 +39,10 @@ __attribute__((target("sse2"))) const char* FindByteBySse2(const char* from, con
   // bytes a round; the round that holds a match is looked at again sixteen bytes at a time.
   for (; end - at >= 64; at += 64) {
     const __m128i* block = reinterpret_cast<const __m128i*>(at);
-    const __m128i any = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(block), pattern), _mm_cmpeq_epi8(_mm_loadu_si128(block + 1), pattern)),
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(block + 2), pattern), _mm_cmpeq_epi8(_mm_loadu_si128(block + 3), pattern)));
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(block), pattern),
+                                                  _mm_cmpeq_epi8(_mm_loadu_si128(block + 1), pattern)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(block + 2), pattern),
+                                                  _mm_cmpeq_epi8(_mm_loadu_si128(block + 3), pattern)));
     if (_mm_movemask_epi8(any)) break;
   }
   for (; end - at >= 16; at += 16) {

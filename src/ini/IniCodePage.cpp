@@ -20,8 +20,8 @@ constexpr std::size_t CountOf(const T (&)[N]) {
 
 }  // namespace
 
-IniCodePage::IniCodePage(unsigned number, const LeadRange* leads, std::size_t leadCount,
-                         const FoldRange* folds, std::size_t foldCount)
+IniCodePage::IniCodePage(unsigned number, const LeadRange* leads, std::size_t leadCount, const FoldRange* folds,
+                         std::size_t foldCount)
     : number_(number) {
   for (std::size_t i = 0; i < leadCount && leads[i].first != 0; ++i) {
     for (unsigned byte = leads[i].first; byte <= leads[i].last; ++byte) {
@@ -29,8 +29,7 @@ IniCodePage::IniCodePage(unsigned number, const LeadRange* leads, std::size_t le
       hasLeadBytes_ = true;
     }
   }
-  for (std::size_t i = 0; i < foldCount && foldCount_ < kMaxFoldRanges; ++i)
-    folds_[foldCount_++] = folds[i];
+  for (std::size_t i = 0; i < foldCount && foldCount_ < kMaxFoldRanges; ++i) folds_[foldCount_++] = folds[i];
 }
 
 const IniCodePage& IniCodePage::SingleByte() {
@@ -39,20 +38,21 @@ const IniCodePage& IniCodePage::SingleByte() {
 }
 
 const IniCodePage* IniCodePage::DoubleByte(unsigned number) {
-  static const IniCodePage page932(932, kShiftJisLeads, CountOf(kShiftJisLeads), kFold932,
-                                   CountOf(kFold932));
-  static const IniCodePage page936(936, kWideLeads, CountOf(kWideLeads), kFold936,
-                                   CountOf(kFold936));
-  static const IniCodePage page949(949, kWideLeads, CountOf(kWideLeads), kFold949,
-                                   CountOf(kFold949));
-  static const IniCodePage page950(950, kWideLeads, CountOf(kWideLeads), kFold950,
-                                   CountOf(kFold950));
+  static const IniCodePage page932(932, kShiftJisLeads, CountOf(kShiftJisLeads), kFold932, CountOf(kFold932));
+  static const IniCodePage page936(936, kWideLeads, CountOf(kWideLeads), kFold936, CountOf(kFold936));
+  static const IniCodePage page949(949, kWideLeads, CountOf(kWideLeads), kFold949, CountOf(kFold949));
+  static const IniCodePage page950(950, kWideLeads, CountOf(kWideLeads), kFold950, CountOf(kFold950));
   switch (number) {
-    case 932: return &page932;
-    case 936: return &page936;
-    case 949: return &page949;
-    case 950: return &page950;
-    default: return nullptr;
+    case 932:
+      return &page932;
+    case 936:
+      return &page936;
+    case 949:
+      return &page949;
+    case 950:
+      return &page950;
+    default:
+      return nullptr;
   }
 }
 

@@ -27,8 +27,8 @@ class IniCodePage {
 
   // Ranges end at the first range whose first byte is 0 (the platform's own form), or after
   // leadCount ranges. At most kMaxFoldRanges fold ranges are kept.
-  IniCodePage(unsigned number, const LeadRange* leads, std::size_t leadCount,
-              const FoldRange* folds = nullptr, std::size_t foldCount = 0);
+  IniCodePage(unsigned number, const LeadRange* leads, std::size_t leadCount, const FoldRange* folds = nullptr,
+              std::size_t foldCount = 0);
 
   unsigned Number() const { return number_; }
   bool HasLeadBytes() const { return hasLeadBytes_; }

@@ -49,8 +49,7 @@ bool CIniFile::Load(const char* path) {
 
   // The probe looks at the first bytes of this one read: the same bytes a separate probe
   // read would see, without reading them twice.
-  impl_->table.Parse(
-      IniTextFromFileBytes(std::move(buffer), read, &AnsiFromUtf16, impl_->conversionCodePage));
+  impl_->table.Parse(IniTextFromFileBytes(std::move(buffer), read, &AnsiFromUtf16, impl_->conversionCodePage));
   return true;
 }
 
@@ -59,8 +58,7 @@ void CIniFile::LoadBytes(const std::string& bytes) {
   impl_->table.Clear();
   std::string buffer(bytes);
   buffer.append(kReadBufferSlack, '\0');
-  impl_->table.Parse(IniTextFromFileBytes(std::move(buffer), bytes.size(), &AnsiFromUtf16,
-                                          impl_->conversionCodePage));
+  impl_->table.Parse(IniTextFromFileBytes(std::move(buffer), bytes.size(), &AnsiFromUtf16, impl_->conversionCodePage));
 }
 
 ValueText CIniFile::Entry(const char* section, const char* key) const {
@@ -70,11 +68,9 @@ ValueText CIniFile::Entry(const char* section, const char* key) const {
   return value;
 }
 
-bool CIniFile::GetString(const char* section, const char* key, const char* defaultText,
-                         char* output, std::int32_t size) const {
+bool CIniFile::GetString(const char* section, const char* key, const char* defaultText, char* output,
+                         std::int32_t size) const {
   return impl_->table.GetString(section, key, defaultText, output, size);
 }
 
-void CIniFile::GetSectionNames(std::vector<const char*>& list) const {
-  impl_->table.AppendSectionNames(list);
-}
+void CIniFile::GetSectionNames(std::vector<const char*>& list) const { impl_->table.AppendSectionNames(list); }

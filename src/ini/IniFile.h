@@ -26,8 +26,7 @@ class CIniFile {
   void LoadBytes(const std::string& bytes);
   // True when the section exists. key may be null: then the output receives the section's
   // key names, each ending in a zero byte, and one more zero byte at the end.
-  bool GetString(const char* section, const char* key, const char* defaultText, char* output,
-                 std::int32_t size) const;
+  bool GetString(const char* section, const char* key, const char* defaultText, char* output, std::int32_t size) const;
   // The entry of key in section as actions read entries: at most ValueText's 259
   // characters, "" when it is missing.
   ValueText Entry(const char* section, const char* key) const;

@@ -6,8 +6,7 @@
 #include "ini/ByteSearch.h"
 
 bool LooksLikeUtf16(const char* bytes, std::size_t count) {
-  if (count >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE)
+  if (count >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
     return true;
   return std::memchr(bytes, 0, count) != nullptr;
 }
@@ -26,8 +25,7 @@ std::u16string Utf16Units(const char* buffer, std::size_t size) {
   return units;
 }
 
-std::string IniTextFromFileBytes(std::string buffer, std::size_t bytesRead, Utf16ToAnsi convert,
-                                 unsigned codePage) {
+std::string IniTextFromFileBytes(std::string buffer, std::size_t bytesRead, Utf16ToAnsi convert, unsigned codePage) {
   bytesRead = std::min(bytesRead, buffer.size());
   if (LooksLikeUtf16(buffer.data(), std::min(bytesRead, kEncodingProbeSize)))
     return convert(Utf16Units(buffer.data(), buffer.size()), codePage);

@@ -23,5 +23,4 @@ using Utf16ToAnsi = std::string (*)(const std::u16string& units, unsigned codePa
 
 // The text of a read buffer: ANSI up to its first zero byte, or converted from UTF-16 when
 // the probe of its first bytesRead bytes says so. Takes the buffer to reuse its storage.
-std::string IniTextFromFileBytes(std::string buffer, std::size_t bytesRead, Utf16ToAnsi convert,
-                                 unsigned codePage);
+std::string IniTextFromFileBytes(std::string buffer, std::size_t bytesRead, Utf16ToAnsi convert, unsigned codePage);

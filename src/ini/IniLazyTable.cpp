@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "ini/ByteSearch.h"
 #include "base/TrimBlanks.h"
+#include "ini/ByteSearch.h"
 #include "ini/IniCodePage.h"
 #include "ini/IniNameOrder.h"
 #include "ini/IniTextScan.h"
@@ -15,8 +15,7 @@ constexpr std::size_t kNotFound = std::string_view::npos;
 
 // Walks the lines of text from position up to end exactly as a whole-text parse splits them.
 template <class OnLine>
-void ForEachLine(const IniCodePage& page, std::string_view text, std::size_t position, std::size_t end,
-                 OnLine onLine) {
+void ForEachLine(const IniCodePage& page, std::string_view text, std::size_t position, std::size_t end, OnLine onLine) {
   IniLineEnds lineEnds(page, text);
   while (position < end) {
     std::size_t lineEnd = kNotFound;
@@ -26,7 +25,6 @@ void ForEachLine(const IniCodePage& page, std::string_view text, std::size_t pos
     position = lineEnd + terminator;
   }
 }
-
 
 // The header lines of a single-byte text, found from its "[" bytes rather than line by line:
 // a "[" starts a header when only blanks stand between it and the start of its line and a
@@ -178,9 +176,8 @@ const IniTable& IniLazyTable::KeysOf(std::uint32_t header) const {
     const Block block = BlockOf(header);
     std::string lines;
     lines.reserve(block.end - block.start + 64);
-    ForEachLine(*codePage_, text_, block.start, block.end, [&](std::size_t, std::string_view line) {
-      lines.append(line.data(), line.size()).append("\r\n");
-    });
+    ForEachLine(*codePage_, text_, block.start, block.end,
+                [&](std::size_t, std::string_view line) { lines.append(line.data(), line.size()).append("\r\n"); });
     auto parsed = std::make_unique<IniTable>(*codePage_);
     parsed->Parse(std::move(lines));
     keys = std::move(parsed);

@@ -28,8 +28,7 @@ class IniLazyTable {
   void Parse(std::string text);
   void Clear();
 
-  bool GetString(const char* section, const char* key, const char* defaultText, char* output,
-                 std::int32_t size) const;
+  bool GetString(const char* section, const char* key, const char* defaultText, char* output, std::int32_t size) const;
   void AppendSectionNames(std::vector<const char*>& list) const;
 
   const IniCodePage& CodePage() const { return *codePage_; }

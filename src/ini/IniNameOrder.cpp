@@ -31,8 +31,7 @@ int CompareSingleByte(std::string_view a, std::string_view b) {
 
 // The character at position (a boundary) as raw bytes, a lead byte as the high 8 bits;
 // moves position past it. A lead byte at the very end has no trail and stands alone.
-unsigned NextCharacter(const IniCodePage& codePage, std::string_view text, std::size_t& position,
-                       bool& doubleByte) {
+unsigned NextCharacter(const IniCodePage& codePage, std::string_view text, std::size_t& position, bool& doubleByte) {
   unsigned char byte = static_cast<unsigned char>(text[position]);
   doubleByte = codePage.IsLeadByte(byte) && position + 1 < text.size();
   if (!doubleByte) {

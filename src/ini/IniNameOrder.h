@@ -27,8 +27,6 @@ struct IniOrderKey {
   std::uint64_t low = 0;
   bool operator==(const IniOrderKey& other) const { return high == other.high && low == other.low; }
   bool operator!=(const IniOrderKey& other) const { return !(*this == other); }
-  bool operator<(const IniOrderKey& other) const {
-    return high != other.high ? high < other.high : low < other.low;
-  }
+  bool operator<(const IniOrderKey& other) const { return high != other.high ? high < other.high : low < other.low; }
 };
 IniOrderKey IniNameOrderKey(const IniCodePage& codePage, std::string_view name);

@@ -70,9 +70,7 @@ std::uint32_t IniSectionNames::Add(std::string_view name) {
   return number;
 }
 
-std::uint32_t IniSectionNames::Find(std::string_view name) const {
-  return Lookup(name, IniNameHash(*codePage_, name));
-}
+std::uint32_t IniSectionNames::Find(std::string_view name) const { return Lookup(name, IniNameHash(*codePage_, name)); }
 
 void IniSectionNames::AppendInNameOrder(std::vector<const char*>& list) const {
   if (nameOrder_.size() != names_.size()) {

@@ -53,6 +53,6 @@ class IniSectionNames {
   const IniCodePage* codePage_;
   std::string spellings_;  // every name as its first header spells it, each closed by a zero
   std::vector<Name> names_;
-  std::vector<Slot> slots_;  // empty while a few names are searched one by one
+  std::vector<Slot> slots_;                       // empty while a few names are searched one by one
   mutable std::vector<std::uint32_t> nameOrder_;  // made on the first list after a change
 };

@@ -121,15 +121,14 @@ const IniTable::Entry* IniTable::FindKey(const Section& section, std::string_vie
   const IniCodePage& page = *codePage_;
   auto begin = entries_.begin() + section.first;
   auto end = begin + section.count;
-  auto found = std::lower_bound(begin, end, key, [&](const Entry& e, std::string_view k) {
-    return CompareIniNames(page, Text(e.key), k) < 0;
-  });
+  auto found = std::lower_bound(
+      begin, end, key, [&](const Entry& e, std::string_view k) { return CompareIniNames(page, Text(e.key), k) < 0; });
   if (found == end || CompareIniNames(page, Text(found->key), key) != 0) return nullptr;
   return &*found;
 }
 
-bool IniTable::GetString(const char* section, const char* key, const char* defaultText,
-                         char* output, std::int32_t size) const {
+bool IniTable::GetString(const char* section, const char* key, const char* defaultText, char* output,
+                         std::int32_t size) const {
   if (!output) return false;
   // Everything is looked up before the output is written: callers may pass the key (or
   // the default) in the output buffer itself.

@@ -27,8 +27,7 @@ class IniTable {
 
   // True when the section exists (false also for a null output). A null key gives the
   // section's key names, each closed by a zero byte, with one more zero byte at the end.
-  bool GetString(const char* section, const char* key, const char* defaultText, char* output,
-                 std::int32_t size) const;
+  bool GetString(const char* section, const char* key, const char* defaultText, char* output, std::int32_t size) const;
   // Appends one pointer per section, in the name order, to its zero-terminated name.
   void AppendSectionNames(std::vector<const char*>& list) const;
 

@@ -15,8 +15,7 @@ std::size_t FindSingleByte(std::string_view text, std::size_t from, char byte) {
 
 }  // namespace
 
-std::size_t FindIniByte(const IniCodePage& codePage, std::string_view text, std::size_t from,
-                        char byte) {
+std::size_t FindIniByte(const IniCodePage& codePage, std::string_view text, std::size_t from, char byte) {
   if (!codePage.HasLeadBytes()) return FindSingleByte(text, from, byte);
   for (std::size_t i = from; i < text.size();) {
     unsigned char current = static_cast<unsigned char>(text[i]);

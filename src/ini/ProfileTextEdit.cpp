@@ -96,8 +96,8 @@ struct SectionEdit {
   std::string_view name;
   std::vector<std::pair<std::string_view, std::string_view>> keys;
   std::map<std::string_view, std::size_t, NameLess> keyIndex;  // into keys
-  std::size_t header = kNotFound;     // the header line of the section's last block
-  std::vector<std::size_t> keyLines;  // per key: its last line in that block, or kNotFound
+  std::size_t header = kNotFound;                              // the header line of the section's last block
+  std::vector<std::size_t> keyLines;                           // per key: its last line in that block, or kNotFound
 };
 
 // The line end for new lines that go in before line `before` (lines.size(): at the end),
@@ -111,8 +111,10 @@ class NewLines {
     bool sawCrLf = false, sawLf = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       lfSince_[i] = sawCrLf && !sawLf ? Since::None : !sawCrLf ? Since::NoCrLf : Since::Lf;
-      if (lines[i].ending == Ending::CrLf) sawCrLf = true, sawLf = false;
-      else if (lines[i].ending == Ending::Lf) sawLf = true;
+      if (lines[i].ending == Ending::CrLf)
+        sawCrLf = true, sawLf = false;
+      else if (lines[i].ending == Ending::Lf)
+        sawLf = true;
     }
     lfSince_[lines.size()] = sawCrLf && !sawLf ? Since::None : !sawCrLf ? Since::NoCrLf : Since::Lf;
   }
@@ -160,8 +162,10 @@ bool PlanProfileEdit(const IniCodePage& page, std::string_view text, const std::
     if (found.second) sections.emplace_back(entry.section, less);
     SectionEdit& section = sections[found.first->second];
     auto key = section.keyIndex.emplace(entry.key, section.keys.size());
-    if (key.second) section.keys.emplace_back(entry.key, entry.value);
-    else section.keys[key.first->second].second = entry.value;
+    if (key.second)
+      section.keys.emplace_back(entry.key, entry.value);
+    else
+      section.keys[key.first->second].second = entry.value;
   }
 
   const std::vector<Line> lines = SplitLines(page, text);
@@ -191,8 +195,10 @@ bool PlanProfileEdit(const IniCodePage& page, std::string_view text, const std::
     std::size_t before = section.header == kNotFound ? lines.size() : blockEnd[section.header];
     bool adds = section.header == kNotFound;
     for (std::size_t k = 0; k < section.keys.size(); ++k) {
-      if (section.keyLines[k] != kNotFound) replaced[section.keyLines[k]] = section.keys[k].second;
-      else adds = true;
+      if (section.keyLines[k] != kNotFound)
+        replaced[section.keyLines[k]] = section.keys[k].second;
+      else
+        adds = true;
     }
     if (adds) added[before].push_back(&section);
   }
@@ -208,14 +214,17 @@ bool PlanProfileEdit(const IniCodePage& page, std::string_view text, const std::
     std::string inserted;
     if (before == lines.size() && !lines.empty() && !droppedTail) {
       // A last line without its line end gets one first, as the reader would end it.
-      if (lines.back().ending == Ending::Added) inserted = newline;
-      else if (text.back() == '\r') inserted = "\n";
+      if (lines.back().ending == Ending::Added)
+        inserted = newline;
+      else if (text.back() == '\r')
+        inserted = "\n";
     }
     // New keys of the block that ends here first: after a new header they would be its own.
     for (const SectionEdit* section : added[before]) {
       if (section->header == kNotFound) continue;
       for (std::size_t k = 0; k < section->keys.size(); ++k)
-        if (section->keyLines[k] == kNotFound) AppendLine(inserted, section->keys[k].first, section->keys[k].second, newline);
+        if (section->keyLines[k] == kNotFound)
+          AppendLine(inserted, section->keys[k].first, section->keys[k].second, newline);
     }
     for (const SectionEdit* section : added[before]) {
       if (section->header != kNotFound) continue;

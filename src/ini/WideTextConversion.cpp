@@ -11,8 +11,7 @@ std::string AnsiFromUtf16(const std::u16string& units, unsigned codePage) {
   const int size = WideCharToMultiByte(codePage, 0, source, -1, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return std::string();
   std::string output(static_cast<std::size_t>(size), '\0');
-  if (WideCharToMultiByte(codePage, 0, source, -1, &output[0], size, nullptr, nullptr) != size)
-    return std::string();
+  if (WideCharToMultiByte(codePage, 0, source, -1, &output[0], size, nullptr, nullptr) != size) return std::string();
   // The text ends at the first zero byte.
   output.resize(std::strlen(output.c_str()));
   return output;

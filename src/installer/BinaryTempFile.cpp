@@ -4,16 +4,16 @@
 
 #include "base/ActionLog.h"
 #include "base/FileSystemApi.h"
+#include "base/InstallerApi.h"
 #include "base/Sha256.h"
 #include "base/TempFolder.h"
-#include "installer/StagedFile.h"
 #include "base/ZelkException.h"
 #include "ini/SystemCodePage.h"
 #include "installer/CopyFileName.h"
-#include "base/InstallerApi.h"
 #include "installer/LeftBehindCopies.h"
 #include "installer/MsiQuery.h"
 #include "installer/SessionDatabase.h"
+#include "installer/StagedFile.h"
 
 namespace {
 
@@ -34,14 +34,22 @@ CLocalError LocalError(UINT number, const char* message) {
 
 const char* ReasonOf(std::int32_t errorNumber) {
   switch (errorNumber) {
-    case 6: return "passed an invalid handle.";
-    case 87: return "passed an invalid parameter.";
-    case 234: return "more buffer space required to hold data.";
-    case 259: return "no more items.";
-    case 1609: return "handle in invalid state.";
-    case 1615: return "passed a bad SQL syntax.";
-    case 1627: return "function failed.";
-    default: return "unknown error.";
+    case 6:
+      return "passed an invalid handle.";
+    case 87:
+      return "passed an invalid parameter.";
+    case 234:
+      return "more buffer space required to hold data.";
+    case 259:
+      return "no more items.";
+    case 1609:
+      return "handle in invalid state.";
+    case 1615:
+      return "passed a bad SQL syntax.";
+    case 1627:
+      return "function failed.";
+    default:
+      return "unknown error.";
   }
 }
 
@@ -52,8 +60,8 @@ void LogLocalError(const CLocalError& error, const char* rowName) {
   if (!error.fullText.Empty())
     ActionLog::Write("%s", error.fullText.c_str());
   else
-    ActionLog::Write("%s %s (error %d) Reason: %s", message, rowName,
-                     static_cast<int>(error.errorNumber), ReasonOf(error.errorNumber));
+    ActionLog::Write("%s %s (error %d) Reason: %s", message, rowName, static_cast<int>(error.errorNumber),
+                     ReasonOf(error.errorNumber));
 }
 
 }  // namespace
@@ -63,8 +71,8 @@ std::int32_t Win32ErrorValue(DWORD code) {
   return static_cast<std::int32_t>((code & 0xFFFFu) | 0x80070000u);
 }
 
-UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName,
-                         bool* fileCreated, Sha256Digest* contentDigest, FileIdentity* fileIdentity) {
+UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName, bool* fileCreated,
+                         Sha256Digest* contentDigest, FileIdentity* fileIdentity) {
   if (fileCreated) *fileCreated = false;
   try {
     std::unique_ptr<Sha256> digest(contentDigest ? new Sha256 : nullptr);
@@ -92,7 +100,8 @@ UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowNa
         RaiseFileError(ERROR_WRITE_FAULT);
       if (digest) digest->Add(buffer.get(), count);
     }
-    if (digest && !digest->Finish(*contentDigest)) throw LocalError(ERROR_FUNCTION_FAILED, "Failed to take the digest of");
+    if (digest && !digest->Finish(*contentDigest))
+      throw LocalError(ERROR_FUNCTION_FAILED, "Failed to take the digest of");
     if (fileIdentity && !FileSystem().IdentityOf(file.Get(), fileIdentity)) RaiseFileError(ERROR_FUNCTION_FAILED);
     return ERROR_SUCCESS;
   } catch (const CLocalError& error) {
@@ -129,8 +138,8 @@ bool MakeTempFileName(ValueText& path) {
   return true;
 }
 
-CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const char* fileName,
-                                 bool deleteOnDestroy, const BinaryCopyOptions& options) {
+CBinaryTempFile::CBinaryTempFile(MSIHANDLE session, const char* rowName, const char* fileName, bool deleteOnDestroy,
+                                 const BinaryCopyOptions& options) {
   SessionDatabase database(session);
 
   ValueText copyName;

@@ -29,9 +29,8 @@ std::int32_t Win32ErrorValue(DWORD code);
 // at path was created, so that a caller can remove what a failed copy left; contentDigest,
 // when given, receives the digest of the bytes written; fileIdentity, when given, the
 // identity of the file written, taken from the handle that wrote it.
-UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName,
-                         bool* fileCreated = nullptr, Sha256Digest* contentDigest = nullptr,
-                         FileIdentity* fileIdentity = nullptr);
+UINT ExtractBinaryToFile(MSIHANDLE database, const char* path, const char* rowName, bool* fileCreated = nullptr,
+                         Sha256Digest* contentDigest = nullptr, FileIdentity* fileIdentity = nullptr);
 
 // The bytes of Binary row rowName, read into memory: what start-up takes its word from, since
 // a file it wrote in the temporary folder may be changed by another process of the user
@@ -53,8 +52,8 @@ struct BinaryCopyOptions {
 
 class CBinaryTempFile {
  public:
-  CBinaryTempFile(MSIHANDLE session, const char* rowName, const char* fileName,
-                  bool deleteOnDestroy, const BinaryCopyOptions& options = BinaryCopyOptions());
+  CBinaryTempFile(MSIHANDLE session, const char* rowName, const char* fileName, bool deleteOnDestroy,
+                  const BinaryCopyOptions& options = BinaryCopyOptions());
   virtual ~CBinaryTempFile();
   CBinaryTempFile(const CBinaryTempFile&) = delete;
   CBinaryTempFile& operator=(const CBinaryTempFile&) = delete;

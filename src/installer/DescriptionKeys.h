@@ -21,8 +21,8 @@ constexpr const char* kKeyArgumentPrefix = "Arg";
 inline std::string ArgumentKey(unsigned n) { return kKeyArgumentPrefix + std::to_string(n); }
 
 // Values with a meaning of their own.
-constexpr const char* kSilentYes = "Yes";   // Silent: the only value that silences
-constexpr const char* kReturnVoid = "void"; // Return: the result is not kept
+constexpr const char* kSilentYes = "Yes";    // Silent: the only value that silences
+constexpr const char* kReturnVoid = "void";  // Return: the result is not kept
 // NUMBER arguments: the session's handle, the installer's dialog window.
 constexpr const char* kValueMsiHandle = "MsiHandle";
 constexpr const char* kValueMsiWindowHandle = "MsiWindowHandle";

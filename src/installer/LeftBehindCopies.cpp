@@ -12,10 +12,10 @@
 #include "base/FileRewrite.h"
 #include "base/FileSystemApi.h"
 #include "base/FixedText.h"
-#include "installer/StagedFile.h"
 #include "ini/SystemCodePage.h"
 #include "installer/CopyFileName.h"
 #include "installer/PathComponents.h"
+#include "installer/StagedFile.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "installer/ModuleSource.h"
 
-#include "installer/DescriptionKeys.h"
+#include "base/InstallerApi.h"
 #include "base/ZelkException.h"
 #include "ini/IniFile.h"
-#include "base/InstallerApi.h"
+#include "installer/DescriptionKeys.h"
 #include "installer/MsiQuery.h"
 #include "installer/SourceEntry.h"
 
@@ -20,8 +20,7 @@ ValueText FirstField(const OwnedMsiHandle& record) {
 
 }  // namespace
 
-CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* module,
-                             const char* stagedPath) {
+CModuleSource::CModuleSource(MSIHANDLE session, const char* source, const char* module, const char* stagedPath) {
   Resolve(session, source, module, nullptr, stagedPath);
 }
 
@@ -67,8 +66,7 @@ void CModuleSource::ResolveInstalled(MSIHANDLE session, const char* fileKey, con
 
   if (query.QueryRow(database.Get(), record, kQueryFileComponent, fileKey) == ERROR_SUCCESS) {
     ValueText component = FirstField(record);
-    if (query.QueryRow(database.Get(), record, kQueryComponentDirectory, component.c_str()) !=
-        ERROR_SUCCESS)
+    if (query.QueryRow(database.Get(), record, kQueryComponentDirectory, component.c_str()) != ERROR_SUCCESS)
       throw CZelkException(FAIL_FILE_KEY_LOCATION, fileKey);
     ValueText directory = FirstField(record);
 

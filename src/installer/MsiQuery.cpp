@@ -1,7 +1,6 @@
 #include "installer/MsiQuery.h"
 
-UINT CMsiQuery::QueryRow(MSIHANDLE database, OwnedMsiHandle& record, const char* query,
-                         const char* item) {
+UINT CMsiQuery::QueryRow(MSIHANDLE database, OwnedMsiHandle& record, const char* query, const char* item) {
   UINT answer = QueryView(database, query, item);
   if (answer != ERROR_SUCCESS) return answer;
   answer = Installer().ViewFetch(view_.Get(), record.Receive());

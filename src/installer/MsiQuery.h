@@ -9,10 +9,8 @@
 // travels in a parameter record, so quotes in it never change the query.
 constexpr const char* kQueryBinaryRow = "SELECT * FROM `Binary` WHERE `Name`= ?";
 constexpr const char* kQueryFileComponent = "SELECT `Component_` FROM `File` WHERE `File`= ?";
-constexpr const char* kQueryComponentDirectory =
-    "SELECT `Directory_` FROM `Component` WHERE `Component`= ?";
-constexpr const char* kQueryComponentId =
-    "SELECT `ComponentId` FROM `Component` WHERE `Component`= ?";
+constexpr const char* kQueryComponentDirectory = "SELECT `Directory_` FROM `Component` WHERE `Component`= ?";
+constexpr const char* kQueryComponentId = "SELECT `ComponentId` FROM `Component` WHERE `Component`= ?";
 constexpr const char* kQueryCustomActionsOfTarget = "SELECT * FROM `CustomAction` WHERE `Target`= ?";
 constexpr const char* kQueryCustomActionTargets = "SELECT `Action`, `Type`, `Target` FROM `CustomAction`";
 constexpr const char* kQueryPropertyRow = "SELECT `Property` FROM `Property` WHERE `Property`= ?";

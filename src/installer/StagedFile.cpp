@@ -26,8 +26,7 @@ void GetStagedFileName(MSIHANDLE session, ValueText& name) {
 bool MakeTempPath(const char* name, ValueText& path) {
   ValueText folder;
   if (!ReadTempFolder(folder)) return false;
-  if (folder.Length() > 0 && folder.c_str()[folder.Length() - 1] == '\\')
-    folder.data()[folder.Length() - 1] = '\0';
+  if (folder.Length() > 0 && folder.c_str()[folder.Length() - 1] == '\\') folder.data()[folder.Length() - 1] = '\0';
 
   ValueText joined;
   int written = std::snprintf(joined.data(), joined.Capacity(), "%s\\%s", folder.c_str(), name ? name : "");

@@ -29,9 +29,10 @@ std::string Hex(unsigned long long value) {
 
 void LogUnbalancedStack(const char* functionName, const CallOutcome& outcome, CallConvention convention) {
   if (!kCalleeRemovesWords) {
-    ActionLog::Write("unbalanced stack: %s did not leave the stack pointer and the registers it must keep as "
-                     "the convention asks",
-                     functionName);
+    ActionLog::Write(
+        "unbalanced stack: %s did not leave the stack pointer and the registers it must keep as "
+        "the convention asks",
+        functionName);
     return;
   }
   ActionLog::Write("unbalanced stack: %s %s", functionName,
@@ -43,8 +44,8 @@ void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words,
   std::string arguments;
   bool anyMasked = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const char* property = i < wordProperties.size() && !wordProperties[i].empty() ? wordProperties[i].c_str()
-                                                                                     : nullptr;
+    const char* property =
+        i < wordProperties.size() && !wordProperties[i].empty() ? wordProperties[i].c_str() : nullptr;
     if (!arguments.empty()) arguments += ", ";
     arguments += ActionLog::Shown(property, Hex(words[i]).c_str());
     anyMasked = anyMasked || ActionLog::Hides(property);
@@ -72,15 +73,16 @@ void LogMissingExport(ModuleHandle module, const char* functionName) {
   }
   std::vector<const PeExport*> variants = SimilarExports(table, functionName);
   if (variants.empty()) {
-    ActionLog::Write("no export %s, nor one that differs from it only in letter case or decoration "
-                     "(the module exports %u %s)",
-                     functionName, static_cast<unsigned>(exports.size()), exports.size() == 1 ? "name" : "names");
+    ActionLog::Write(
+        "no export %s, nor one that differs from it only in letter case or decoration "
+        "(the module exports %u %s)",
+        functionName, static_cast<unsigned>(exports.size()), exports.size() == 1 ? "name" : "names");
     return;
   }
   std::string list;
   for (const PeExport* variant : variants) list += (list.empty() ? "" : ", ") + variant->name;
-  ActionLog::Write("no export %s; exports that differ from it only in letter case or decoration: %s",
-                   functionName, list.c_str());
+  ActionLog::Write("no export %s; exports that differ from it only in letter case or decoration: %s", functionName,
+                   list.c_str());
 }
 
 void LogModuleLoadFailure(const char* modulePath, const ModuleLoadError& error) {

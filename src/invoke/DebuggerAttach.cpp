@@ -67,7 +67,11 @@ class AttachSteps {
  public:
   AttachSteps(HWND owner, const char* modulePath, const char* functionName, const AttachWait& wait,
               DebuggerTestModule& test, bool& breakBeforeCall)
-      : owner_(owner), modulePath_(modulePath), functionName_(functionName), wait_(wait), test_(test),
+      : owner_(owner),
+        modulePath_(modulePath),
+        functionName_(functionName),
+        wait_(wait),
+        test_(test),
         breakBeforeCall_(breakBeforeCall) {}
 
   void operator()() {
@@ -100,8 +104,8 @@ class AttachSteps {
     ValueText commandLine = ExpandDebuggerCommand(command.c_str(), system.CurrentProcessId());
     // Whether it started or not, the wait gives a debugger started some other way its chance.
     if (system.StartAndWaitIdle(commandLine.c_str(), wait_.idleWaitMs) == DebuggerStart::NotIdle)
-      ActionLog::Write("the debugger %s did not become idle within %lu s: going on",
-                       commandLine.c_str(), static_cast<unsigned long>(wait_.idleWaitMs / 1000));
+      ActionLog::Write("the debugger %s did not become idle within %lu s: going on", commandLine.c_str(),
+                       static_cast<unsigned long>(wait_.idleWaitMs / 1000));
     for (int round = 0; round < wait_.rounds; ++round) {
       if (test_.isDebuggerPresent && system.DebuggerAttached(test_.isDebuggerPresent)) break;
       system.Sleep(wait_.pauseMs);

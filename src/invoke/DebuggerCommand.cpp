@@ -14,9 +14,7 @@ void CutDebuggerCommand(ValueText& command) {
 
 namespace {
 
-bool IsIntegerConversion(char c) {
-  return c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X';
-}
+bool IsIntegerConversion(char c) { return c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X'; }
 
 // The length of an integer placeholder at text ('%' first), 0 when text starts none.
 std::size_t IntegerPlaceholderLength(const char* text) {

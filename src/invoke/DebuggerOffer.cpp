@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "call/FunctionCall.h"
 #include "base/FixedText.h"
 #include "base/WindowingApi.h"
+#include "call/FunctionCall.h"
 #include "ini/IniFile.h"
 #include "installer/DescriptionKeys.h"
 #include "invoke/DebuggerPlatform.h"
@@ -33,8 +33,7 @@ bool AskDebuggerWindow(const CFunctionCall& call) {
   HWND window = nullptr;
   if (!ReadDebuggerWindow(call, window)) return false;
   LRESULT answer = 0;
-  return Windowing().SendMessageWithin(window, kShallDebugMessage, 0, 0, kDebuggerWindowWaitMs, answer) &&
-         answer != 0;
+  return Windowing().SendMessageWithin(window, kShallDebugMessage, 0, 0, kDebuggerWindowWaitMs, answer) && answer != 0;
 }
 
 bool ReadDebuggerWindow(const CFunctionCall& call, HWND& window) {

@@ -40,18 +40,16 @@ static_assert(sizeof(ArgWord) == 4, "the call pushes 32-bit words");
 static_assert(sizeof(void*) == 4, "the call primitive is 32-bit x86 code");
 static_assert(offsetof(GuardedCallResult, result) == 0 && offsetof(GuardedCallResult, balanced) == 4 &&
                   offsetof(GuardedCallResult, faulted) == 8 && offsetof(GuardedCallResult, faultCode) == 12 &&
-                  offsetof(GuardedCallResult, bytesPushed) == 16 &&
-                  offsetof(GuardedCallResult, bytesRemoved) == 20 &&
+                  offsetof(GuardedCallResult, bytesPushed) == 16 && offsetof(GuardedCallResult, bytesRemoved) == 20 &&
                   offsetof(GuardedCallResult, faultAddress) == 24 &&
                   offsetof(GuardedCallResult, faultParameterCount) == 28 &&
                   offsetof(GuardedCallResult, faultParameters) == 32 &&
-                  offsetof(GuardedCallResult, frameDamaged) == 40 &&
-                  offsetof(GuardedCallResult, frameLink) == 44 &&
+                  offsetof(GuardedCallResult, frameDamaged) == 40 && offsetof(GuardedCallResult, frameLink) == 44 &&
                   offsetof(GuardedCallResult, lastError) == 48 && sizeof(GuardedCallResult) == 52,
               "the machine code below writes the result at these offsets");
 
 extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const ArgWord*, std::size_t, int,
-                                                                    GuardedCallResult*) {
+                                                                   GuardedCallResult*) {
   __asm__(
       "  pushl %ebp\n"
       "  movl  %esp, %ebp\n"
@@ -66,13 +64,13 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  movl  24(%ebp), %edi\n"
       "  movl  16(%ebp), %eax\n"
       "  shll  $2, %eax\n"
-      "  movl  %eax, 16(%edi)\n"          // bytesPushed
+      "  movl  %eax, 16(%edi)\n"  // bytesPushed
       // Register the fault frame, its link kept in the result too; then the slack.
-      "  pushl %ebp\n"                    // frame's ebp
+      "  pushl %ebp\n"  // frame's ebp
       "  pushl $.Lguarded_call_handler\n"
       "  movl  %fs:0, %eax\n"
-      "  pushl %eax\n"                    // next
-      "  movl  %eax, 44(%edi)\n"          // frameLink
+      "  pushl %eax\n"            // next
+      "  movl  %eax, 44(%edi)\n"  // frameLink
       "  movl  %esp, %fs:0\n"
       "  xorl  %eax, %eax\n"
       "  movl  $64, %ecx\n"
@@ -109,14 +107,14 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       // What the callee removed: esp now against esp at the call (the recorded position
       // less the bytes pushed). Balanced when that is what was pushed.
       "  movl  24(%ebp), %ecx\n"
-      "  movl  %eax, 0(%ecx)\n"           // result
+      "  movl  %eax, 0(%ecx)\n"  // result
       "  movl  %fs:0x34, %edx\n"
-      "  movl  %edx, 48(%ecx)\n"          // lastError, before anything can change it
+      "  movl  %edx, 48(%ecx)\n"  // lastError, before anything can change it
       "  leal  -280(%ebp), %edx\n"
       "  subl  16(%ecx), %edx\n"
       "  negl  %edx\n"
       "  addl  %esp, %edx\n"
-      "  movl  %edx, 20(%ecx)\n"          // bytesRemoved
+      "  movl  %edx, 20(%ecx)\n"  // bytesRemoved
       "  xorl  %eax, %eax\n"
       "  cmpl  16(%ecx), %edx\n"
       "  sete  %al\n"
@@ -129,10 +127,10 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       "  cmpl  %ebp, -16(%ebp)\n"
       "  je    9f\n"
       "8:\n"
-      "  movl  $1, 40(%ecx)\n"           // frameDamaged
+      "  movl  $1, 40(%ecx)\n"  // frameDamaged
       "  xorl  %eax, %eax\n"
       "9:\n"
-      "  movl  %eax, 4(%ecx)\n"           // balanced
+      "  movl  %eax, 4(%ecx)\n"  // balanced
       "  leal  -24(%ebp), %esp\n"
       "  jmp   5f\n"
       // Recovery point: entered from the handler with esp at the frame and ebp restored;
@@ -154,37 +152,37 @@ extern "C" __attribute__((naked, noinline, used)) void GuardedCall(void*, const 
       // The exception handler (cdecl): record, frame, context, dispatcher context.
       ".Lguarded_call_handler:\n"
       "  movl  4(%esp), %eax\n"
-      "  testl $6, 4(%eax)\n"             // unwinding or exit-unwinding: nothing to do
+      "  testl $6, 4(%eax)\n"  // unwinding or exit-unwinding: nothing to do
       "  jnz   6f\n"
       "  movl  8(%esp), %edx\n"
-      "  movl  48(%edx), %ecx\n"          // the frame's result (ebp+24, the frame at ebp-24)
-      "  movl  $1, 8(%ecx)\n"             // faulted
+      "  movl  48(%edx), %ecx\n"  // the frame's result (ebp+24, the frame at ebp-24)
+      "  movl  $1, 8(%ecx)\n"     // faulted
       "  movl  (%eax), %edx\n"
-      "  movl  %edx, 12(%ecx)\n"          // faultCode
+      "  movl  %edx, 12(%ecx)\n"  // faultCode
       "  movl  12(%eax), %edx\n"
-      "  movl  %edx, 24(%ecx)\n"          // faultAddress
+      "  movl  %edx, 24(%ecx)\n"  // faultAddress
       "  movl  16(%eax), %edx\n"
-      "  movl  %edx, 28(%ecx)\n"          // faultParameterCount
+      "  movl  %edx, 28(%ecx)\n"  // faultParameterCount
       "  cmpl  $1, %edx\n"
       "  jb    7f\n"
       "  movl  20(%eax), %edx\n"
-      "  movl  %edx, 32(%ecx)\n"          // faultParameters[0]
+      "  movl  %edx, 32(%ecx)\n"  // faultParameters[0]
       "  cmpl  $2, 16(%eax)\n"
       "  jb    7f\n"
       "  movl  24(%eax), %edx\n"
-      "  movl  %edx, 36(%ecx)\n"          // faultParameters[1]
+      "  movl  %edx, 36(%ecx)\n"  // faultParameters[1]
       "7:\n"
       "  movl  8(%esp), %edx\n"
-      "  pushl $0\n"                      // return value
-      "  pushl %eax\n"                    // exception record
-      "  pushl $.Lguarded_call_recover\n" // target address
-      "  pushl %edx\n"                    // target frame: ours stays, all above it go
+      "  pushl $0\n"                       // return value
+      "  pushl %eax\n"                     // exception record
+      "  pushl $.Lguarded_call_recover\n"  // target address
+      "  pushl %edx\n"                     // target frame: ours stays, all above it go
       "  call  *__imp__RtlUnwind@16\n"
       "  movl  8(%esp), %edx\n"
       "  leal  24(%edx), %ebp\n"
       "  movl  %edx, %esp\n"
       "  jmp   .Lguarded_call_recover\n"
       "6:\n"
-      "  movl  $1, %eax\n"                // ExceptionContinueSearch
+      "  movl  $1, %eax\n"  // ExceptionContinueSearch
       "  ret\n");
 }

@@ -34,7 +34,6 @@ extern "C" EXCEPTION_DISPOSITION GuardedCallHandler(EXCEPTION_RECORD* record, vo
   for (DWORD i = 0; i < 2 && i < record->NumberParameters; ++i)
     result->faultParameters[i] = record->ExceptionInformation[i];
   // The frame goes to the recovery point as rax.
-  RtlUnwindEx(frame, reinterpret_cast<void*>(&GuardedCallRecover), record, frame, context,
-              dispatcher->HistoryTable);
+  RtlUnwindEx(frame, reinterpret_cast<void*>(&GuardedCallRecover), record, frame, context, dispatcher->HistoryTable);
   return ExceptionContinueSearch;  // not reached: RtlUnwindEx continues at the recovery point
 }

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ActionLog.h"
+#include "base/CalleeFault.h"
+#include "base/ZelkException.h"
 #include "call/FunctionCall.h"
 #include "call/ResultVerdict.h"
-#include "base/ActionLog.h"
-#include "base/ZelkException.h"
-#include "base/CalleeFault.h"
 #include "invoke/CallFailureLog.h"
 #include "invoke/DebuggerOffer.h"
 #include "invoke/InvokePlatform.h"
@@ -53,10 +53,10 @@ int InvokeCall(CFunctionCall& call) {
   if (!module) {
     ActionLog::Flush();
     ModuleLoadError error;
-    module = platform.LoadModule(modulePath.c_str(),
-                                 call.moduleIsTemporaryCopy ? DependencySearch::SystemAndApplication
-                                                            : DependencySearch::WithModuleFolder,
-                                 error);
+    module = platform.LoadModule(
+        modulePath.c_str(),
+        call.moduleIsTemporaryCopy ? DependencySearch::SystemAndApplication : DependencySearch::WithModuleFolder,
+        error);
     if (!module) {
       LogModuleLoadFailure(modulePath.c_str(), error);
       throw CZelkException(FAIL_FILE_NOT_FOUND, modulePath.c_str());

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/CalleeFault.h"
+#include "base/PlatformSeam.h"
 #include "call/ArgWord.h"
 #include "call/CallWords.h"
-#include "base/PlatformSeam.h"
-#include "base/CalleeFault.h"
 #include "invoke/LoadFailureText.h"
 #include "invoke/ModuleSearch.h"
 
@@ -52,8 +52,8 @@ class InvokePlatform {
   // breakBeforeCall is set, calls entry and checks the stack against convention (where the
   // platform has but one convention, it ignores the word). The words are off the stack
   // afterwards, whoever removed them.
-  virtual CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count,
-                           CallConvention convention, bool breakBeforeCall) = 0;
+  virtual CallOutcome Call(EntryAddress entry, const ArgWord* words, std::size_t count, CallConvention convention,
+                           bool breakBeforeCall) = 0;
   // Copies the zero-terminated text at address into buffer (at most size - 1 characters,
   // always terminated). False when the memory cannot be read.
   virtual bool CopyText(ArgWord address, char* buffer, std::size_t size) = 0;

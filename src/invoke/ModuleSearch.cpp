@@ -17,8 +17,7 @@ ModuleLoadPlan PlanModuleLoad(const char* path, DependencySearch search, bool fl
   ModuleLoadPlan plan;
   if (!flagsSupported) return plan;
   plan.withSearchFlags = true;
-  plan.flags = IsFullPath(path) && search == DependencySearch::WithModuleFolder
-                   ? kSearchDllLoadDir | kSearchSystem32
-                   : kSearchDefaultDirs;
+  plan.flags = IsFullPath(path) && search == DependencySearch::WithModuleFolder ? kSearchDllLoadDir | kSearchSystem32
+                                                                                : kSearchDefaultDirs;
   return plan;
 }

@@ -6,9 +6,7 @@ namespace {
 
 constexpr std::int32_t kWordBytes = 4;
 
-std::string Arguments(std::int64_t count) {
-  return std::to_string(count) + (count == 1 ? " argument" : " arguments");
-}
+std::string Arguments(std::int64_t count) { return std::to_string(count) + (count == 1 ? " argument" : " arguments"); }
 
 // What a removed byte count says about the function, where it says anything.
 std::string RemovedBytesCause(std::int32_t bytesRemoved, std::uint32_t described) {
@@ -48,5 +46,5 @@ std::string CdeclText(std::uint32_t bytesPushed, std::int32_t bytesRemoved) {
 
 std::string StackImbalanceText(std::uint32_t bytesPushed, std::int32_t bytesRemoved, CallConvention convention) {
   return convention == CallConvention::kCdecl ? CdeclText(bytesPushed, bytesRemoved)
-                                               : StdcallText(bytesPushed, bytesRemoved);
+                                              : StdcallText(bytesPushed, bytesRemoved);
 }

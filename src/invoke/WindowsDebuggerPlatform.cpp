@@ -36,8 +36,8 @@ class WindowsDebuggerPlatform final : public DebuggerPlatform {
     // value as it was: a zero-filled buffer with its last byte kept free is always ended.
     ZeroMemory(buffer, size);
     DWORD length = size;
-    if (RegQueryValueExA(key.Get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
-                         &length) != ERROR_SUCCESS) {
+    if (RegQueryValueExA(key.Get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &length) !=
+        ERROR_SUCCESS) {
       buffer[0] = '\0';
       return false;
     }
@@ -84,8 +84,8 @@ class WindowsDebuggerPlatform final : public DebuggerPlatform {
     PROCESS_INFORMATION started{};
     // The command comes from the registry and its line carries the process id only: the
     // debugger opens the process itself and gets none of the installer's handles.
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                        nullptr, &startup, &started))
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                        &startup, &started))
       return DebuggerStart::NotStarted;
     // The debugger lives on by itself; only our handles to it go.
     OwnedKernelHandle process(started.hProcess);

@@ -79,9 +79,9 @@ CallOutcome OutcomeOf(const GuardedCallResult& guarded, CallConvention conventio
     CalleeFault& fault = outcome.fault;
     fault.code = guarded.faultCode;
     fault.address = guarded.faultAddress;
-    fault.hasAccess = (guarded.faultCode == EXCEPTION_ACCESS_VIOLATION ||
-                       guarded.faultCode == EXCEPTION_IN_PAGE_ERROR) &&
-                      guarded.faultParameterCount >= 2;
+    fault.hasAccess =
+        (guarded.faultCode == EXCEPTION_ACCESS_VIOLATION || guarded.faultCode == EXCEPTION_IN_PAGE_ERROR) &&
+        guarded.faultParameterCount >= 2;
     if (fault.hasAccess) {
       fault.accessKind = guarded.faultParameters[0];
       fault.accessTarget = guarded.faultParameters[1];

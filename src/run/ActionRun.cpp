@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "call/WideText.h"
-#include "front/ActionExport.h"
 #include "base/ActionLog.h"
 #include "base/InstallerApi.h"
 #include "base/WholeProperty.h"
-#include "installer/StagedFile.h"
-#include "stage/Startup.h"
+#include "call/WideText.h"
+#include "front/ActionExport.h"
 #include "ini/IniFile.h"
+#include "installer/StagedFile.h"
 #include "run/ConsoleLog.h"
 #include "run/ScriptSession.h"
 #include "run/TempFileLedger.h"
 #include "run/WrittenProperties.h"
+#include "stage/Startup.h"
 
 namespace {
 
@@ -119,9 +119,10 @@ int RunInSession(MSIHANDLE session, const RunOptions& options) {
   if (options.deferred) {
     scriptAction = InScriptActionOf(session, exportName);
     if (scriptAction.empty())
-      Note("%s runs as from the installation script, but no in-script CustomAction row targets it: "
-           "start-up gives it no hand-over record, and it fails as it would in an installation",
-           exportName.c_str());
+      Note(
+          "%s runs as from the installation script, but no in-script CustomAction row targets it: "
+          "start-up gives it no hand-over record, and it fails as it would in an installation",
+          exportName.c_str());
     else
       Note("%s runs as from the installation script, as action %s", exportName.c_str(), scriptAction.c_str());
   }
@@ -183,7 +184,6 @@ int RunOneAction(const RunOptions& options) {
     result = RunInSession(session.Get(), options);
   }
   // After the session: the installer lets go of nothing of ours before.
-  for (const std::string& kept : ledger.Sweep())
-    std::fprintf(stderr, "zelk-run: could not remove %s\n", kept.c_str());
+  for (const std::string& kept : ledger.Sweep()) std::fprintf(stderr, "zelk-run: could not remove %s\n", kept.c_str());
   return result;
 }

@@ -15,9 +15,12 @@ int WINAPI PrintMessage(void*, UINT type, LPCSTR message) {
   if (g_echoDepth == 0 || !message) return 0;
   UINT kind = type & 0xFF000000u;
   const char* label = "";
-  if (kind == INSTALLMESSAGE_WARNING) label = "warning: ";
-  else if (kind == INSTALLMESSAGE_ERROR) label = "error: ";
-  else if (kind == INSTALLMESSAGE_FATALEXIT) label = "fatal: ";
+  if (kind == INSTALLMESSAGE_WARNING)
+    label = "warning: ";
+  else if (kind == INSTALLMESSAGE_ERROR)
+    label = "error: ";
+  else if (kind == INSTALLMESSAGE_FATALEXIT)
+    label = "fatal: ";
   // The installer ends some texts with a line break of its own; one is printed. A message
   // of several lines has CR LF between them, which the console stream makes of LF itself.
   std::size_t length = std::strlen(message);

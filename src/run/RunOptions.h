@@ -5,10 +5,10 @@
 
 // The command line of zelk-run: PACKAGE.msi DLLn [--deferred] [NAME=VALUE ...], or --version.
 struct RunOptions {
-  bool version = false;   // print the version and run nothing
+  bool version = false;  // print the version and run nothing
   std::string package;
-  int actionNumber = -1;  // n of DLLn
-  bool deferred = false;  // run as from the installation script
+  int actionNumber = -1;                                        // n of DLLn
+  bool deferred = false;                                        // run as from the installation script
   std::vector<std::pair<std::string, std::string>> properties;  // in command-line order
 };
 

@@ -80,8 +80,7 @@ MSIHANDLE ScriptSession::GetActiveDatabase(MSIHANDLE) { return 0; }
 UINT ScriptSession::GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) {
   return real_.GetTargetPath(session, folder, buffer, size);
 }
-INSTALLSTATE ScriptSession::GetComponentPath(const char* product, const char* component, char* buffer,
-                                             DWORD* size) {
+INSTALLSTATE ScriptSession::GetComponentPath(const char* product, const char* component, char* buffer, DWORD* size) {
   return real_.GetComponentPath(product, component, buffer, size);
 }
 int ScriptSession::ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) {

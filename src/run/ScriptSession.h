@@ -23,8 +23,7 @@ class ScriptSession final : public InstallerApi {
   BOOL GetMode(MSIHANDLE session, MSIRUNMODE mode) override;
   MSIHANDLE GetActiveDatabase(MSIHANDLE session) override;
   UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) override;
-  INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer,
-                                DWORD* size) override;
+  INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer, DWORD* size) override;
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override;
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override;
   UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) override;

@@ -58,8 +58,8 @@ void UnmapOrphanedImageViews(const std::string& path) {
   const char* fileName = FileNameOf(path.c_str());
   MEMORY_BASIC_INFORMATION region;
   for (std::uintptr_t at = 0; VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof region) == sizeof region;) {
-    if (region.Type == MEM_IMAGE && region.BaseAddress == region.AllocationBase && !IsLoadedModule(region.BaseAddress) &&
-        MapsFileNamed(region.BaseAddress, fileName))
+    if (region.Type == MEM_IMAGE && region.BaseAddress == region.AllocationBase &&
+        !IsLoadedModule(region.BaseAddress) && MapsFileNamed(region.BaseAddress, fileName))
       UnmapViewOfFile(region.BaseAddress);
     const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
     if (next <= at) break;

@@ -11,9 +11,7 @@ namespace {
 
 constexpr const char* kRecordItem = "the hand-over record from start-up";
 
-[[noreturn]] void RaiseMismatch(const std::string& item) {
-  throw CZelkException(FAIL_HANDOVER_MISMATCH, item.c_str());
-}
+[[noreturn]] void RaiseMismatch(const std::string& item) { throw CZelkException(FAIL_HANDOVER_MISMATCH, item.c_str()); }
 
 }  // namespace
 
@@ -32,12 +30,14 @@ HandoverCheck::HandoverCheck(MSIHANDLE session, bool inScript) : inScript_(inScr
       RaiseMismatch(kRecordItem);
     case HandoverParse::NotARecord:
       if (data.empty())
-        ActionLog::Write("no hand-over record from start-up in CustomActionData: an action of the installation "
-                         "script runs only after ZelkStartup has run in the same installation; nothing is loaded");
+        ActionLog::Write(
+            "no hand-over record from start-up in CustomActionData: an action of the installation "
+            "script runs only after ZelkStartup has run in the same installation; nothing is loaded");
       else
-        ActionLog::Write("CustomActionData holds no hand-over record from start-up: a custom action set the "
-                         "action's property after ZelkStartup gave it the record (sequence it before ZelkStartup, "
-                         "whose record then carries its value as CustomActionData); nothing is loaded");
+        ActionLog::Write(
+            "CustomActionData holds no hand-over record from start-up: a custom action set the "
+            "action's property after ZelkStartup gave it the record (sequence it before ZelkStartup, "
+            "whose record then carries its value as CustomActionData); nothing is loaded");
       RaiseMismatch(kRecordItem);
   }
   description_.LoadBytes(record_.description);

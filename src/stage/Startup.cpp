@@ -4,16 +4,16 @@
 #include "base/FailureMessage.h"
 #include "base/FileSystemApi.h"
 #include "base/InstallerApi.h"
-#include "installer/StagedFile.h"
-#include "stage/DebuggerSettingsCopy.h"
-#include "stage/StartupHandover.h"
-#include "stage/SessionDescription.h"
-#include "stage/StartupSteps.h"
 #include "base/ZelkException.h"
 #include "base/ZelkVersion.h"
 #include "installer/BinaryTempFile.h"
 #include "installer/LeftBehindCopies.h"
 #include "installer/SessionDatabase.h"
+#include "installer/StagedFile.h"
+#include "stage/DebuggerSettingsCopy.h"
+#include "stage/SessionDescription.h"
+#include "stage/StartupHandover.h"
+#include "stage/StartupSteps.h"
 
 namespace {
 
@@ -98,7 +98,8 @@ UINT RunCleanup(MSIHANDLE session) {
     } else {
       DeleteDebuggerSettingsCopy(stagedPath.c_str());
     }
-    WalkSourceEntries(session, stagedPath.c_str(), WalkMode::Cleanup, nullptr, inSession ? &sessionDescription : nullptr);
+    WalkSourceEntries(session, stagedPath.c_str(), WalkMode::Cleanup, nullptr,
+                      inSession ? &sessionDescription : nullptr);
     bool removed = FileSystem().RemoveFile(stagedPath.c_str());
     ActionLog::Write("%s %s", removed ? "deleted" : "could not delete", stagedPath.c_str());
     DeleteLeftBehindCopies();

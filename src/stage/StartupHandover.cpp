@@ -11,13 +11,13 @@
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 #include "call/StructLayout.h"
-#include "installer/MsiQuery.h"
-#include "installer/SourceEntry.h"
 #include "installer/DescriptionKeys.h"
+#include "installer/MsiQuery.h"
+#include "installer/SessionDatabase.h"
+#include "installer/SourceEntry.h"
 #include "stage/FileDigest.h"
 #include "stage/HandoverRecord.h"
 #include "stage/SessionDescription.h"
-#include "installer/SessionDatabase.h"
 
 namespace {
 
@@ -203,9 +203,10 @@ void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts) {
       ActionLog::Write("%s: the package's own value of property %s travels in the record, as CustomActionData",
                        target.c_str(), action.c_str());
     } else if (PropertyIsSet(session, action.c_str())) {
-      ActionLog::Write("%s: property %s has a value that the package does not give it (from the command line?): "
-                       "the hand-over record replaces it",
-                       target.c_str(), action.c_str());
+      ActionLog::Write(
+          "%s: property %s has a value that the package does not give it (from the command line?): "
+          "the hand-over record replaces it",
+          target.c_str(), action.c_str());
     }
     if (Installer().SetProperty(session, action.c_str(), FormatHandoverRecord(record).c_str()) != ERROR_SUCCESS) {
       ActionLog::Write("%s: in-script action %s gets no hand-over record: its property cannot be set (it will fail)",

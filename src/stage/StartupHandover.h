@@ -24,12 +24,12 @@ struct SectionNameLess {
 // are made of these, never of the staged file, which another process of the user may change
 // between start-up's writing and reading it.
 struct StartupFacts {
-  CIniFile description;  // the package's description row, parsed in memory
-  std::string productCode;  // read once, before the steps
-  std::string stagedPath;   // the staged file start-up made
-  std::map<std::string, std::string> componentOfFile;  // file key -> component id
+  CIniFile description;                                      // the package's description row, parsed in memory
+  std::string productCode;                                   // read once, before the steps
+  std::string stagedPath;                                    // the staged file start-up made
+  std::map<std::string, std::string> componentOfFile;        // file key -> component id
   std::map<std::string, AheadCopy, SectionNameLess> copies;  // section -> the copy its Source names
-  std::string debuggerWindow;  // the DbgWnd setting of the package's debugger settings row
+  std::string debuggerWindow;        // the DbgWnd setting of the package's debugger settings row
   std::string debuggerSettingsPath;  // the copy of the debugger settings that start-up made
 };
 

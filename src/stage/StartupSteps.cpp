@@ -8,20 +8,20 @@
 
 #include "base/ActionLog.h"
 #include "base/FileSystemApi.h"
+#include "base/InstallerApi.h"
 #include "base/TempFolder.h"
-#include "ini/ProfileEntryBatch.h"
-#include "installer/StagedFile.h"
 #include "base/ZelkException.h"
 #include "ini/IniFile.h"
+#include "ini/ProfileEntryBatch.h"
 #include "ini/SystemCodePage.h"
 #include "installer/BinaryTempFile.h"
 #include "installer/DescriptionKeys.h"
-#include "base/InstallerApi.h"
 #include "installer/LeftBehindCopies.h"
 #include "installer/MsiQuery.h"
 #include "installer/PathComponents.h"
-#include "installer/SourceEntry.h"
 #include "installer/SessionDatabase.h"
+#include "installer/SourceEntry.h"
+#include "installer/StagedFile.h"
 
 namespace {
 
@@ -68,8 +68,7 @@ void WalkSections(MSIHANDLE session, const CIniFile& ini, const std::vector<cons
       // Clean-up only removes: copying modules anew now would leave copies nobody deletes.
       if (entry.kind != kSourceBinaryDeferred) continue;
       if (!IsInTemporaryFolder(entry.value.c_str())) {
-        ActionLog::Write("%s: kept %s, which is not in the temporary folder", section,
-                         entry.value.c_str());
+        ActionLog::Write("%s: kept %s, which is not in the temporary folder", section, entry.value.c_str());
         continue;
       }
       if (FileSystem().RemoveFile(entry.value.c_str())) {
@@ -180,8 +179,7 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
     // The copy could not be written: debugging by settings file is not offered in this
     // installation, which goes on without the entry.
     FileSystem().RemoveFile(copyPath.c_str());
-    ActionLog::Write("debugger settings cannot be copied to %s: debugging by settings file is off",
-                     copyPath.c_str());
+    ActionLog::Write("debugger settings cannot be copied to %s: debugging by settings file is off", copyPath.c_str());
     return;
   }
   ProfileEntryBatch entries(facts.stagedPath.c_str());
@@ -189,9 +187,10 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
   if (!entries.Write()) {
     // Neither clean-up nor the next start-up would find it.
     FileSystem().RemoveFile(copyPath.c_str());
-    ActionLog::Write("debugger settings copy %s cannot be named in the staged file: it is deleted, and debugging "
-                     "by settings file is off",
-                     copyPath.c_str());
+    ActionLog::Write(
+        "debugger settings copy %s cannot be named in the staged file: it is deleted, and debugging "
+        "by settings file is off",
+        copyPath.c_str());
     return;
   }
   facts.debuggerSettingsPath = copyPath.c_str();
@@ -219,8 +218,8 @@ void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode,
   if (!WriteSourceEntries(entries)) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
 }
 
-void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section,
-                           const char* rowName, const char* moduleName) {
+void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section, const char* rowName,
+                           const char* moduleName) {
   ProfileEntryBatch entries(stagedPath);
   try {
     PrepareDeferredModule(session, section, rowName, moduleName, entries);
@@ -231,8 +230,8 @@ void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char
   if (!WriteSourceEntries(entries)) throw CZelkException(FAIL_BINARY_EXTRACT, kDescriptionRow);
 }
 
-void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,
-                           const char* moduleName, ProfileEntryBatch& entries, StartupFacts* facts) {
+void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName, const char* moduleName,
+                           ProfileEntryBatch& entries, StartupFacts* facts) {
   SessionDatabase database(session);
   CMsiQuery query;
   if (query.QueryView(database.Get(), kQueryCustomActionsOfTarget, section) != ERROR_SUCCESS) return;
@@ -257,7 +256,6 @@ void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* r
     }
     // The digest of the bytes as they were written: nobody can have changed them yet.
     if (facts) facts->copies[section] = AheadCopy{copy.Path(), digest};
-    ActionLog::Write("%s runs from the installation script: module copied ahead to %s", section,
-                     copy.Path());
+    ActionLog::Write("%s runs from the installation script: module copied ahead to %s", section, copy.Path());
   }
 }

@@ -26,8 +26,8 @@ enum class WalkMode { Preparation, Cleanup };
 // the session), or without it, those that the staged file names.
 void WalkSourceEntries(MSIHANDLE session, const char* stagedPath, WalkMode mode, StartupFacts* facts = nullptr,
                        const CIniFile* walked = nullptr);
-void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section,
-                           const char* rowName, const char* moduleName);
+void PrepareDeferredModule(MSIHANDLE session, const char* stagedPath, const char* section, const char* rowName,
+                           const char* moduleName);
 // The same within a walk: the Source entry joins the walk's batch of entries.
-void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName,
-                           const char* moduleName, ProfileEntryBatch& entries, StartupFacts* facts = nullptr);
+void PrepareDeferredModule(MSIHANDLE session, const char* section, const char* rowName, const char* moduleName,
+                           ProfileEntryBatch& entries, StartupFacts* facts = nullptr);

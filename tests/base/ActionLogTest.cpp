@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "support/ByWordWidth.h"
 #include "base/ActionLog.h"
-#include "front/Dispatcher.h"
 #include "base/ModuleState.h"
+#include "front/Dispatcher.h"
 #include "stage/Startup.h"
+#include "support/ByWordWidth.h"
 #include "support/FakeInvokePlatform.h"
 #include "support/ForwardingInstaller.h"
 #include "support/HandoverRecordText.h"
@@ -68,13 +68,14 @@ TEST_F(ActionLogLines, SuccessfulActionTellsItsStory) {
 }
 
 TEST_F(ActionLogLines, TextsAndCellsAreShownAsPushedAndCopiesAsMade) {
-  auto lines = RunAction("[DLL1]\r\nSource=Binary, FrontModule\r\nFunc=Fill\r\n"
-                         "Arg0=inout, [WORD], STRING\r\nArg1=inout, [SEVEN], POINTER\r\n");
+  auto lines = RunAction(
+      "[DLL1]\r\nSource=Binary, FrontModule\r\nFunc=Fill\r\n"
+      "Arg0=inout, [WORD], STRING\r\nArg1=inout, [SEVEN], POINTER\r\n");
   EXPECT_THAT(lines, Contains("DLL1: Arg0: inout STRING \"Zelk\" from [WORD]"));
-  EXPECT_THAT(lines, Contains(ByWordWidth<std::string>("DLL1: Arg1: inout POINTER cell 7 (0x00000007) from [SEVEN]",
-                                                       "DLL1: Arg1: inout POINTER cell 7 (0x0000000000000007) from [SEVEN]")));
-  EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: copied Binary row FrontModule to "),
-                                    HasSubstr("_vn"))));
+  EXPECT_THAT(lines,
+              Contains(ByWordWidth<std::string>("DLL1: Arg1: inout POINTER cell 7 (0x00000007) from [SEVEN]",
+                                                "DLL1: Arg1: inout POINTER cell 7 (0x0000000000000007) from [SEVEN]")));
+  EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: copied Binary row FrontModule to "), HasSubstr("_vn"))));
   EXPECT_THAT(lines, Contains(AllOf(StartsWith("DLL1: source Binary: module "), HasSubstr("_vn"))));
   EXPECT_THAT(lines, Contains(StartsWith("DLL1: deleted temporary copy ")));
   EXPECT_THAT(lines, Contains("DLL1: property WORD = \"filled\""));
@@ -214,7 +215,8 @@ TEST_F(ActionLogLines, TheStoryUpToTheCallOrABoxIsInTheLogBeforeIt) {
   loader.outcome = CallOutcome{22, true};
   std::vector<std::string> beforeCall;
   loader.onCall = [&] { beforeCall = installer.infoMessages; };
-  auto lines = RunAction("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\nFunc=Sum2\r\nReturn=[R], NUMBER\r\n"
+  auto lines = RunAction("[DLL1]\r\nModule=" + kModule +
+                         "\r\nSource=Local\r\nFunc=Sum2\r\nReturn=[R], NUMBER\r\n"
                          "Arg0=in, [SIX], NUMBER\r\nArg1=in, 0x10, NUMBER\r\n");
   EXPECT_THAT(beforeCall, Contains(HasSubstr("DLL1: section DLL1 of ")));
   EXPECT_THAT(beforeCall, Contains("DLL1: function Sum2"));
@@ -300,8 +302,7 @@ TEST_F(ActionLogLines, StartupAndCleanupTellWhatTheyStagedAndRemoved) {
   ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
   auto startup = installer.infoMessages;
   char debuggerCopy[MAX_PATH] = "";
-  GetPrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", "", debuggerCopy, sizeof debuggerCopy,
-                           staged.c_str());
+  GetPrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", "", debuggerCopy, sizeof debuggerCopy, staged.c_str());
   installer.infoMessages.clear();
   RunCleanup(session.Handle());
   auto cleanup = installer.infoMessages;
@@ -313,7 +314,8 @@ TEST_F(ActionLogLines, StartupAndCleanupTellWhatTheyStagedAndRemoved) {
                                 "{3F7E2B10-8C41-4D0A-A2B5-6C9D0E1F0002}"));
   EXPECT_THAT(startup, Contains("ZelkStartup: debugger settings copy " + std::string(debuggerCopy)));
   EXPECT_THAT(startup, Contains("ZelkStartup: DLL3 runs from the installation script: module copied "
-                                "ahead to " + TempFolder() + "front_copy.dll"));
+                                "ahead to " +
+                                TempFolder() + "front_copy.dll"));
   EXPECT_THAT(cleanup, Each(StartsWith("ZelkCleanup: ")));
   EXPECT_THAT(cleanup, Contains("ZelkCleanup: DLL3: deleted " + TempFolder() + "front_copy.dll"));
   EXPECT_THAT(cleanup, Contains("ZelkCleanup: deleted debugger settings copy " + std::string(debuggerCopy)));

@@ -15,13 +15,12 @@ struct KindCase {
 };
 
 TEST(FailureMessage, EveryKindMapsToItsMessage) {
-  const KindCase cases[] = {{FAIL_BINARY_EXTRACT, 2000},   {FAIL_RETURN_NOT_PROPERTY, 2001},
-                            {FAIL_FILE_NOT_FOUND, 2003},   {FAIL_NO_ENTRY_POINT, 2004},
-                            {FAIL_CORRUPTED_STACK, 2005},  {FAIL_PROPERTY_GET, 2006},
-                            {FAIL_PROPERTY_SET, 2007},     {FAIL_UNKNOWN_TYPE, 2002},
-                            {FAIL_UNKNOWN_SOURCE, 2008},   {FAIL_UNKNOWN_TOKEN, 2009},
-                            {FAIL_OUT_NOT_PROPERTY, 2010}, {FAIL_INVALID_FILE_KEY, 2012},
-                            {FAIL_FILE_KEY_LOCATION, 2013}};
+  const KindCase cases[] = {
+      {FAIL_BINARY_EXTRACT, 2000},   {FAIL_RETURN_NOT_PROPERTY, 2001}, {FAIL_FILE_NOT_FOUND, 2003},
+      {FAIL_NO_ENTRY_POINT, 2004},   {FAIL_CORRUPTED_STACK, 2005},     {FAIL_PROPERTY_GET, 2006},
+      {FAIL_PROPERTY_SET, 2007},     {FAIL_UNKNOWN_TYPE, 2002},        {FAIL_UNKNOWN_SOURCE, 2008},
+      {FAIL_UNKNOWN_TOKEN, 2009},    {FAIL_OUT_NOT_PROPERTY, 2010},    {FAIL_INVALID_FILE_KEY, 2012},
+      {FAIL_FILE_KEY_LOCATION, 2013}};
   for (const KindCase& c : cases) EXPECT_THAT(MessageIdForKind(c.kind), Eq(c.message)) << c.kind;
   EXPECT_THAT(MessageIdForKind(13), Eq(2011u));
   EXPECT_THAT(MessageIdForKind(-1), Eq(2011u));

@@ -23,9 +23,7 @@ class PlayedProperty final : public ForwardingInstaller {
   UINT failOnCall = 0;  // 1: the first call fails, 2: the second
   int calls = 0;
 
-  UINT GetProperty(MSIHANDLE, const char*, char* buffer, DWORD* size) override {
-    return Deliver(value, buffer, size);
-  }
+  UINT GetProperty(MSIHANDLE, const char*, char* buffer, DWORD* size) override { return Deliver(value, buffer, size); }
   UINT GetPropertyW(MSIHANDLE, const wchar_t*, wchar_t* buffer, DWORD* size) override {
     return Deliver(std::wstring(value.begin(), value.end()), buffer, size);
   }
@@ -75,7 +73,9 @@ TEST(WholeProperty, AFailingReadLeavesNothing) {
     UINT answer;
     UINT onCall;
     std::size_t length;
-  } cases[] = {{ERROR_INVALID_HANDLE, 1, 10}, {ERROR_BAD_ARGUMENTS, 1, 10}, {ERROR_INVALID_HANDLE, 2, 5000},
+  } cases[] = {{ERROR_INVALID_HANDLE, 1, 10},
+               {ERROR_BAD_ARGUMENTS, 1, 10},
+               {ERROR_INVALID_HANDLE, 2, 5000},
                {ERROR_FUNCTION_FAILED, 2, 5000}};
   for (const auto& c : cases) {
     PlayedProperty installer;

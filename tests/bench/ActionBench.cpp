@@ -39,7 +39,8 @@ unsigned CallLikeTheAction(const std::string& module, int n, MSIHANDLE session) 
 unsigned CallLikeTheLoadedAction(int n) {
   HMODULE loaded = GetModuleHandleA("kernel32.dll");
   if (!loaded) throw std::runtime_error("kernel32.dll is not loaded");
-  auto function = reinterpret_cast<int(WINAPI*)(const char*)>(reinterpret_cast<void*>(GetProcAddress(loaded, "lstrlenA")));
+  auto function =
+      reinterpret_cast<int(WINAPI*)(const char*)>(reinterpret_cast<void*>(GetProcAddress(loaded, "lstrlenA")));
   if (!function) throw std::runtime_error("no lstrlenA in kernel32.dll");
   char text[16];
   std::snprintf(text, sizeof text, "bench%d", n);
@@ -114,11 +115,9 @@ void RunActionBench(int sections, const BenchOptions& options) {
   PrintRow(BenchRow{"one action, Local module", sections, own.a * 1e6, own.b * 1e6, "us",
                     "DispatchAction vs read file + load + resolve + call + free", own.ratio});
   PairTiming loaded = TimeActionsAgainstFloor(
-      sections, "bench-loaded-" + count + ".ini", [](int n, MSIHANDLE) { return CallLikeTheLoadedAction(n); },
-      options);
+      sections, "bench-loaded-" + count + ".ini", [](int n, MSIHANDLE) { return CallLikeTheLoadedAction(n); }, options);
   PrintRow(BenchRow{"one action, module loaded already", sections, loaded.a * 1e6, loaded.b * 1e6, "us",
-                    "DispatchAction vs read file + GetModuleHandleA + resolve + call; target <= 2",
-                    loaded.ratio});
+                    "DispatchAction vs read file + GetModuleHandleA + resolve + call; target <= 2", loaded.ratio});
   // The action on a loaded module beside both floors, for the summary of the bench script:
   // "floors|sections|action|floor with a module of its own|floor with the module loaded|ratio".
   std::printf("floors|%d|%.1f|%.1f|%.1f|%.2f\n", sections, loaded.a * 1e6, own.b * 1e6, loaded.b * 1e6, loaded.ratio);

@@ -33,11 +33,16 @@ int main(int argc, char** argv) {
   BenchOptions options;
   bool lookups = false, action = false, startup = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quick") == 0) options.plan = TimingPlan{3, 0.03};
-    else if (std::strcmp(argv[i], "--breakdown") == 0) options.breakdown = true;
-    else if (std::strcmp(argv[i], "lookups") == 0) lookups = true;
-    else if (std::strcmp(argv[i], "action") == 0) action = true;
-    else if (std::strcmp(argv[i], "startup") == 0) startup = true;
+    if (std::strcmp(argv[i], "--quick") == 0)
+      options.plan = TimingPlan{3, 0.03};
+    else if (std::strcmp(argv[i], "--breakdown") == 0)
+      options.breakdown = true;
+    else if (std::strcmp(argv[i], "lookups") == 0)
+      lookups = true;
+    else if (std::strcmp(argv[i], "action") == 0)
+      action = true;
+    else if (std::strcmp(argv[i], "startup") == 0)
+      startup = true;
     else {
       std::fprintf(stderr, "usage: zelk_bench [--quick] [--breakdown] [lookups] [action] [startup]\n");
       return 2;

@@ -69,7 +69,8 @@ class TimedFileSystem final : public ForwardingFileSystem {
     return breakdown_.Timed("CreateFileA (read)", [&] { return ForwardingFileSystem::OpenForReading(path); });
   }
   UINT CreateUniqueFile(const char* folder, const char* prefix, char* path) override {
-    return breakdown_.Timed("GetTempFileNameA", [&] { return ForwardingFileSystem::CreateUniqueFile(folder, prefix, path); });
+    return breakdown_.Timed("GetTempFileNameA",
+                            [&] { return ForwardingFileSystem::CreateUniqueFile(folder, prefix, path); });
   }
   BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
     return breakdown_.Timed("ReadFile", [&] { return ForwardingFileSystem::ReadBytes(file, buffer, count, read); });
@@ -89,7 +90,8 @@ class TimedInstaller final : public ForwardingInstaller {
  public:
   explicit TimedInstaller(Breakdown& breakdown) : breakdown_(breakdown) {}
   UINT GetProperty(MSIHANDLE session, const char* name, char* buffer, DWORD* size) override {
-    return breakdown_.Timed("MsiGetProperty", [&] { return ForwardingInstaller::GetProperty(session, name, buffer, size); });
+    return breakdown_.Timed("MsiGetProperty",
+                            [&] { return ForwardingInstaller::GetProperty(session, name, buffer, size); });
   }
   UINT SetProperty(MSIHANDLE session, const char* name, const char* value) override {
     return breakdown_.Timed("MsiSetProperty", [&] { return ForwardingInstaller::SetProperty(session, name, value); });
@@ -101,13 +103,16 @@ class TimedInstaller final : public ForwardingInstaller {
     return breakdown_.Timed("MsiCreateRecord", [&] { return ForwardingInstaller::CreateRecord(fields); });
   }
   UINT RecordSetString(MSIHANDLE record, UINT field, const char* value) override {
-    return breakdown_.Timed("MsiRecordSetString", [&] { return ForwardingInstaller::RecordSetString(record, field, value); });
+    return breakdown_.Timed("MsiRecordSetString",
+                            [&] { return ForwardingInstaller::RecordSetString(record, field, value); });
   }
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
-    return breakdown_.Timed("MsiProcessMessage", [&] { return InstallerApi::Platform().ProcessMessage(session, type, record); });
+    return breakdown_.Timed("MsiProcessMessage",
+                            [&] { return InstallerApi::Platform().ProcessMessage(session, type, record); });
   }
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
-    UINT answer = breakdown_.Timed("MsiDatabaseOpenView", [&] { return ForwardingInstaller::OpenView(database, query, view); });
+    UINT answer =
+        breakdown_.Timed("MsiDatabaseOpenView", [&] { return ForwardingInstaller::OpenView(database, query, view); });
     if (answer == ERROR_SUCCESS) queries_[*view] = std::string(query).substr(0, 44);
     return answer;
   }
@@ -116,7 +121,8 @@ class TimedInstaller final : public ForwardingInstaller {
                             [&] { return ForwardingInstaller::ViewExecute(view, parameters); });
   }
   UINT ViewFetch(MSIHANDLE view, MSIHANDLE* record) override {
-    return breakdown_.Timed("MsiViewFetch " + queries_[view], [&] { return ForwardingInstaller::ViewFetch(view, record); });
+    return breakdown_.Timed("MsiViewFetch " + queries_[view],
+                            [&] { return ForwardingInstaller::ViewFetch(view, record); });
   }
   UINT RecordReadStream(MSIHANDLE record, UINT field, char* buffer, DWORD* size) override {
     return breakdown_.Timed("MsiRecordReadStream",
@@ -140,7 +146,9 @@ class TimedPageMemory final : public PageMemoryApi {
  public:
   explicit TimedPageMemory(Breakdown& breakdown)
       : breakdown_(breakdown), real_(PageMemoryApi::Platform()), override_(*this) {}
-  std::size_t PageSize() override { return breakdown_.Timed("GetSystemInfo", [&] { return real_.PageSize(); }); }
+  std::size_t PageSize() override {
+    return breakdown_.Timed("GetSystemInfo", [&] { return real_.PageSize(); });
+  }
   std::size_t AllocationGranularity() override {
     return breakdown_.Timed("GetSystemInfo", [&] { return real_.AllocationGranularity(); });
   }

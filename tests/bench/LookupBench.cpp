@@ -12,8 +12,8 @@
 namespace {
 
 // In the order the dispatcher reads them; Arg6 is the empty entry that ends the arguments.
-const char* const kActionKeys[] = {"Silent", "Module", "Source", "Func", "Return", "Arg0", "Arg1",
-                                   "Arg2",   "Arg3",   "Arg4",   "Arg5", "Arg6"};
+const char* const kActionKeys[] = {"Silent", "Module", "Source", "Func", "Return", "Arg0",
+                                   "Arg1",   "Arg2",   "Arg3",   "Arg4", "Arg5",   "Arg6"};
 
 }  // namespace
 
@@ -60,8 +60,7 @@ void RunLookupBench(int sections, const BenchOptions& options) {
         nextPlatform = (nextPlatform + 1) % sections;
         for (const char* key : kActionKeys)
           GetPrivateProfileStringA(platformSection, key, "", platformValue, sizeof platformValue, path.c_str());
-        GetPrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", "", platformValue, sizeof platformValue,
-                                 path.c_str());
+        GetPrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", "", platformValue, sizeof platformValue, path.c_str());
       },
       options.plan);
   if (options.breakdown) {

@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "BenchSupport.h"
-#include "Breakdown.h"
 #include "BenchTable.h"
+#include "Breakdown.h"
 #include "base/FileSystemApi.h"
-#include "stage/Startup.h"
 #include "ini/IniFile.h"
+#include "stage/Startup.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ void CheckOneRun(const BenchSession& session, int sections) {
   if (Entry(staged, "FileComponent", "BenchFile0").empty())
     throw std::runtime_error("start-up recorded no component for BenchFile0");
   Cleanup(session);
-  if (GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
-    throw std::runtime_error("clean-up left " + copy);
+  if (GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES) throw std::runtime_error("clean-up left " + copy);
 }
 
 }  // namespace

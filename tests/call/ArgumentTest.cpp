@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ByWordWidth.h"
 #include "call/Argument.h"
 #include "call/CallSession.h"
 #include "call/RecordingInstaller.h"
+#include "support/ByWordWidth.h"
 
 namespace {
 
@@ -78,8 +78,7 @@ TEST_F(PointerArgument, PushesTheAddressOfACellHoldingTheInValue) {
   const struct {
     const char* valueText;
     std::int32_t cell;
-  } cases[] = {{"[SEVEN]", 7}, {"[NEGATIVE]", -12}, {"5", 5}, {"0x10", 16}, {"MsiHandle", 0},
-               {"[NOT_SET]", 0}};
+  } cases[] = {{"[SEVEN]", 7}, {"[NEGATIVE]", -12}, {"5", 5}, {"0x10", 16}, {"MsiHandle", 0}, {"[NOT_SET]", 0}};
   for (const auto& c : cases) {
     CPointerArgument argument(c.valueText, kIn, Handle());
     ArgWord word = argument.ValueWord();
@@ -124,9 +123,8 @@ TEST_F(StringArgument, InLiteralDropsItsFirstAndLastCharacter) {
   const struct {
     const char* valueText;
     const char* text;
-  } cases[] = {{"\"Hello World\"", "Hello World"}, {"'x'", "x"},       {"<ab>", "ab"},
-               {"ab", ""},                         {"a", ""},          {"", ""},
-               {"MsiHandle", "siHandl"},           {"[PQ", "P"},       {"[P", ""},  {"\"\"", ""}};
+  } cases[] = {{"\"Hello World\"", "Hello World"}, {"'x'", "x"}, {"<ab>", "ab"}, {"ab", ""},  {"a", ""}, {"", ""},
+               {"MsiHandle", "siHandl"},           {"[PQ", "P"}, {"[P", ""},     {"\"\"", ""}};
   for (const auto& c : cases) {
     CStringArgument argument(c.valueText, kIn, Handle());
     EXPECT_EQ(TextAt(argument.ValueWord()), c.text) << "\"" << c.valueText << "\"";

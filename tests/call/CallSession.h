@@ -15,9 +15,7 @@ class CallSessionTest : public testing::Test {
 
   MSIHANDLE Handle() const { return session_.Handle(); }
   std::string Property(const char* name) const { return session_.Property(name); }
-  void SetProperty(const char* name, const std::string& value) {
-    session_.SetProperty(name, value.c_str());
-  }
+  void SetProperty(const char* name, const std::string& value) { session_.SetProperty(name, value.c_str()); }
 
   TestSession session_;
 };

@@ -44,11 +44,19 @@ TEST(CallWords, SuccessRules) {
     bool known;
     SuccessRule rule;
   } cases[] = {
-      {nullptr, true, SuccessRule::kNonzero}, {"", true, SuccessRule::kNonzero},
-      {"nonzero", true, SuccessRule::kNonzero}, {"zero", true, SuccessRule::kZero},
-      {"hresult", true, SuccessRule::kHresult}, {"any", true, SuccessRule::kAny},
-      {"Zero", false, {}}, {"HRESULT", false, {}}, {"non-zero", false, {}}, {"zero ", false, {}},
-      {"0", false, {}}, {"none", false, {}}, {"ignore", false, {}},
+      {nullptr, true, SuccessRule::kNonzero},
+      {"", true, SuccessRule::kNonzero},
+      {"nonzero", true, SuccessRule::kNonzero},
+      {"zero", true, SuccessRule::kZero},
+      {"hresult", true, SuccessRule::kHresult},
+      {"any", true, SuccessRule::kAny},
+      {"Zero", false, {}},
+      {"HRESULT", false, {}},
+      {"non-zero", false, {}},
+      {"zero ", false, {}},
+      {"0", false, {}},
+      {"none", false, {}},
+      {"ignore", false, {}},
   };
   for (const auto& c : cases) {
     SuccessRule rule = c.rule == SuccessRule::kAny ? SuccessRule::kZero : SuccessRule::kAny;
@@ -62,7 +70,8 @@ TEST(CallWords, TypesAndDirections) {
   const struct {
     const char* name;
     int code;
-  } types[] = {{"NUMBER", 1}, {"STRING", 2}, {"POINTER", 3}, {"null_pointer", 4}, {"WSTRING", 5}, {"GUID", 6}, {"STRUCT", 7}};
+  } types[] = {{"NUMBER", 1},  {"STRING", 2}, {"POINTER", 3}, {"null_pointer", 4},
+               {"WSTRING", 5}, {"GUID", 6},   {"STRUCT", 7}};
   ASSERT_EQ(kTypeWordCount, sizeof types / sizeof types[0]);
   for (const auto& type : types) EXPECT_STREQ(TypeName(type.code), type.name);
   unsigned bits = 0;
@@ -107,7 +116,8 @@ TEST(CallWords, BufferUnits) {
     EXPECT_EQ(units, c.known ? c.units : 7u) << (c.text ? c.text : "(null)");
   }
   for (int type : {TYPE_STRING, TYPE_WSTRING}) EXPECT_TRUE(TakesBufferUnits(type)) << type;
-  for (int type : {TYPE_NUMBER, TYPE_POINTER, TYPE_NULL_POINTER, TYPE_GUID}) EXPECT_FALSE(TakesBufferUnits(type)) << type;
+  for (int type : {TYPE_NUMBER, TYPE_POINTER, TYPE_NULL_POINTER, TYPE_GUID})
+    EXPECT_FALSE(TakesBufferUnits(type)) << type;
 }
 
 // The verdicts of 32-bit result words. An HRESULT is negative when bit 31 is set: S_FALSE (1)
@@ -118,15 +128,24 @@ TEST(ResultVerdict, EachRuleOnTheWordsThatMatter) {
     std::uint32_t word;
     bool fails;
   } cases[] = {
-      {SuccessRule::kNonzero, 0, true},          {SuccessRule::kNonzero, 1, false},
-      {SuccessRule::kNonzero, 0xFFFFFFFF, false}, {SuccessRule::kNonzero, 0x80000000, false},
-      {SuccessRule::kZero, 0, false},            {SuccessRule::kZero, 1, true},
-      {SuccessRule::kZero, 2, true},             {SuccessRule::kZero, 0xFFFFFFFF, true},
-      {SuccessRule::kZero, 0x80000000, true},    {SuccessRule::kHresult, 0, false},
-      {SuccessRule::kHresult, 1, false},         {SuccessRule::kHresult, 0x7FFFFFFF, false},
-      {SuccessRule::kHresult, 0x80000000, true}, {SuccessRule::kHresult, 0x80070005, true},
-      {SuccessRule::kHresult, 0x80004005, true}, {SuccessRule::kHresult, 0xFFFFFFFF, true},
-      {SuccessRule::kAny, 0, false},             {SuccessRule::kAny, 0x80004005, false},
+      {SuccessRule::kNonzero, 0, true},
+      {SuccessRule::kNonzero, 1, false},
+      {SuccessRule::kNonzero, 0xFFFFFFFF, false},
+      {SuccessRule::kNonzero, 0x80000000, false},
+      {SuccessRule::kZero, 0, false},
+      {SuccessRule::kZero, 1, true},
+      {SuccessRule::kZero, 2, true},
+      {SuccessRule::kZero, 0xFFFFFFFF, true},
+      {SuccessRule::kZero, 0x80000000, true},
+      {SuccessRule::kHresult, 0, false},
+      {SuccessRule::kHresult, 1, false},
+      {SuccessRule::kHresult, 0x7FFFFFFF, false},
+      {SuccessRule::kHresult, 0x80000000, true},
+      {SuccessRule::kHresult, 0x80070005, true},
+      {SuccessRule::kHresult, 0x80004005, true},
+      {SuccessRule::kHresult, 0xFFFFFFFF, true},
+      {SuccessRule::kAny, 0, false},
+      {SuccessRule::kAny, 0x80004005, false},
       {SuccessRule::kAny, 1, false},
   };
   for (const auto& c : cases)

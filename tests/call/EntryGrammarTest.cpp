@@ -41,16 +41,16 @@ struct ArgumentCase {
 
 const ArgumentCase kArgumentCases[] = {
     {"in, [P], STRING", "in", "[P]", "STRING"},
-    {"in,[P],STRING", "in", "[P]", "STRING"},                 // no blanks at all
-    {"in,   \t[P],\n\v\f\r NUMBER", "in", "[P]", "NUMBER"},   // any white space after a comma
-    {"in , [P], STRING", "in ", "[P]", "STRING"},             // a list field keeps its blanks
-    {" in, [P], STRING", " in", "[P]", "STRING"},             // ... leading ones too
+    {"in,[P],STRING", "in", "[P]", "STRING"},                // no blanks at all
+    {"in,   \t[P],\n\v\f\r NUMBER", "in", "[P]", "NUMBER"},  // any white space after a comma
+    {"in , [P], STRING", "in ", "[P]", "STRING"},            // a list field keeps its blanks
+    {" in, [P], STRING", " in", "[P]", "STRING"},            // ... leading ones too
     {"IN, [P], STRING", "IN", "[P]", "STRING"},
     {"in, [P], string", "in", "[P]", "string"},
     {"bad, [P], bogus", "bad", "[P]", "bogus"},
-    {"in, [P], NUMBER extra", "in", "[P]", "NUMBER"},         // the rest is ignored
+    {"in, [P], NUMBER extra", "in", "[P]", "NUMBER"},  // the rest is ignored
     {"in, [P],   NUMBER   ", "in", "[P]", "NUMBER"},
-    {"in, [P], NUMBER,STRING", "in", "[P]", "NUMBER,STRING"}, // the last field stops only at white space
+    {"in, [P], NUMBER,STRING", "in", "[P]", "NUMBER,STRING"},  // the last field stops only at white space
     {"in, [P], NUM'BER", "in", "[P]", "NUM'BER"},
     {"in, Hello World, STRING", "in", "Hello World", "STRING"},
     {"in, \"Hello World\", STRING", "in", "\"Hello World\"", "STRING"},
@@ -60,7 +60,7 @@ const ArgumentCase kArgumentCases[] = {
     {"out, MsiWindowHandle, NUMBER", "out", "MsiWindowHandle", "NUMBER"},
     // The apostrophe ends the value field; no comma follows, so the scan is over.
     {"in, it's, STRING", "in", "it", ""},
-    {"in, , NUMBER", "in", "", ""},     // an empty value field ends the scan
+    {"in, , NUMBER", "in", "", ""},  // an empty value field ends the scan
     {"in,, NUMBER", "in", "", ""},
     {"'in', [P], STRING", "", "", ""},  // an empty direction field
     {",in, [P], STRING", "", "", ""},
@@ -134,7 +134,7 @@ const ReturnCase kReturnCases[] = {
     {"[R],NUMBER", "[R]", "NUMBER"},
     {"[R], null_pointer", "[R]", "null_pointer"},
     {"[R], NUMBER trailing words", "[R]", "NUMBER"},
-    {"[R]", "[R]", ""},           // no comma: no type
+    {"[R]", "[R]", ""},  // no comma: no type
     {"[R], ", "[R]", ""},
     {"R, NUMBER", "R", "NUMBER"},
     {"[R] , NUMBER", "[R] ", "NUMBER"},
@@ -183,10 +183,8 @@ TEST(EntryGrammar, AgreesWithTheLibraryOnEveryShortText) {
     ReturnFields ret = ScanReturnEntry(text.c_str());
     ScannedReturn libraryReturn = LibraryReturn(text);
     bool same = libraryArgument.direction == argument.direction.c_str() &&
-                libraryArgument.value == argument.value.c_str() &&
-                libraryArgument.type == argument.type.c_str() &&
-                libraryReturn.property == ret.property.c_str() &&
-                libraryReturn.type == ret.type.c_str();
+                libraryArgument.value == argument.value.c_str() && libraryArgument.type == argument.type.c_str() &&
+                libraryReturn.property == ret.property.c_str() && libraryReturn.type == ret.type.c_str();
     if (!same && ++differences <= 10) ADD_FAILURE() << "reads \"" << text << "\" otherwise";
   }
   EXPECT_EQ(differences, 0);

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/FixedText.h"
 #include "call/GuardedBlock.h"
 #include "call/PageMemory.h"
 #include "call/WideText.h"
-#include "base/FixedText.h"
 
 namespace {
 

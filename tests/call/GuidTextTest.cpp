@@ -11,8 +11,7 @@ namespace {
 using Bytes = unsigned char[kGuidBytes];
 
 // {00112233-4455-6677-8899-AABBCCDDEEFF}: Data1, Data2 and Data3 little-endian.
-const Bytes kKnown = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
-                      0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+const Bytes kKnown = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
 
 TEST(GuidText, TheRegistryFormInEitherCaseGivesTheStructuresBytes) {
   for (const char* text : {"{00112233-4455-6677-8899-AABBCCDDEEFF}", "{00112233-4455-6677-8899-aabbccddeeff}",
@@ -26,15 +25,15 @@ TEST(GuidText, TheRegistryFormInEitherCaseGivesTheStructuresBytes) {
 TEST(GuidText, AnythingButTheRegistryFormIsRefusedAndLeavesTheBytes) {
   const char* cases[] = {
       "",
-      "00112233-4455-6677-8899-AABBCCDDEEFF",      // braces are part of the form
+      "00112233-4455-6677-8899-AABBCCDDEEFF",  // braces are part of the form
       "{00112233-4455-6677-8899-AABBCCDDEEFF",
       "00112233-4455-6677-8899-AABBCCDDEEFF}",
       "(00112233-4455-6677-8899-AABBCCDDEEFF)",
-      "{00112233445566778899AABBCCDDEEFF}",        // no hyphens
-      "{0011223-34455-6677-8899-AABBCCDDEEFF}",    // a hyphen out of place
-      "{00112233-4455-6677-8899-AABBCCDDEEF}",     // one digit short
-      "{00112233-4455-6677-8899-AABBCCDDEEFF0}",   // one too many
-      "{00112233-4455-6677-8899-AABBCCDDEEFG}",    // not a hex digit
+      "{00112233445566778899AABBCCDDEEFF}",       // no hyphens
+      "{0011223-34455-6677-8899-AABBCCDDEEFF}",   // a hyphen out of place
+      "{00112233-4455-6677-8899-AABBCCDDEEF}",    // one digit short
+      "{00112233-4455-6677-8899-AABBCCDDEEFF0}",  // one too many
+      "{00112233-4455-6677-8899-AABBCCDDEEFG}",   // not a hex digit
       "{0x112233-4455-6677-8899-AABBCCDDEEFF}",
       "{ 0112233-4455-6677-8899-AABBCCDDEEFF}",
       " {00112233-4455-6677-8899-AABBCCDDEEFF}",

@@ -20,10 +20,10 @@ const NumberCase kParseNumberCases[] = {
     {"0x123456789", 0x23456789},  // only the last eight hex digits count
     {"0xFFFFFFFF", 0xFFFFFFFF},
     {"0x7fffffff", 0x7FFFFFFF},
-    {"0x-1", 0},                   // no sign after the prefix
+    {"0x-1", 0},  // no sign after the prefix
     {"0x 1", 0},
     {"0x0x5", 0},
-    {" 0x10", 0},                  // the prefix counts only at the very first character
+    {" 0x10", 0},  // the prefix counts only at the very first character
     {"+0x10", 0},
     {"00x10", 0},
     {"-5", 0xFFFFFFFB},
@@ -37,17 +37,17 @@ const NumberCase kParseNumberCases[] = {
     {"abc", 0},
     {"", 0},
     {" 42", 42},
-    {"\t\n\v\f\r 42", 42},        // every white-space character is skipped
-    {"- 5", 0},                    // digits must follow the sign at once
+    {"\t\n\v\f\r 42", 42},  // every white-space character is skipped
+    {"- 5", 0},             // digits must follow the sign at once
     {"--5", 0},
     {"+-5", 0},
     {"2147483647", 0x7FFFFFFF},
-    {"2147483648", 0x80000000},    // no overflow check: modulo 2^32
+    {"2147483648", 0x80000000},  // no overflow check: modulo 2^32
     {"-2147483648", 0x80000000},
     {"4294967295", 0xFFFFFFFF},
     {"4294967296", 0},
     {"4294967297", 1},
-    {"99999999999", 1215752191},   // 99999999999 - 23 * 2^32
+    {"99999999999", 1215752191},  // 99999999999 - 23 * 2^32
     {"-4294967295", 1},
 };
 
@@ -92,7 +92,9 @@ TEST(NumberText, NullTextGivesZero) {
 
 // Bytes above 0x7F are no digits and no white space, whatever the sign of char.
 TEST(NumberText, HighBytesEndTheNumber) {
-  EXPECT_EQ(ParseNumber("\xA0" "42"), 0);
+  EXPECT_EQ(ParseNumber("\xA0"
+                        "42"),
+            0);
   EXPECT_EQ(ParseNumber("4\xB2"), 4);
   EXPECT_EQ(ParseHex("f\xE6"), 15);
 }

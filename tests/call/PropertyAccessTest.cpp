@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "call/PropertyAccess.h"
 #include "call/CallSession.h"
+#include "call/PropertyAccess.h"
 #include "call/RecordingInstaller.h"
 
 namespace {
@@ -15,9 +15,9 @@ struct ReferenceCase {
 };
 
 const ReferenceCase kReferenceCases[] = {
-    {"[PROP]", true}, {"[]", true},      {"[A][B]", true}, {"[ P ]", true}, {"[[P]]", true},
-    {"[", false},     {"]", false},      {"", false},      {"PROP]", false}, {"[PROP", false},
-    {"PROP", false},  {" [P]", false},   {"[P] ", false},  {"][", false},
+    {"[PROP]", true}, {"[]", true},    {"[A][B]", true}, {"[ P ]", true},  {"[[P]]", true},
+    {"[", false},     {"]", false},    {"", false},      {"PROP]", false}, {"[PROP", false},
+    {"PROP", false},  {" [P]", false}, {"[P] ", false},  {"][", false},
 };
 
 TEST(PropertyReference, IsBracketFirstAndLast) {
@@ -97,8 +97,13 @@ TEST_F(PropertyAccess, WritesNumbersAsSignedDecimal) {
   const struct {
     std::int32_t value;
     const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {-1, "-1"}, {-12, "-12"}, {INT_MAX, "2147483647"},
-               {INT_MIN, "-2147483648"}, {1000000, "1000000"}};
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {-1, "-1"},
+               {-12, "-12"},
+               {INT_MAX, "2147483647"},
+               {INT_MIN, "-2147483648"},
+               {1000000, "1000000"}};
   for (const auto& c : cases) {
     WritePropertyNumber(Handle(), "NUMBER_OUT", c.value);
     EXPECT_EQ(Property("NUMBER_OUT"), c.text);

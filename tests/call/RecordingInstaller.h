@@ -32,8 +32,8 @@ class RecordingInstaller final : public ForwardingInstaller {
     return ForwardingInstaller::SetPropertyW(session, name, value);
   }
 
-  std::vector<std::string> reads;   // property names, in order
-  std::vector<std::string> writes;  // property names, in order (refused ones included)
+  std::vector<std::string> reads;        // property names, in order
+  std::vector<std::string> writes;       // property names, in order (refused ones included)
   std::map<std::string, UINT> refusals;  // by name, for both forms
 
  private:

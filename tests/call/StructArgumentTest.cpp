@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/CalleeFault.h"
 #include "call/CallSession.h"
 #include "call/FunctionCall.h"
 #include "call/RecordingInstaller.h"
 #include "call/StructArgument.h"
 #include "ini/IniFile.h"
-#include "base/CalleeFault.h"
 
 namespace {
 
@@ -247,8 +247,8 @@ TEST_F(StructArgument, TheStructureAndTheTextCopiesEndAtTheGuardPage) {
   Describe("[S]\r\nField0=u8, 1\r\nField1=str, 'abc'\r\n");
   CStructArgument argument(0, "S", kIn, Handle(), layouts_.get());
   const unsigned char* end = reinterpret_cast<const unsigned char*>(argument.ValueWord()) + argument.Size();
-  const unsigned char* textEnd = reinterpret_cast<const unsigned char*>(
-                                     reinterpret_cast<const char* const*>(argument.ValueWord())[1]) + 4;
+  const unsigned char* textEnd =
+      reinterpret_cast<const unsigned char*>(reinterpret_cast<const char* const*>(argument.ValueWord())[1]) + 4;
   for (const unsigned char* after : {end, textEnd}) {
     MEMORY_BASIC_INFORMATION info = {};
     ASSERT_NE(VirtualQuery(after, &info, sizeof info), 0u);
@@ -297,8 +297,7 @@ TEST_F(StructArgument, BrokenLayoutsAndValuesFailNamingSectionFieldAndReason) {
   };
   for (const auto& c : cases) {
     Describe(c.description);
-    CZelkException failure =
-        RaisedFailure([&] { CStructArgument(0, c.name, c.direction, Handle(), layouts_.get()); });
+    CZelkException failure = RaisedFailure([&] { CStructArgument(0, c.name, c.direction, Handle(), layouts_.get()); });
     EXPECT_EQ(failure.kind, c.kind) << c.text;
     EXPECT_EQ(std::string(failure.text.c_str()).rfind(c.text, 0), 0u) << failure.text.c_str();
   }

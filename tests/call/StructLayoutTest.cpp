@@ -47,12 +47,23 @@ TEST(FieldType, EveryTypeWordWithItsSizeAndAlignmentAtBothWidths) {
     const char* word;
     std::size_t size32, size64, align32, align64;
   } cases[] = {
-      {"i8", 1, 1, 1, 1},         {"u8", 1, 1, 1, 1},        {"i16", 2, 2, 2, 2},
-      {"u16", 2, 2, 2, 2},        {"i32", 4, 4, 4, 4},       {"u32", 4, 4, 4, 4},
-      {"i64", 8, 8, 8, 8},        {"u64", 8, 8, 8, 8},       {"ptr", 4, 8, 4, 8},
-      {"size32", 4, 4, 4, 4},     {"guid", 16, 16, 4, 4},    {"char[3]", 3, 3, 1, 1},
-      {"wchar[128]", 256, 256, 2, 2}, {"bytes[5]", 5, 5, 1, 1}, {"str", 4, 8, 4, 8},
-      {"wstr", 4, 8, 4, 8},       {"char[65536]", 65536, 65536, 1, 1},
+      {"i8", 1, 1, 1, 1},
+      {"u8", 1, 1, 1, 1},
+      {"i16", 2, 2, 2, 2},
+      {"u16", 2, 2, 2, 2},
+      {"i32", 4, 4, 4, 4},
+      {"u32", 4, 4, 4, 4},
+      {"i64", 8, 8, 8, 8},
+      {"u64", 8, 8, 8, 8},
+      {"ptr", 4, 8, 4, 8},
+      {"size32", 4, 4, 4, 4},
+      {"guid", 16, 16, 4, 4},
+      {"char[3]", 3, 3, 1, 1},
+      {"wchar[128]", 256, 256, 2, 2},
+      {"bytes[5]", 5, 5, 1, 1},
+      {"str", 4, 8, 4, 8},
+      {"wstr", 4, 8, 4, 8},
+      {"char[65536]", 65536, 65536, 1, 1},
   };
   for (const Case& c : cases) {
     FieldType type;
@@ -75,13 +86,20 @@ TEST(FieldType, UnknownWordsAndBadCountsAreRefusedWithTheirReason) {
     const char* reason;
     LayoutFault fault;
   } cases[] = {
-      {"f64", "unknown field type 'f64'", kUnknown},      {"U32", "unknown field type 'U32'", kUnknown},
-      {"int", "unknown field type 'int'", kUnknown},      {"", "unknown field type ''", kUnknown},
-      {"u32[2]", "unknown field type", kUnknown},         {"char", "unknown field type 'char'", kUnknown},
-      {"char[0]", "bad N in 'char[0]'", kBadCount},       {"wchar[]", "bad N in 'wchar[]'", kBadCount},
-      {"bytes[x]", "bad N in 'bytes[x]'", kBadCount},     {"char[65537]", "bad N in 'char[65537]'", kBadCount},
-      {"char[3", "bad N in 'char[3'", kBadCount},         {"char[3]x", "bad N in 'char[3]x'", kBadCount},
-      {"char[-1]", "bad N", kBadCount},                   {"bytes[99999999999999999999]", "bad N", kBadCount},
+      {"f64", "unknown field type 'f64'", kUnknown},
+      {"U32", "unknown field type 'U32'", kUnknown},
+      {"int", "unknown field type 'int'", kUnknown},
+      {"", "unknown field type ''", kUnknown},
+      {"u32[2]", "unknown field type", kUnknown},
+      {"char", "unknown field type 'char'", kUnknown},
+      {"char[0]", "bad N in 'char[0]'", kBadCount},
+      {"wchar[]", "bad N in 'wchar[]'", kBadCount},
+      {"bytes[x]", "bad N in 'bytes[x]'", kBadCount},
+      {"char[65537]", "bad N in 'char[65537]'", kBadCount},
+      {"char[3", "bad N in 'char[3'", kBadCount},
+      {"char[3]x", "bad N in 'char[3]x'", kBadCount},
+      {"char[-1]", "bad N", kBadCount},
+      {"bytes[99999999999999999999]", "bad N", kBadCount},
       {"char[ 3]", "bad N", kBadCount},
   };
   for (const Case& c : cases) {
@@ -141,11 +159,8 @@ TEST(StructLayout, TheListEndsAtTheFirstMissingNumberAndValuesFollowTheFirstComm
 
 // Spaces and tabs around Pack, a type word and a value are no part of them; a line feed is.
 TEST(StructLayout, SpacesAndTabsAroundTheWordsAreTakenOff) {
-  MapEntries entries({{"Pack", " \t2\t"},
-                      {"Field0", "\tu8 \t, \t7 \t"},
-                      {"Field1", " u32\t"},
-                      {"Field2", " \t "},
-                      {"Field3", "u8"}});
+  MapEntries entries(
+      {{"Pack", " \t2\t"}, {"Field0", "\tu8 \t, \t7 \t"}, {"Field1", " u32\t"}, {"Field2", " \t "}, {"Field3", "u8"}});
   StructLayout layout;
   LayoutError error;
   ASSERT_TRUE(ReadLayout("S", entries, 4, layout, error)) << error.Text();
@@ -201,15 +216,14 @@ TEST(StructLayout, BrokenLayoutsNameTheSectionTheKeyAndTheReason) {
 }
 
 TEST(StructLayout, ActionSectionsAndStartupSectionsAreNoLayouts) {
-  for (const char* name : {"DLL0", "dll12", "Dll1000", "FileComponent", "productcode", "MsiDebugger",
-                           "Debugger Global"})
+  for (const char* name :
+       {"DLL0", "dll12", "Dll1000", "FileComponent", "productcode", "MsiDebugger", "Debugger Global"})
     EXPECT_TRUE(IsReservedLayoutName(name)) << name;
   for (const char* name : {"DLL", "DLLX", "MEMORYSTATUSEX", "DLL_1", "Product"})
     EXPECT_FALSE(IsReservedLayoutName(name)) << name;
 }
 
-std::string Encoded(const char* typeWord, unsigned wordBytes, const std::string& text, bool& ok,
-                    std::string& reason) {
+std::string Encoded(const char* typeWord, unsigned wordBytes, const std::string& text, bool& ok, std::string& reason) {
   FieldType type;
   LayoutFault fault;
   EXPECT_TRUE(ParseFieldType(typeWord, type, reason, fault));
@@ -226,17 +240,28 @@ TEST(FieldValue, NumbersFollowTheSignednessAndRangeOfTheirType) {
     const char* text;
     const char* back;
   } cases[] = {
-      {"i8", 4, "-128", "-128"},    {"i8", 4, "127", "127"},     {"i8", 4, "0xFF", "-1"},
-      {"u8", 4, "255", "255"},      {"u8", 4, "0x80", "128"},    {"i16", 4, "-32768", "-32768"},
-      {"u16", 4, "65535", "65535"}, {"i32", 4, "-2147483648", "-2147483648"},
-      {"u32", 4, "4294967295", "4294967295"}, {"u32", 4, "0xffffffff", "4294967295"},
-      {"i32", 4, "0xFFFFFFFF", "-1"}, {"u32", 4, "+7", "7"},   {"u32", 4, "", "0"},
+      {"i8", 4, "-128", "-128"},
+      {"i8", 4, "127", "127"},
+      {"i8", 4, "0xFF", "-1"},
+      {"u8", 4, "255", "255"},
+      {"u8", 4, "0x80", "128"},
+      {"i16", 4, "-32768", "-32768"},
+      {"u16", 4, "65535", "65535"},
+      {"i32", 4, "-2147483648", "-2147483648"},
+      {"u32", 4, "4294967295", "4294967295"},
+      {"u32", 4, "0xffffffff", "4294967295"},
+      {"i32", 4, "0xFFFFFFFF", "-1"},
+      {"u32", 4, "+7", "7"},
+      {"u32", 4, "", "0"},
       {"i64", 4, "-9223372036854775808", "-9223372036854775808"},
       {"u64", 4, "18446744073709551615", "18446744073709551615"},
       {"u64", 8, "0xFFFFFFFFFFFFFFFF", "18446744073709551615"},
-      {"ptr", 4, "-2147483646", "-2147483646"}, {"ptr", 4, "0x80000002", "-2147483646"},
-      {"ptr", 4, "4294967295", "-1"}, {"ptr", 8, "-2147483646", "-2147483646"},
-      {"ptr", 8, "0x80000002", "2147483650"}, {"size32", 8, "12", "12"},
+      {"ptr", 4, "-2147483646", "-2147483646"},
+      {"ptr", 4, "0x80000002", "-2147483646"},
+      {"ptr", 4, "4294967295", "-1"},
+      {"ptr", 8, "-2147483646", "-2147483646"},
+      {"ptr", 8, "0x80000002", "2147483650"},
+      {"size32", 8, "12", "12"},
   };
   for (const Case& c : cases) {
     bool ok = false;

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/CalleeFault.h"
 #include "call/Argument.h"
 #include "call/CallSession.h"
 #include "call/FunctionCall.h"
-#include "invoke/Invoke.h"
 #include "call/RecordingInstaller.h"
-#include "base/CalleeFault.h"
+#include "invoke/Invoke.h"
 #include "support/FakeInvokePlatform.h"
 
 namespace {
@@ -20,7 +20,9 @@ constexpr unsigned kOut = kDirectionOut;
 constexpr unsigned kInOut = kDirectionIn | kDirectionOut;
 
 // Greek, German and Japanese: no ANSI code page holds them all.
-const std::wstring kMixed = L"Gr\x00FC\x00DF" L"e \x03A9\x03BC\x03AD\x03B3\x03B1 \x65E5\x672C";
+const std::wstring kMixed =
+    L"Gr\x00FC\x00DF"
+    L"e \x03A9\x03BC\x03AD\x03B3\x03B1 \x65E5\x672C";
 
 class WideString : public CallSessionTest {
  protected:

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/WindowingApi.h"
 #include "call/Argument.h"
 #include "call/CallSession.h"
-#include "base/WindowingApi.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ class ScriptedWindowing final : public WindowingApi {
     return found == topWindows.end() ? nullptr : found->second;
   }
   HWND FindChildWindow(HWND parent, const char* className) override {
-    searches.push_back(std::string("child of ") + std::to_string(reinterpret_cast<ArgWord>(parent)) +
-                       ": " + className);
+    searches.push_back(std::string("child of ") + std::to_string(reinterpret_cast<ArgWord>(parent)) + ": " + className);
     auto found = children.find({parent, className});
     return found == children.end() ? nullptr : found->second;
   }
@@ -49,9 +48,7 @@ class ScriptedWindowing final : public WindowingApi {
 
 HWND FakeWindow(ArgWord value) { return reinterpret_cast<HWND>(value); }
 
-ArgWord WindowWord(MSIHANDLE session) {
-  return CNumberArgument("MsiWindowHandle", kDirectionIn, session).ValueWord();
-}
+ArgWord WindowWord(MSIHANDLE session) { return CNumberArgument("MsiWindowHandle", kDirectionIn, session).ValueWord(); }
 
 using WindowHandle = CallSessionTest;
 
@@ -69,8 +66,8 @@ TEST_F(WindowHandle, ElseTheDialogInsideTheSetupWindow) {
   windowing.topWindows["Varnel_Win"] = FakeWindow(0x2220);
   windowing.children[{FakeWindow(0x2220), "MsiDialogCloseClass"}] = FakeWindow(0x2230);
   EXPECT_EQ(WindowWord(Handle()), 0x2230u);
-  EXPECT_EQ(windowing.searches, (std::vector<std::string>{"MsiDialogCloseClass", "Varnel_Win",
-                                                          "child of 8736: MsiDialogCloseClass"}));
+  EXPECT_EQ(windowing.searches,
+            (std::vector<std::string>{"MsiDialogCloseClass", "Varnel_Win", "child of 8736: MsiDialogCloseClass"}));
 }
 
 TEST_F(WindowHandle, TheSetupWindowWithoutADialogGivesZero) {
@@ -108,8 +105,8 @@ class RealWindow {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass);  // a second registration of the class fails harmlessly
-    handle_ = CreateWindowExA(0, className, "zelk test window", parent ? WS_CHILD : WS_POPUP, 0, 0,
-                              10, 10, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    handle_ = CreateWindowExA(0, className, "zelk test window", parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
   }
   ~RealWindow() {
     if (handle_) DestroyWindow(handle_);

@@ -19,17 +19,17 @@ struct TextCase {
 // modulo 2^64, the last sixteen hexadecimal digits.
 const TextCase kParseNumber64Cases[] = {
     {"0x123456789", 0x123456789u},
-    {"0xFFFFFFFF", 0xFFFFFFFFu},                          // no sign extension from 32 bits
+    {"0xFFFFFFFF", 0xFFFFFFFFu},  // no sign extension from 32 bits
     {"0x8000000000000000", 0x8000000000000000u},
     {"0xfedcba9876543210", 0xFEDCBA9876543210u},
-    {"0x1fedcba9876543210", 0xFEDCBA9876543210u},         // seventeen digits: the last sixteen
+    {"0x1fedcba9876543210", 0xFEDCBA9876543210u},  // seventeen digits: the last sixteen
     {"0x", 0},
-    {" 0x10", 0},                                         // the prefix only at the first character
+    {" 0x10", 0},  // the prefix only at the first character
     {"-5", 0xFFFFFFFFFFFFFFFBu},
     {"4294967296", 0x100000000u},
     {"-4294967296", 0xFFFFFFFF00000000u},
     {"9223372036854775807", 0x7FFFFFFFFFFFFFFFu},
-    {"9223372036854775808", 0x8000000000000000u},         // no overflow check: modulo 2^64
+    {"9223372036854775808", 0x8000000000000000u},  // no overflow check: modulo 2^64
     {"-9223372036854775808", 0x8000000000000000u},
     {"18446744073709551615", 0xFFFFFFFFFFFFFFFFu},
     {"18446744073709551616", 0},
@@ -53,12 +53,8 @@ struct WordCase {
 // A NUMBER argument pushes the number modulo 2^bits.
 TEST(WordWidth, ANumberWordIsTheNumberModuloTheWidth) {
   const WordCase cases[] = {
-      {-5, 32, 0xFFFFFFFBu},
-      {-5, 64, 0xFFFFFFFFFFFFFFFBu},
-      {0x123456789, 32, 0x23456789u},
-      {0x123456789, 64, 0x123456789u},
-      {INT64_MIN, 64, 0x8000000000000000u},
-      {INT64_MIN, 32, 0},
+      {-5, 32, 0xFFFFFFFBu},           {-5, 64, 0xFFFFFFFFFFFFFFFBu},        {0x123456789, 32, 0x23456789u},
+      {0x123456789, 64, 0x123456789u}, {INT64_MIN, 64, 0x8000000000000000u}, {INT64_MIN, 32, 0},
   };
   for (const WordCase& c : cases) EXPECT_EQ(NumberWord(c.number, c.bits), c.word) << c.number << " at " << c.bits;
 }
@@ -78,22 +74,17 @@ TEST(WordWidth, APointerCellHoldsA32BitValueInAZeroedCell) {
       {-1, 32, 0xFFFFFFFFu},
       {4294967296, 32, 0},
   };
-  for (const WordCase& c : cases)
-    EXPECT_EQ(CellFromNumber(c.number, c.bits), c.word) << c.number << " at " << c.bits;
+  for (const WordCase& c : cases) EXPECT_EQ(CellFromNumber(c.number, c.bits), c.word) << c.number << " at " << c.bits;
 }
 
 // What goes back from a cell: its low half as signed while the upper half is zero (the callee
 // wrote a DWORD, or nothing), else the whole cell as signed.
 TEST(WordWidth, APointerCellGoesBackAsTheNumberItHolds) {
   const WordCase cases[] = {
-      {-1, 64, 0x00000000FFFFFFFFu},
-      {-2, 64, 0x00000000FFFFFFFEu},
-      {-2147483648, 64, 0x0000000080000000u},
-      {42, 64, 42},
-      {4294967296, 64, 0x0000000100000000u},
-      {-1, 64, 0xFFFFFFFFFFFFFFFFu},
-      {-4294967291, 64, 0xFFFFFFFF00000005u},
-      {-1, 32, 0xFFFFFFFFu},
+      {-1, 64, 0x00000000FFFFFFFFu},          {-2, 64, 0x00000000FFFFFFFEu},
+      {-2147483648, 64, 0x0000000080000000u}, {42, 64, 42},
+      {4294967296, 64, 0x0000000100000000u},  {-1, 64, 0xFFFFFFFFFFFFFFFFu},
+      {-4294967291, 64, 0xFFFFFFFF00000005u}, {-1, 32, 0xFFFFFFFFu},
       {-2147483648, 32, 0x80000000u},
   };
   for (const WordCase& c : cases)

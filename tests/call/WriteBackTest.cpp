@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ByWordWidth.h"
+#include "base/CalleeFault.h"
 #include "call/CallSession.h"
 #include "call/FunctionCall.h"
-#include "invoke/Invoke.h"
 #include "call/RecordingInstaller.h"
-#include "base/CalleeFault.h"
+#include "invoke/Invoke.h"
+#include "support/ByWordWidth.h"
 #include "support/FakeInvokePlatform.h"
 
 namespace {
@@ -36,9 +36,7 @@ class WriteBack : public CallSessionTest {
     return InvokeCall(call_);
   }
 
-  char* TextArgument(std::size_t index) {
-    return reinterpret_cast<char*>(call_.ArgumentWords().at(index));
-  }
+  char* TextArgument(std::size_t index) { return reinterpret_cast<char*>(call_.ArgumentWords().at(index)); }
   std::int32_t* CellArgument(std::size_t index) {
     return reinterpret_cast<std::int32_t*>(call_.ArgumentWords().at(index));
   }
@@ -59,7 +57,7 @@ const NumberReturnCase kNumberReturns[] = {
     {"[R], NUMBER", 0x80000000, "-2147483648"},
     {"[R], NUMBER", 0x7FFFFFFF, "2147483647"},
     {"[R], NUMBER", 0, "0"},
-    {"[R], POINTER", 0x00401000, "4198400"},      // the address itself, not what it points to
+    {"[R], POINTER", 0x00401000, "4198400"},                            // the address itself, not what it points to
     {"[R], POINTER", 0xFFFF0000, ByWordWidth("-65536", "4294901760")},  // x64: the whole word
 };
 

@@ -103,8 +103,7 @@ TEST(RuleTable, EveryRuleHasItsReadmeRowAtItsLevelAndEveryRowNamesARule) {
 TEST(RuleTable, EachWayOfFallingApartIsSeen) {
   const std::string readme = ReadmeText();
   // A rule whose row is gone, or whose row shares it with another code.
-  EXPECT_THAT(TableProblems(Edited(readme, "| `no-func` |", "")),
-              Contains("rule no-func has no row in the table"));
+  EXPECT_THAT(TableProblems(Edited(readme, "| `no-func` |", "")), Contains("rule no-func has no row in the table"));
   EXPECT_THAT(TableProblems(Edited(readme, "| `module-not-pe`, `module-machine` |",
                                    "| error | `module-not-pe` | the module is no PE image |")),
               Contains("rule module-machine has no row in the table"));

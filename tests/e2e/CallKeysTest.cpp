@@ -15,7 +15,9 @@ using testing::Pair;
 namespace {
 
 // The package's WIDEIN, as UTF-8: German, Greek and Japanese.
-const char kWide[] = "Gr\xC3\xBC\xC3\x9F" "e \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC";
+const char kWide[] =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC";
 
 class CallKeysPackage : public InstalledPackage {
  protected:
@@ -39,7 +41,7 @@ TEST_F(CallKeysPackage, WideTextsSurviveTheTrip) {
 
 TEST_F(CallKeysPackage, SuccessRulesDecideTheActions) {
   auto properties = run_->Properties();
-  EXPECT_EQ(properties["REGOPEN"], "0");             // zero: succeeded, the installation went on
+  EXPECT_EQ(properties["REGOPEN"], "0");               // zero: succeeded, the installation went on
   EXPECT_EQ(properties["HRESULTRET"], "-2147024891");  // written back before the verdict
   EXPECT_EQ(properties["ANYRET"], "0");
   const std::string log = run_->Log();
@@ -54,8 +56,9 @@ TEST_F(CallKeysPackage, SuccessRulesDecideTheActions) {
 // Each Convention word of the package: the call it makes and the result.
 TEST_F(CallKeysPackage, ConventionsDecideWhoRemovesTheWords) {
   auto properties = run_->Properties();
-  const std::string stack = " caused a corrupted stack, make sure you have correct number of parameters and the "
-                            "function uses standard calling convention.";
+  const std::string stack =
+      " caused a corrupted stack, make sure you have correct number of parameters and the "
+      "function uses standard calling convention.";
   // cdecl: called with its five words, its out-arguments written back, the installation went on.
   EXPECT_EQ(properties["CDECLRET"], "42");
   EXPECT_EQ(properties["CDECLOUT"], "(plain C)");
@@ -80,11 +83,10 @@ TEST_F(CallKeysPackage, ConventionsDecideWhoRemovesTheWords) {
   // The wrong word: the function ran (above), nothing was written back, the stack message was logged.
   EXPECT_EQ(properties["WRONGSTDCALL"], "");
   EXPECT_EQ(properties["WRONGCDECL"], "");
-  EXPECT_THAT(LoggedFailures(log),
-              ElementsAre(Pair("DLL4", "Unrecogonizable token 'never' in DLL_.ini file."),
-                          Pair("DLL7", "The DLL call 'LeavesArguments'" + stack),
-                          Pair("DLL8", "The DLL call 'AddNumbers'" + stack),
-                          Pair("DLL9", "Unrecogonizable token 'pascal' in DLL_.ini file.")));
+  EXPECT_THAT(LoggedFailures(log), ElementsAre(Pair("DLL4", "Unrecogonizable token 'never' in DLL_.ini file."),
+                                               Pair("DLL7", "The DLL call 'LeavesArguments'" + stack),
+                                               Pair("DLL8", "The DLL call 'AddNumbers'" + stack),
+                                               Pair("DLL9", "Unrecogonizable token 'pascal' in DLL_.ini file.")));
 }
 
 // Real system calls with a GUID out, buffers of 32768 and 8192 characters, and the thread's
@@ -97,10 +99,14 @@ TEST_F(CallKeysPackage, GuidsLongTextsAndLastErrors) {
   ASSERT_EQ(guid.size(), 38u) << guid;
   for (std::size_t i = 0; i < guid.size(); ++i) {
     const char c = guid[i];
-    if (i == 0) EXPECT_EQ(c, '{');
-    else if (i == 37) EXPECT_EQ(c, '}');
-    else if (i == 9 || i == 14 || i == 19 || i == 24) EXPECT_EQ(c, '-') << i;
-    else EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << guid << " at " << i;
+    if (i == 0)
+      EXPECT_EQ(c, '{');
+    else if (i == 37)
+      EXPECT_EQ(c, '}');
+    else if (i == 9 || i == 14 || i == 19 || i == 24)
+      EXPECT_EQ(c, '-') << i;
+    else
+      EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << guid << " at " << i;
   }
   EXPECT_NE(properties["NEWGUID"], "{00000000-0000-0000-0000-000000000000}");
   // The whole PATH, as long as the function said.

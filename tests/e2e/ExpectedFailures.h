@@ -25,17 +25,18 @@ inline std::vector<std::pair<std::string, std::string>> DescriptionFailures() {
 }
 
 inline std::vector<std::pair<std::string, std::string>> CalleeFailures() {
-  const std::string stack = " caused a corrupted stack, make sure you have correct number of parameters and the "
-                            "function uses standard calling convention.";
+  const std::string stack =
+      " caused a corrupted stack, make sure you have correct number of parameters and the "
+      "function uses standard calling convention.";
   const std::string problem = "The DLL being called encountered a problem. ";
   std::vector<std::pair<std::string, std::string>> failures = {
       {"DLL0", "The DLL call 'LeavesArguments'" + stack},  // cdecl: leaves its two words
       {"DLL1", "The DLL call 'TakesThree'" + stack},       // removes three words, one pushed
-      {"DLL2", problem},                                  // read access violation
-      {"DLL3", problem},                                  // write access violation
-      {"DLL4", problem},                                  // breakpoint, no debugger
-      {"DLL5", problem},                                  // division by zero
-      {"DLL6", problem},                                  // raised exception of its own code
+      {"DLL2", problem},                                   // read access violation
+      {"DLL3", problem},                                   // write access violation
+      {"DLL4", problem},                                   // breakpoint, no debugger
+      {"DLL5", problem},                                   // division by zero
+      {"DLL6", problem},                                   // raised exception of its own code
   };
   // On x64 the caller removes the words: those two callees keep rsp and the registers, and
   // their calls succeed (the x64 stack test has in-process tests of its own).

@@ -24,7 +24,7 @@ constexpr DWORD kInstallFailure = 1603;
 
 // The callee of each fault case, as the journal names it; the messages come from
 // CalleeFailures() in the same order.
-const char* const kFaultingFunctions[] = {"ReadNull",     "WriteNull",       "Breakpoint", "DivideByZero",
+const char* const kFaultingFunctions[] = {"ReadNull",    "WriteNull",       "Breakpoint", "DivideByZero",
                                           "RaiseCustom", "LeavesArguments", "TakesThree"};
 constexpr int kFaultCases = 7;
 // The stack cases come last; on x64 their calls succeed (CalleeFailures()).
@@ -64,8 +64,10 @@ TEST(FaultRollback, AFaultInAnActionOfTheInstallationScriptRollsTheInstallationB
     // The rollback's clean-up removed the staged file, the debugger settings copy and the
     // copies made ahead, but for the one whose call faulted: its module stays loaded, so its
     // copy stays, listed for the next start-up.
-    EXPECT_THAT(run.TempFiles(), testing::UnorderedElementsAre("DLL_LeftBehind.txt", "fault" + std::to_string(n) + ".dll"))
-        << how << "\n" << log;
+    EXPECT_THAT(run.TempFiles(),
+                testing::UnorderedElementsAre("DLL_LeftBehind.txt", "fault" + std::to_string(n) + ".dll"))
+        << how << "\n"
+        << log;
   }
 }
 
@@ -85,9 +87,9 @@ TEST(FaultRollback, AFaultInAnImmediateActionEndsTheInstallationBeforeAnythingIs
     // loaded, listed for the next start-up. Clean-up never ran: the staged file and the
     // copies made ahead for the script actions stay, as after any installation that fails
     // before its script.
-    std::vector<testing::Matcher<const std::string&>> left = {
-        Eq("DLL_" + run.ProductCode() + ".ini"), Truly(IsDebuggerSettingsCopy), Eq("DLL_LeftBehind.txt"),
-        testing::StartsWith("_vn")};
+    std::vector<testing::Matcher<const std::string&>> left = {Eq("DLL_" + run.ProductCode() + ".ini"),
+                                                              Truly(IsDebuggerSettingsCopy), Eq("DLL_LeftBehind.txt"),
+                                                              testing::StartsWith("_vn")};
     for (int copy = 0; copy < kFaultCases; ++copy) left.push_back(Eq("fault" + std::to_string(copy) + ".dll"));
     EXPECT_THAT(run.TempFiles(), testing::UnorderedElementsAreArray(left)) << how;
   }

@@ -29,8 +29,8 @@ TEST(LargeDescription, AUtf16FileOfSeveralMegabytesServesEveryExport) {
 
   std::vector<std::string> calls;
   for (const auto& call : run.Journal()) calls.push_back(call.function + " " + call.received);
-  EXPECT_THAT(calls, ElementsAre("RecordWord 0", "RecordWord 1", "RecordWord 500", "RecordWord 1000",
-                                 "RecordWord 999"));
+  EXPECT_THAT(calls,
+              ElementsAre("RecordWord 0", "RecordWord 1", "RecordWord 500", "RecordWord 1000", "RecordWord 999"));
   ASSERT_THAT(run.Journal().size(), Eq(5u));
   EXPECT_THAT(run.Journal()[4].modulePath, Eq(run.TempFolder() + "large999.dll"));
   EXPECT_THAT(run.TempFiles(), testing::IsEmpty());

@@ -13,9 +13,9 @@
 
 namespace {
 
-using testing::UnorderedElementsAreArray;
 using testing::Truly;
 using testing::UnorderedElementsAre;
+using testing::UnorderedElementsAreArray;
 
 constexpr DWORD kInstallFailure = 1603;
 constexpr int kInstallations = 50;
@@ -62,8 +62,8 @@ TEST(NothingLeftBehind, FiftyInstallationsLeaveTheTemporaryFolderAsItWas) {
       }
   }
   const DWORD elapsed = GetTickCount() - started;
-  std::cout << kInstallations << " installations (and " << kInstallations / 2 << " removals) took " << elapsed
-            << " ms" << std::endl;
+  std::cout << kInstallations << " installations (and " << kInstallations / 2 << " removals) took " << elapsed << " ms"
+            << std::endl;
 
   EXPECT_THAT(run.TempFiles(), UnorderedElementsAreArray(before));
   EXPECT_EQ(ReadFileBytes(run.TempFolder() + "notes.txt"), "mine");

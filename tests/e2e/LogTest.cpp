@@ -38,7 +38,8 @@ TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
 
   auto startup = ZelkLines(log, "ZelkStartup");
   // Which build ran, first and once: start-up runs once per installation.
-  const std::string build = std::string("ZelkStartup: Zelk ") + ZELK_VERSION_TEXT + (sizeof(void*) == 8 ? " (x64)" : " (x86)");
+  const std::string build =
+      std::string("ZelkStartup: Zelk ") + ZELK_VERSION_TEXT + (sizeof(void*) == 8 ? " (x64)" : " (x86)");
   ASSERT_FALSE(startup.empty());
   EXPECT_THAT(startup.front(), testing::Eq(build));
   EXPECT_THAT(std::count(startup.begin(), startup.end(), build), testing::Eq(1));
@@ -48,7 +49,8 @@ TEST(InstallerLog, EveryExportTellsWhatItDidAndHiddenValuesStayOut) {
 
   auto success = ZelkLines(log, "DLL0");
   EXPECT_THAT(success, Contains("DLL0: section DLL0 of start-up's description in the session"));
-  EXPECT_THAT(success, Contains(AllOf(StartsWith("DLL0: module copy "), HasSubstr(" is the one that this action made"))));
+  EXPECT_THAT(success,
+              Contains(AllOf(StartsWith("DLL0: module copy "), HasSubstr(" is the one that this action made"))));
   EXPECT_THAT(success, Contains(AllOf(StartsWith("DLL0: source Binary: module "), HasSubstr("_vn"))));
   EXPECT_THAT(success, Contains("DLL0: function UpperCase"));
   EXPECT_THAT(success, Contains("DLL0: Arg0: in STRING ********** from [PIN]"));

@@ -109,8 +109,9 @@ TEST(FailingActions, FaultingCalleesFailTheirActionsAndTheNextActionStillWorks) 
 TEST(FailingActions, ThreadsOfFailedCalleesRunToTheirEndAndTheirCopiesGoAtTheNextStartup) {
   PackageRun run("e2e_callee_threads.msi");
   EXPECT_EQ(run.Install(), 0u);
-  const std::string stack = " caused a corrupted stack, make sure you have correct number of parameters and the "
-                            "function uses standard calling convention.";
+  const std::string stack =
+      " caused a corrupted stack, make sure you have correct number of parameters and the "
+      "function uses standard calling convention.";
   // x64 has one convention: there the cdecl callee of DLL1 returns as it should.
   const bool oneConvention = sizeof(void*) == 8;
   std::vector<std::pair<std::string, std::string>> failures = {
@@ -154,8 +155,9 @@ TEST(FailingActions, CalleesThatDamageTheirStackLeaveTheProcessWorking) {
   if (sizeof(void*) == 8) GTEST_SKIP() << "x64: the caller removes the words, and no frame list lies above them";
   PackageRun run("e2e_callee_stack.msi");
   EXPECT_EQ(run.Install(), 0u);
-  const std::string stack = " caused a corrupted stack, make sure you have correct number of parameters and the "
-                            "function uses standard calling convention.";
+  const std::string stack =
+      " caused a corrupted stack, make sure you have correct number of parameters and the "
+      "function uses standard calling convention.";
   const std::string problem = "The DLL being called encountered a problem. ";
   EXPECT_THAT(LoggedFailures(run.Log()), ElementsAre(Pair("DLL0", "The DLL call 'WritesEight'" + stack),
                                                      Pair("DLL2", problem), Pair("DLL3", problem)));
@@ -176,7 +178,8 @@ TEST(FailingActions, CalleesThatDamageTheirStackLeaveTheProcessWorking) {
                                      "RaisesAndHandles", "RepeatedText"));
   // One process ran them all: it lived through each failure.
   auto processOf = [](const PackageRun::Call& call) { return call.received.substr(0, call.received.find(" thread")); };
-  for (const auto& call : calls) EXPECT_EQ(processOf(call), processOf(calls[0])) << call.function << " " << call.received;
+  for (const auto& call : calls)
+    EXPECT_EQ(processOf(call), processOf(calls[0])) << call.function << " " << call.received;
 }
 
 TEST(HostileDescription, QuotesAndPathsInEntriesStayItemsAndCopiesStayInTheTemporaryFolder) {

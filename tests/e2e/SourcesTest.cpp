@@ -88,9 +88,9 @@ class DeferredPackage : public InstalledPackage {
 TEST_F(DeferredPackage, ScriptActionsCallTheirModulesAndWriteNothingBack) {
   EXPECT_EQ(exitCode_, 0u);
   auto properties = run_->Properties();
-  EXPECT_EQ(properties["DEFSUM"], "unset");  // Return of a script action
-  EXPECT_EQ(properties["DEFOUT"], "unset");  // out STRING of a script action
-  EXPECT_EQ(properties["DEFCELL"], "10");    // inout POINTER of a script action
+  EXPECT_EQ(properties["DEFSUM"], "unset");   // Return of a script action
+  EXPECT_EQ(properties["DEFOUT"], "unset");   // out STRING of a script action
+  EXPECT_EQ(properties["DEFCELL"], "10");     // inout POINTER of a script action
   EXPECT_EQ(properties["SHARED"], "SHARED");  // the immediate action of the same section writes back
 
   std::string aheadCopy = run_->TempFolder() + "zelk_e2e.dll";

@@ -71,7 +71,8 @@ TEST_F(StructsPackage, EveryFieldTypeComesBackFromTheModule) {
   EXPECT_EQ(properties["COUNT"], "42");
   EXPECT_EQ(properties["COUNTNAME"], "bumped");
   bool bumped = false;
-  for (const auto& call : run_->Journal()) bumped = bumped || (call.function == "BumpCounter" && call.received == "41 counter");
+  for (const auto& call : run_->Journal())
+    bumped = bumped || (call.function == "BumpCounter" && call.received == "41 counter");
   EXPECT_TRUE(bumped);
 }
 
@@ -130,15 +131,16 @@ TEST_F(StructsPackage, BrokenLayoutsFailBeforeAnythingIsCalled) {
   const std::string tokenEnd = "' in DLL_.ini file.";
   const std::pair<const char*, std::string> cases[] = {
       {"DLL10", "Unrecognizable data type '[UnknownType] Field1: unknown field type 'f64'"},
-      {"DLL11", "Unrecognizable data type '[BadCount] Field0: bad N in 'char[0]': N is a decimal number of 1 to 65536'."},
+      {"DLL11",
+       "Unrecognizable data type '[BadCount] Field0: bad N in 'char[0]': N is a decimal number of 1 to 65536'."},
       {"DLL12", token + "[NoSuchLayout]: no layout section of that name" + tokenEnd},
       {"DLL13", token + "[TooBigValue] Field1: '256' does not fit u8 (0 to 255)" + tokenEnd},
       {"DLL14", token + "[NoProperty] Field0: '[]' names no property" + tokenEnd},
       {"DLL15", token + "[TooLarge]: the structure is 65537 bytes at " + (k64 ? "64" : "32") +
                     " bits, more than the 65536 a structure may have" + tokenEnd},
       {"DLL16", token + "[TooMany] Field256: more than 256 fields" + tokenEnd},
-      {"DLL17", token + "[PropertyTooBig] Field0: '200' does not fit i8 (-128 to 127) (the value of [BIGVALUE])" +
-                    tokenEnd},
+      {"DLL17",
+       token + "[PropertyTooBig] Field0: '200' does not fit i8 (-128 to 127) (the value of [BIGVALUE])" + tokenEnd},
       {"DLL18", token + "[DLL0]: the section of an action, or one that start-up writes, is no layout" + tokenEnd},
   };
   const auto failures = LoggedFailures(run_->Log());

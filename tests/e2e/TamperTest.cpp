@@ -117,7 +117,8 @@ TEST(TamperedInScriptAction, TheStagedFileNoLongerSteersThem) {
          const std::string settings = ParseIniText(ReadFileBytes(StagedPath(run)))["MsiDebugger"]["VNMsiDbgINI"];
          ASSERT_FALSE(settings.empty());
          ASSERT_TRUE(WritePrivateProfileStringA("Debugger Global", "DbgWnd", "65566", settings.c_str()));
-         ASSERT_TRUE(WritePrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", settings.c_str(), StagedPath(run).c_str()));
+         ASSERT_TRUE(
+             WritePrivateProfileStringA("MsiDebugger", "VNMsiDbgINI", settings.c_str(), StagedPath(run).c_str()));
        }},
       {"staged file deleted", [](const PackageRun& run) { ASSERT_TRUE(DeleteFileA(StagedPath(run).c_str())); }},
   };
@@ -140,7 +141,8 @@ TEST(TamperedInScriptAction, TheCommandLineCanNeitherSwitchOffNorForgeTheRecord)
   ScratchFolder own;
   const std::string forged = own.File("forged.ini");
   WriteFileBytes(forged, "[DLL0]\r\nSource=Local\r\nModule=" + Intruder() + "\r\nFunc=Intruder\r\n");
-  const std::string forgedV2 = "\"ZelkHandover2||-||[DLL0]\r\nSource=Local\r\nModule=" + Intruder() + "\r\nFunc=Intruder\"";
+  const std::string forgedV2 =
+      "\"ZelkHandover2||-||[DLL0]\r\nSource=Local\r\nModule=" + Intruder() + "\r\nFunc=Intruder\"";
   const std::string values[] = {
       "DEFERREDBINARY=x",
       "\"DEFERREDBINARY=ZelkHandover1|" + forged + "|" + std::string(64, '0') + "|\"",
@@ -201,8 +203,9 @@ TEST(TamperedInScriptAction, NothingTheSecondProcessPutInPlaceIsLoaded) {
       // folder could be renamed once the copy is checked, so the action must not load it.
       {"the copy's folder held open for deleting",
        [](const PackageRun& run) {
-         g_heldFolder = CreateFileA(WithoutSlash(run.TempFolder()).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+         g_heldFolder = CreateFileA(WithoutSlash(run.TempFolder()).c_str(), DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
          ASSERT_NE(g_heldFolder, INVALID_HANDLE_VALUE);
        },
        "DLL0", "zelk_e2e.dll"},
@@ -288,7 +291,8 @@ TEST(TamperedInScriptAction, FilesPlantedUnderForeseeableNamesAreNotReused) {
   const std::string own = FolderOf(run.TempFolder().substr(0, run.TempFolder().size() - 1));
   const struct {
     std::string planted, target;
-  } plants[] = {{StagedPath(run), own + "planted-staged.ini"}, {run.TempFolder() + "zelk_e2e.dll", own + "planted.dll"}};
+  } plants[] = {{StagedPath(run), own + "planted-staged.ini"},
+                {run.TempFolder() + "zelk_e2e.dll", own + "planted.dll"}};
   for (const auto& p : plants) {
     WriteFileBytes(p.target, "the planter's own bytes");
     ASSERT_TRUE(CreateHardLinkA(p.planted.c_str(), p.target.c_str(), nullptr)) << p.planted;
@@ -322,7 +326,8 @@ TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
   for (std::string line; std::getline(lines, line);) {
     if (line.find("DLL0: ") != std::string::npos) EXPECT_THAT(line, Not(HasSubstr("own data"))) << line;
     if (line.find("DLL1: ") != std::string::npos)
-      for (const char* value : {"1234567", "1234568", "0012D687", "0012D688"}) EXPECT_THAT(line, Not(HasSubstr(value))) << line;
+      for (const char* value : {"1234567", "1234568", "0012D687", "0012D688"})
+        EXPECT_THAT(line, Not(HasSubstr(value))) << line;
   }
 }
 

@@ -4,9 +4,9 @@
 // in the 64-bit prefix (entry example_tests_win64), where the prefix's 64-bit installer, named
 // by ZELK_E2E_INSTALLER, hands the actions of the 32-bit Zelk.dll to its 32-bit
 // custom-action host, as 64-bit Windows does.
+#include <windows.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <msi.h>
 #include <msiquery.h>
 
@@ -88,8 +88,8 @@ TEST(ExamplePackage, ItsActionsRunAndWriteTheirProperties) {
   };
   const Case cases[] = {
       // The package's own FIRST=40 and COUNTER=21.
-      {"USERNAME=tester", "42", "Hello, tester!", "42",
-       ByWordWidth("40 (0x00000028)", "40 (0x0000000000000028)"), "42 (0x0000002A)"},
+      {"USERNAME=tester", "42", "Hello, tester!", "42", ByWordWidth("40 (0x00000028)", "40 (0x0000000000000028)"),
+       "42 (0x0000002A)"},
       // Negative numbers: at 64 bits the word is sign-extended, the callee's 32-bit int
       // result counts as -48 by its low 32 bits, and the callee writes
       // a 32-bit int into the POINTER cell, which still reads back as -14.

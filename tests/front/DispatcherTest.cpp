@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "base/ModuleState.h"
 #include "front/ActionExport.h"
 #include "front/Dispatcher.h"
-#include "stage/HandoverRecord.h"
-#include "base/ModuleState.h"
 #include "installer/LeftBehindCopies.h"
-#include "support/ForwardingFileSystem.h"
+#include "stage/HandoverRecord.h"
 #include "support/FakeInvokePlatform.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/ForwardingInstaller.h"
 #include "support/HandoverRecordText.h"
 #include "support/RecordingWindowing.h"
@@ -59,19 +59,23 @@ struct CallCase {
 TEST_F(Dispatcher, CallsTheFunctionAndWritesResultsBack) {
   const CallCase cases[] = {
       {"numbers from a property and a literal",
-       "Func=Sum2\r\nReturn=[R1], NUMBER\r\nArg0=in, [SIX], NUMBER\r\nArg1=in, 0x10, NUMBER\r\n", 0,
+       "Func=Sum2\r\nReturn=[R1], NUMBER\r\nArg0=in, [SIX], NUMBER\r\nArg1=in, 0x10, NUMBER\r\n",
+       0,
        {{"R1", "22"}}},
       {"out string and out pointer",
-       "Func=Fill\r\nReturn=[R2], NUMBER\r\nArg0=out, [T2], STRING\r\nArg1=out, [C2], POINTER\r\n", 0,
+       "Func=Fill\r\nReturn=[R2], NUMBER\r\nArg0=out, [T2], STRING\r\nArg1=out, [C2], POINTER\r\n",
+       0,
        {{"R2", "1"}, {"T2", "filled"}, {"C2", "-1"}}},
       {"a text that lives in the module, which is released after the call",
-       "Func=Greeting\r\nReturn=[G3], STRING\r\n", 0, {{"G3", "hello from the module"}}},
-      {"zero fails the action but is still written back",
-       "Func=Zero\r\nReturn=[R4], NUMBER\r\n", 1603, {{"R4", "0"}}},
+       "Func=Greeting\r\nReturn=[G3], STRING\r\n",
+       0,
+       {{"G3", "hello from the module"}}},
+      {"zero fails the action but is still written back", "Func=Zero\r\nReturn=[R4], NUMBER\r\n", 1603, {{"R4", "0"}}},
       {"arguments end at the first missing number",
        "Func=Sum2\r\nReturn=[R5], NUMBER\r\nArg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER\r\n"
        "Arg3=in, 100, NUMBER\r\n",
-       0, {{"R5", "3"}}},
+       0,
+       {{"R5", "3"}}},
   };
   for (const CallCase& c : cases) {
     EXPECT_THAT(Run(LocalSection(c.body)), Eq(c.result)) << c.name;
@@ -96,8 +100,7 @@ TEST_F(Dispatcher, EveryFailureShowsItsMessageAndFailsTheAction) {
        "already."},
       {"export missing (names are case-sensitive)", LocalSection("Func=sum2\r\n"),
        "Can not find the entry point of function 'sum2', make sure it is exported."},
-      {"fault inside the function", LocalSection("Func=WriteNull\r\n"),
-       "The DLL being called encountered a problem. "},
+      {"fault inside the function", LocalSection("Func=WriteNull\r\n"), "The DLL being called encountered a problem. "},
       {"too few words for a stdcall function", LocalSection("Func=Sum2\r\nArg0=\r\nArg1=in, 1, NUMBER\r\n"),
        "The DLL call 'Sum2' caused a corrupted stack, make sure you have correct number of parameters "
        "and the function uses standard calling convention."},
@@ -128,20 +131,12 @@ TEST_F(Dispatcher, SilentIsExactlyYes) {
     const char* line;
     bool silences;
   } cases[] = {
-      {"Silent=Yes", true},
-      {"Silent=Yes \t", true},  // the reader trims blanks at the end of a line
-      {"SILENT=Yes", true},     // key names ignore letter case, the value does not
-      {"Silent=yes", false},
-      {"Silent=YES", false},
-      {"Silent= Yes", false},  // a blank after "=" belongs to the value
-      {"Silent=Yes ;", false},
-      {"Silent=Yes No", false},
-      {"Silent=Yesterday", false},
-      {"Silent=Ye", false},
-      {"Silent=Y", false},
-      {"Silent=No", false},
-      {"Silent=", false},
-      {"Silent=\"Yes\"", false},
+      {"Silent=Yes", true},    {"Silent=Yes \t", true},  // the reader trims blanks at the end of a line
+      {"SILENT=Yes", true},                              // key names ignore letter case, the value does not
+      {"Silent=yes", false},   {"Silent=YES", false},    {"Silent= Yes", false},  // a blank after "=" belongs to the
+                                                                                  // value
+      {"Silent=Yes ;", false}, {"Silent=Yes No", false}, {"Silent=Yesterday", false}, {"Silent=Ye", false},
+      {"Silent=Y", false},     {"Silent=No", false},     {"Silent=", false},          {"Silent=\"Yes\"", false},
   };
   for (const auto& c : cases) {
     ResetSilentForTests();
@@ -161,11 +156,10 @@ TEST_F(Dispatcher, SilentStaysSetForLaterActions) {
 }
 
 TEST_F(Dispatcher, ExportReadsTheSectionOfItsNumberInAnyCase) {
-  StagedFileFixture file(session.Handle(),
-                         LocalSection("Func=Sum2\r\nReturn=[R255], NUMBER\r\nArg0=in, 200, NUMBER\r\n"
-                                      "Arg1=in, 55, NUMBER\r\n",
-                                      "dll255") +
-                             LocalSection("Func=Zero\r\n", "DLL1000"));
+  StagedFileFixture file(session.Handle(), LocalSection("Func=Sum2\r\nReturn=[R255], NUMBER\r\nArg0=in, 200, NUMBER\r\n"
+                                                        "Arg1=in, 55, NUMBER\r\n",
+                                                        "dll255") +
+                                               LocalSection("Func=Zero\r\n", "DLL1000"));
   EXPECT_THAT(RunActionExport(255, session.Handle()), Eq(0u));
   EXPECT_THAT(session.Property("R255"), Eq("255"));
   EXPECT_THAT(RunActionExport(1000, session.Handle()), Eq(1603u));
@@ -239,8 +233,7 @@ TEST_F(Dispatcher, AnActionOfTheScriptAsksOnlyTheDebuggerWindowOfItsRecord) {
   const struct {
     std::string record;
     std::vector<HWND> asked;
-  } cases[] = {{RecordOf(section), {}},
-               {RecordOf(section + "[Debugger Global]\r\nDbgWnd=4343\r\n"), {packageWindow}}};
+  } cases[] = {{RecordOf(section), {}}, {RecordOf(section + "[Debugger Global]\r\nDbgWnd=4343\r\n"), {packageWindow}}};
   for (const auto& c : cases) {
     windowing.messagedWindows.clear();
     MsiSetPropertyA(session.Handle(), "CustomActionData", c.record.c_str());

@@ -27,8 +27,8 @@ using Calls = std::map<std::string, int>;
 
 const std::string kModule = FixturePath("zelk_front_module.dll");
 // The module's size in 10240-byte pieces, and the read that finds the end.
-const int kBinaryStreamReads = static_cast<int>(ReadFileBytes(kModule).size() / 10240 + 1 +
-                                                (ReadFileBytes(kModule).size() % 10240 ? 1 : 0));
+const int kBinaryStreamReads =
+    static_cast<int>(ReadFileBytes(kModule).size() / 10240 + 1 + (ReadFileBytes(kModule).size() % 10240 ? 1 : 0));
 
 // In- and out-arguments and a Return: a property read, two property writes.
 const std::string kCall =
@@ -39,14 +39,19 @@ const Calls kImmediate = {
     // Whether the action runs from the script: a deferred action answers TRUE to SCHEDULED, a
     // rollback or commit action only to its own mode, so an immediate action needs all three
     // FALSE before it trusts anything but a hand-over record (it may run as the system account).
-    {"GetMode SCHEDULED", 1}, {"GetMode ROLLBACK", 1}, {"GetMode COMMIT", 1},
+    {"GetMode SCHEDULED", 1},
+    {"GetMode ROLLBACK", 1},
+    {"GetMode COMMIT", 1},
     // Start-up's description, kept where no other program can change it (the staged file in
     // the temporary folder is anyone's).
     {"GetProperty ZelkSessionDescription", 1},
     // The log in two messages: the lines up to the call before the module's code (which may
     // hang or end the process and never come back), and the rest after it. One record carries
     // both; making and filling it is the module's own work.
-    {"ProcessMessage INFO", 2}, {"CreateRecord", 1}, {"RecordSetString 0", 2}, {"RecordSetString 1", 2},
+    {"ProcessMessage INFO", 2},
+    {"CreateRecord", 1},
+    {"RecordSetString 0", 2},
+    {"RecordSetString 1", 2},
     {"CloseHandle", 1}};
 // The hidden-property list, read when the log first shows a property's value: the package may
 // make a property hidden at any time before, so only the list of now masks what it should.
@@ -87,9 +92,9 @@ TEST_F(InstallerCalls, ImmediateActionWithALocalModule) {
   Startup("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall);
   session.SetProperty("CALLS_R", "");
   // The action's own work: the in-argument's property, the out-argument's and the Return's.
-  EXPECT_THAT(Immediate("DLL1"), ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"GetProperty SIX", 1},
-                                                                                           {"SetProperty CALLS_T", 1},
-                                                                                           {"SetProperty CALLS_R", 1}})));
+  EXPECT_THAT(Immediate("DLL1"),
+              ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues),
+                               {{"GetProperty SIX", 1}, {"SetProperty CALLS_T", 1}, {"SetProperty CALLS_R", 1}})));
   EXPECT_THAT(session.Property("CALLS_R"), Eq("1"));
   EXPECT_THAT(session.Property("CALLS_T"), Eq("filled"));
   EXPECT_THAT(windowing.boxes, IsEmpty());
@@ -102,7 +107,8 @@ TEST_F(InstallerCalls, ImmediateActionShowingNoPropertyValue) {
   Startup("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + literals + "[DLL2]\r\nModule=" + kModule +
           "\r\nSource=Local\r\n" + literals + "Return=[CALLS_SUM], NUMBER\r\n");
   EXPECT_THAT(Immediate("DLL1"), ContainerEq(kImmediate));
-  EXPECT_THAT(Immediate("DLL2"), ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"SetProperty CALLS_SUM", 1}})));
+  EXPECT_THAT(Immediate("DLL2"),
+              ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"SetProperty CALLS_SUM", 1}})));
   EXPECT_THAT(session.Property("CALLS_SUM"), Eq("7"));
 }
 
@@ -113,32 +119,37 @@ TEST_F(InstallerCalls, ImmediateActionWithABinaryModule) {
   // most), and the handles closed.
   EXPECT_THAT(Immediate("DLL1"),
               ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"GetProperty SIX", 1},
-                                            {"SetProperty CALLS_T", 1},
-                                            {"SetProperty CALLS_R", 1},
-                                            {"GetActiveDatabase", 1},
-                                            {"OpenView Binary", 1},
-                                            {"CreateRecord", 1},
-                                            {"RecordSetString 1", 1},
-                                            {"ViewExecute", 1},
-                                            {"ViewFetch", 1},
-                                            {"RecordReadStream", kBinaryStreamReads},
-                                            {"CloseHandle", 4}})));
+                                                                        {"SetProperty CALLS_T", 1},
+                                                                        {"SetProperty CALLS_R", 1},
+                                                                        {"GetActiveDatabase", 1},
+                                                                        {"OpenView Binary", 1},
+                                                                        {"CreateRecord", 1},
+                                                                        {"RecordSetString 1", 1},
+                                                                        {"ViewExecute", 1},
+                                                                        {"ViewFetch", 1},
+                                                                        {"RecordReadStream", kBinaryStreamReads},
+                                                                        {"CloseHandle", 4}})));
   EXPECT_THAT(session.Property("CALLS_R"), Eq("1"));
   EXPECT_THAT(windowing.boxes, IsEmpty());
 }
 
 TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
   // DLL3 is the target of in-script rows of the package: start-up hands it its record.
-  Startup("[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\nReturn=[CALLS_R], NUMBER\r\n"
-          "Arg0=in, 3, NUMBER\r\nArg1=in, [CustomActionData], NUMBER\r\n");
+  Startup(
+      "[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\nReturn=[CALLS_R], NUMBER\r\n"
+      "Arg0=in, 3, NUMBER\r\nArg1=in, [CustomActionData], NUMBER\r\n");
   const std::string record = session.Property("DeferredThree");
   // The mode until one answers (a deferred action: SCHEDULED; a rollback one: ROLLBACK after
   // SCHEDULED), the record in CustomActionData, the hidden-property list (the Return's value
   // is shown), the log in two messages; the record's own CustomActionData reference is
   // answered in the process, and nothing is written back.
-  const Calls common = {{"GetProperty MsiHiddenProperties", 1}, {"GetProperty CustomActionData", 1},
-                        {"CreateRecord", 1}, {"RecordSetString 0", 2}, {"RecordSetString 1", 2},
-                        {"ProcessMessage INFO", 2}, {"CloseHandle", 1}};
+  const Calls common = {{"GetProperty MsiHiddenProperties", 1},
+                        {"GetProperty CustomActionData", 1},
+                        {"CreateRecord", 1},
+                        {"RecordSetString 0", 2},
+                        {"RecordSetString 1", 2},
+                        {"ProcessMessage INFO", 2},
+                        {"CloseHandle", 1}};
   const struct {
     const char* kind;
     bool scheduled, rollback;
@@ -174,13 +185,21 @@ TEST_F(InstallerCalls, StartupAndCleanup) {
   // Binary row and the rows it names, the CustomAction rows that target the module) through
   // one query each, on one database handle for all of start-up; the description kept in the
   // session; the log in one message.
-  const Calls immediateOnly = {
-      {"GetProperty ProductCode", 1}, {"GetActiveDatabase", 1},
-      {"OpenView Binary", 4}, {"OpenView CustomAction", 1}, {"CreateRecord", 5},
-      {"RecordSetString 0", 1}, {"RecordSetString 1", 5}, {"ViewExecute", 5},
-      {"ViewFetch", 9}, {"RecordGetInteger 2", 4}, {"RecordGetString 3", 3},
-      {"RecordReadStream", 8}, {"SetProperty ZelkSessionDescription", 1}, {"ProcessMessage INFO", 1},
-      {"CloseHandle", 19}};
+  const Calls immediateOnly = {{"GetProperty ProductCode", 1},
+                               {"GetActiveDatabase", 1},
+                               {"OpenView Binary", 4},
+                               {"OpenView CustomAction", 1},
+                               {"CreateRecord", 5},
+                               {"RecordSetString 0", 1},
+                               {"RecordSetString 1", 5},
+                               {"ViewExecute", 5},
+                               {"ViewFetch", 9},
+                               {"RecordGetInteger 2", 4},
+                               {"RecordGetString 3", 3},
+                               {"RecordReadStream", 8},
+                               {"SetProperty ZelkSessionDescription", 1},
+                               {"ProcessMessage INFO", 1},
+                               {"CloseHandle", 19}};
   EXPECT_THAT(Startup(local), ContainerEq(immediateOnly));
   EXPECT_THAT(Startup(local + "[DLL2]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall),
               ContainerEq(immediateOnly));

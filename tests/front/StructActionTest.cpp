@@ -95,13 +95,15 @@ TEST_F(StructAction, AnActionOfTheScriptWithoutItsLayoutFailsNamingIt) {
 // A description of before STRUCT: the record holds the action's section and start-up's
 // sections, exactly as before, and the action gives the same result on it.
 TEST_F(StructAction, ADescriptionWithoutStructuresHandsOverWhatItAlwaysDid) {
-  Startup("[DLL3]\r\nModule=kernel32.dll\r\nSource=Local\r\nFunc=lstrlenA\r\nReturn=[LENGTH], NUMBER\r\n"
-          "Arg0=in, Layout, STRING\r\n[Layout]\r\nField0=u32\r\n");
+  Startup(
+      "[DLL3]\r\nModule=kernel32.dll\r\nSource=Local\r\nFunc=lstrlenA\r\nReturn=[LENGTH], NUMBER\r\n"
+      "Arg0=in, Layout, STRING\r\n[Layout]\r\nField0=u32\r\n");
   const std::string record = session.Property("DeferredThree");
   const std::string productCode = session.Property("ProductCode");
   EXPECT_THAT(record, Eq("ZelkHandover2||-||[DLL3]\r\nArg0=in, Layout, STRING\r\nFunc=lstrlenA\r\n"
                          "Module=kernel32.dll\r\nReturn=[LENGTH], NUMBER\r\nSource=Local\r\n[ProductCode]\r\n"
-                         "ProductCode=" + productCode + "\r\n[Debugger Global]\r\nDbgWnd=0\r\n"));
+                         "ProductCode=" +
+                         productCode + "\r\n[Debugger Global]\r\nDbgWnd=0\r\n"));
   ForwardingInstaller script;
   script.scheduled = true;
   script.noDatabase = true;

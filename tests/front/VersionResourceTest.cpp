@@ -1,8 +1,8 @@
 // The images of one build tree as Windows and its installer see them: each carries a version
 // resource of the project's version under its own file name, and each tool names the same
 // version and its width on --version.
-#include <gmock/gmock.h>
 #include <windows.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <fstream>
@@ -14,8 +14,8 @@
 
 using testing::Eq;
 using testing::HasSubstr;
-using testing::Not;
 using testing::IsEmpty;
+using testing::Not;
 
 namespace {
 
@@ -99,8 +99,8 @@ ToolOutput RunTool(const std::string& path, const std::string& arguments) {
   char outputPath[MAX_PATH];
   if (!GetTempFileNameA(folder, "ver", 0, outputPath)) return result;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE output = CreateFileA(outputPath, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE output =
+      CreateFileA(outputPath, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (output == INVALID_HANDLE_VALUE) return result;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;

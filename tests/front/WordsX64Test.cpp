@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "front/Dispatcher.h"
 #include "base/ModuleState.h"
+#include "front/Dispatcher.h"
 #include "support/ForwardingInstaller.h"
 #include "support/RecordingWindowing.h"
 #include "support/StagedFileFixture.h"
@@ -26,8 +26,8 @@ std::string Words(const std::string& body) {
 // The action passes value as the callee's second word and writes that word back to R; a
 // zero word is no failure here.
 std::string Received(const std::string& value, const char* type = "NUMBER") {
-  return Words("Success=any\r\nFunc=Word\r\nReturn=[R], POINTER\r\nArg0=in, 1, NUMBER\r\nArg1=in, " + value + ", " + type +
-               "\r\n");
+  return Words("Success=any\r\nFunc=Word\r\nReturn=[R], POINTER\r\nArg0=in, 1, NUMBER\r\nArg1=in, " + value + ", " +
+               type + "\r\n");
 }
 
 struct WordCase {
@@ -64,17 +64,17 @@ class WordsX64 : public testing::Test {
 // NUMBER: the 64-bit signed range, hex up to sixteen digits, wrapping modulo 2^64.
 TEST_F(WordsX64, ANumberIsAWholeWord) {
   RunTable("R", {
-      {"-1", Received("-1"), "-1"},
-      {"eight hex digits are not sign-extended", Received("0xFFFFFFFF"), "4294967295"},
-      {"sixteen hex digits", Received("0xFEDCBA9876543210"), "-81985529216486896"},
-      {"the largest", Received("9223372036854775807"), "9223372036854775807"},
-      {"one more wraps", Received("9223372036854775808"), "-9223372036854775808"},
-      {"a property below -2^32", Received("[NEGBIG]"), "-4294967296"},
-      {"a hex property above 2^32", Received("[HEXBIG]"), "4294967296"},
-      {"seventeen hex digits: the last sixteen", Received("[TOOWIDE]"), "-81985529216486896"},
-      {"null_pointer", Received("0", "null_pointer"), "0"},
-      {"no dialog window: MsiWindowHandle is 0", Received("MsiWindowHandle"), "0"},
-  });
+                    {"-1", Received("-1"), "-1"},
+                    {"eight hex digits are not sign-extended", Received("0xFFFFFFFF"), "4294967295"},
+                    {"sixteen hex digits", Received("0xFEDCBA9876543210"), "-81985529216486896"},
+                    {"the largest", Received("9223372036854775807"), "9223372036854775807"},
+                    {"one more wraps", Received("9223372036854775808"), "-9223372036854775808"},
+                    {"a property below -2^32", Received("[NEGBIG]"), "-4294967296"},
+                    {"a hex property above 2^32", Received("[HEXBIG]"), "4294967296"},
+                    {"seventeen hex digits: the last sixteen", Received("[TOOWIDE]"), "-81985529216486896"},
+                    {"null_pointer", Received("0", "null_pointer"), "0"},
+                    {"no dialog window: MsiWindowHandle is 0", Received("MsiWindowHandle"), "0"},
+                });
 }
 
 // The session handle is 32 bits: zero-extended, never sign-extended.
@@ -102,14 +102,14 @@ TEST_F(WordsX64, APointerCellHoldsA32BitValueInAZeroedCell) {
                  ", NUMBER\r\n");
   };
   RunTable("C", {
-      {"-1 is the DWORD 0xFFFFFFFF", read("-1"), "4294967295"},
-      {"-2^31", read("-2147483648"), "2147483648"},
-      {"2^32 fills the cell", read("4294967296"), "4294967296"},
-      {"below -2^31 fills the cell", read("-2147483649"), "-2147483649"},
-      {"a DWORD written back is signed", write("WriteDword", "out", "0xFFFFFFFE"), "-2"},
-      {"a ULONGLONG written back", write("WriteQword", "out", "0x100000000"), "4294967296"},
-      {"a ULONGLONG -1", write("WriteQword", "out", "-1"), "-1"},
-  });
+                    {"-1 is the DWORD 0xFFFFFFFF", read("-1"), "4294967295"},
+                    {"-2^31", read("-2147483648"), "2147483648"},
+                    {"2^32 fills the cell", read("4294967296"), "4294967296"},
+                    {"below -2^31 fills the cell", read("-2147483649"), "-2147483649"},
+                    {"a DWORD written back is signed", write("WriteDword", "out", "0xFFFFFFFE"), "-2"},
+                    {"a ULONGLONG written back", write("WriteQword", "out", "0x100000000"), "4294967296"},
+                    {"a ULONGLONG -1", write("WriteQword", "out", "-1"), "-1"},
+                });
   // A DWORD written into a cell that held a wider number leaves its upper half standing.
   session.SetProperty("C", "4294967296");
   StagedFileFixture file(session.Handle(), write("WriteDword", "inout", "5"));

@@ -9,5 +9,4 @@
   std::abort();
 }
 
-#define FUZZ_CHECK(condition) \
-  ((condition) ? static_cast<void>(0) : FuzzInvariantBroken(#condition, __FILE__, __LINE__))
+#define FUZZ_CHECK(condition) ((condition) ? static_cast<void>(0) : FuzzInvariantBroken(#condition, __FILE__, __LINE__))

@@ -17,8 +17,8 @@
 #include "ini/IniTable.h"
 
 template <class Table>
-void CheckIniLookup(const Table& table, const IniReferenceReader& reference,
-                           const std::string& section, const char* key, std::int32_t size) {
+void CheckIniLookup(const Table& table, const IniReferenceReader& reference, const std::string& section,
+                    const char* key, std::int32_t size) {
   constexpr char kUntouched = '\xA5';
   constexpr std::size_t kGuard = 16;
   std::vector<char> output(static_cast<std::size_t>(size) + kGuard, kUntouched);
@@ -33,8 +33,10 @@ void CheckIniLookup(const Table& table, const IniReferenceReader& reference,
 
 inline std::string FlipAsciiCase(std::string name) {
   for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 32);
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
   }
   return name;
 }

@@ -11,9 +11,11 @@
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string folder = argv[1];
-  const std::vector<PeBuildExport> exports = {
-      {"AddNumbers", 0, 0x2000, ""}, {"_Greet@8", 1, 0x2010, ""}, {"", 2, 0x2020, ""},
-      {"Sleep", 3, 0, "KERNEL32.Sleep"}, {"Alias", 0, 0x2000, ""}};
+  const std::vector<PeBuildExport> exports = {{"AddNumbers", 0, 0x2000, ""},
+                                              {"_Greet@8", 1, 0x2010, ""},
+                                              {"", 2, 0x2020, ""},
+                                              {"Sleep", 3, 0, "KERNEL32.Sleep"},
+                                              {"Alias", 0, 0x2000, ""}};
   const unsigned char stdcallBody[] = {0x55, 0x89, 0xE5, 0x8B, 0x45, 0x08, 0x5D, 0xC2, 0x08, 0x00};
   int written = 0;
   for (int plus = 0; plus < 2; ++plus) {
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
         options.code.assign(stdcallBody, stdcallBody + sizeof stdcallBody);
         options.code.resize(64, 0xCC);
       }
-      std::vector<unsigned char> file = PeImageBuilder::Build(code ? exports : std::vector<PeBuildExport>{exports[0]}, options);
+      std::vector<unsigned char> file =
+          PeImageBuilder::Build(code ? exports : std::vector<PeBuildExport>{exports[0]}, options);
       std::string path = folder + "/pe" + (plus ? "32plus" : "32") + (code ? "-code" : "-one");
       FILE* out = std::fopen(path.c_str(), "wb");
       if (!out) return 1;

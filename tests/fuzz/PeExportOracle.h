@@ -200,8 +200,10 @@ class Oracle {
         std::uint32_t v = 0;
         for (int b = 3; b >= 0; --b) {
           auto byte = FileByte(at + 8 + 4 * k + b);
-          if (!byte) readable = false;
-          else v = v << 8 | *byte;
+          if (!byte)
+            readable = false;
+          else
+            v = v << 8 | *byte;
         }
         f[k] = v;
       }

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "ini/ProfileFileEdit.h"
-#include "ini/ProfileTextEdit.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/Utf16StandIn.h"
 #include "ini/IniCodePage.h"
+#include "ini/ProfileFileEdit.h"
+#include "ini/ProfileTextEdit.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ struct OracleLine {
 
 struct Reading {
   struct Section {
-    std::string name;                                           // first spelling
+    std::string name;                                                           // first spelling
     std::map<std::vector<unsigned>, std::pair<std::string, std::string>> keys;  // spelling, value
   };
   std::map<std::vector<unsigned>, Section> sections;
@@ -156,8 +156,10 @@ Reading Read(const OraclePage& page, std::string text) {
       if (current) {
         auto found = current->keys.find(NameKey(page, key));
         std::string value = trimmed.substr(equals + 1);
-        if (found != current->keys.end()) found->second.second = value;
-        else current->keys[NameKey(page, key)] = {key, value};
+        if (found != current->keys.end())
+          found->second.second = value;
+        else
+          current->keys[NameKey(page, key)] = {key, value};
       }
     }
     reading.lines.push_back(line);
@@ -294,9 +296,10 @@ std::u16string ToyUtf16FromAnsi(const std::string& text, unsigned) {
     if (byte < 0x80) {
       units += static_cast<char16_t>(byte);
       ++i;
-    } else if (byte >= 0x81 && byte <= 0x9F && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x40 && static_cast<unsigned char>(text[i + 1]) < 0x80) {
-      units += static_cast<char16_t>(kFirstWide + (byte - 0x81) * 64 + (static_cast<unsigned char>(text[i + 1]) - 0x40));
+    } else if (byte >= 0x81 && byte <= 0x9F && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x40 &&
+               static_cast<unsigned char>(text[i + 1]) < 0x80) {
+      units +=
+          static_cast<char16_t>(kFirstWide + (byte - 0x81) * 64 + (static_cast<unsigned char>(text[i + 1]) - 0x40));
       i += 2;
     } else {
       units += u'\uFFFD';
@@ -309,7 +312,8 @@ std::u16string ToyUtf16FromAnsi(const std::string& text, unsigned) {
 std::string ReadUtf16Mark(const std::string& bytes) {
   std::u16string units;
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    char16_t unit =
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     FUZZ_CHECK(unit != 0);
     units += unit;
   }
@@ -388,7 +392,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // UTF-16 with a mark, one unit per byte; read back the oracle's way.
   std::string bytes = "\xFF\xFE";
   for (char c : text) bytes += c, bytes += '\0';
-  const ProfileTextCodec latin1{&Latin1FromUtf16, [](const std::string& s, unsigned) {
+  const ProfileTextCodec latin1{&Latin1FromUtf16,
+                                [](const std::string& s, unsigned) {
                                   std::u16string units;
                                   for (char c : s) units += static_cast<char16_t>(static_cast<unsigned char>(c));
                                   return units;

@@ -51,9 +51,7 @@ class TextEntries : public LayoutEntries {
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
   }
-  void Add(const std::string& key, const std::string& value) {
-    entries_.emplace(Folded(key), value.substr(0, 259));
-  }
+  void Add(const std::string& key, const std::string& value) { entries_.emplace(Folded(key), value.substr(0, 259)); }
   std::map<std::string, std::string> entries_;
 };
 
@@ -70,12 +68,10 @@ struct Kind {
 // The C rules: an integer of N bytes aligns to N; a pointer is a word; a GUID is a structure
 // of a 32-bit, two 16-bit and eight 8-bit members, so 16 bytes aligned to 4.
 const Kind kKinds[] = {
-    {"i8", Class::kSigned, 1, 1, 1, 1},     {"u8", Class::kUnsigned, 1, 1, 1, 1},
-    {"i16", Class::kSigned, 2, 2, 2, 2},    {"u16", Class::kUnsigned, 2, 2, 2, 2},
-    {"i32", Class::kSigned, 4, 4, 4, 4},    {"u32", Class::kUnsigned, 4, 4, 4, 4},
-    {"i64", Class::kSigned, 8, 8, 8, 8},    {"u64", Class::kUnsigned, 8, 8, 8, 8},
-    {"ptr", Class::kWord, 4, 8, 4, 8},      {"size32", Class::kSize, 4, 4, 4, 4},
-    {"guid", Class::kGuid, 16, 16, 4, 4},   {"str", Class::kPointer, 4, 8, 4, 8},
+    {"i8", Class::kSigned, 1, 1, 1, 1},    {"u8", Class::kUnsigned, 1, 1, 1, 1},  {"i16", Class::kSigned, 2, 2, 2, 2},
+    {"u16", Class::kUnsigned, 2, 2, 2, 2}, {"i32", Class::kSigned, 4, 4, 4, 4},   {"u32", Class::kUnsigned, 4, 4, 4, 4},
+    {"i64", Class::kSigned, 8, 8, 8, 8},   {"u64", Class::kUnsigned, 8, 8, 8, 8}, {"ptr", Class::kWord, 4, 8, 4, 8},
+    {"size32", Class::kSize, 4, 4, 4, 4},  {"guid", Class::kGuid, 16, 16, 4, 4},  {"str", Class::kPointer, 4, 8, 4, 8},
     {"wstr", Class::kPointer, 4, 8, 4, 8},
 };
 
@@ -113,8 +109,11 @@ bool OracleType(const std::string& word, unsigned wordBytes, OracleField& field)
     field.alignment = wordBytes == 4 ? kind.align32 : kind.align64;
     return true;
   }
-  const struct { const char* name; Class cls; std::size_t unit; } arrays[] = {
-      {"char[", Class::kChar, 1}, {"wchar[", Class::kWchar, 2}, {"bytes[", Class::kBytes, 1}};
+  const struct {
+    const char* name;
+    Class cls;
+    std::size_t unit;
+  } arrays[] = {{"char[", Class::kChar, 1}, {"wchar[", Class::kWchar, 2}, {"bytes[", Class::kBytes, 1}};
   for (const auto& array : arrays) {
     const std::size_t prefix = std::strlen(array.name);
     if (word.compare(0, prefix, array.name) != 0 || word.size() < prefix + 2 || word.back() != ']') continue;
@@ -286,8 +285,8 @@ std::string ExpectedText(const OracleField& field, const std::vector<unsigned ch
   switch (field.cls) {
     case Class::kGuid:
       std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                    bytes[3], bytes[2], bytes[1], bytes[0], bytes[5], bytes[4], bytes[7], bytes[6], bytes[8],
-                    bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+                    bytes[3], bytes[2], bytes[1], bytes[0], bytes[5], bytes[4], bytes[7], bytes[6], bytes[8], bytes[9],
+                    bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
       return text;
     case Class::kBytes: {
       std::string hex;

@@ -61,8 +61,7 @@ TEST(PeExports, ReadsALoadedImageThroughItsRvas) {
   Bytes file = PeImageBuilder::Build(kExports);
   Bytes loaded(0x3000, 0);
   std::copy(file.begin(), file.begin() + PeImageBuilder::kExportFileOffset, loaded.begin());
-  std::copy(file.begin() + PeImageBuilder::kExportFileOffset, file.end(),
-            loaded.begin() + PeImageBuilder::kExportRva);
+  std::copy(file.begin() + PeImageBuilder::kExportFileOffset, file.end(), loaded.begin() + PeImageBuilder::kExportRva);
   PeExportTable fromFile;
   PeExportTable fromMemory;
   ASSERT_EQ(ReadFile(file, fromFile), PeStatus::kOk);
@@ -182,11 +181,16 @@ TEST(ExportNames, DecorationsAndSimilarNames) {
     const char* core;
   };
   const Case cases[] = {
-      {"AddNumbers@8", true, 8, "AddNumbers"}, {"_AddNumbers@8", true, 8, "AddNumbers"},
-      {"@Fast@12", true, 12, "Fast"},          {"Plain", false, 0, "Plain"},
-      {"_cdecl", false, 0, "cdecl"},           {"Mail@home", false, 0, "Mail@home"},
-      {"@", false, 0, "@"},                    {"Func@", false, 0, "Func@"},
-      {"Func@0", true, 0, "Func"},             {"Func@1234567", false, 0, "Func"},
+      {"AddNumbers@8", true, 8, "AddNumbers"},
+      {"_AddNumbers@8", true, 8, "AddNumbers"},
+      {"@Fast@12", true, 12, "Fast"},
+      {"Plain", false, 0, "Plain"},
+      {"_cdecl", false, 0, "cdecl"},
+      {"Mail@home", false, 0, "Mail@home"},
+      {"@", false, 0, "@"},
+      {"Func@", false, 0, "Func@"},
+      {"Func@0", true, 0, "Func"},
+      {"Func@1234567", false, 0, "Func"},
   };
   for (const Case& c : cases) {
     unsigned bytes = 99;
@@ -274,8 +278,7 @@ TEST(PeExports, ExportTextsUpToTheirBound) {
       {"at the bound", atBound, "", "", PeStatus::kOk},
       {"one name byte past it", atBound, "x", "", PeStatus::kExportNamesTooLong},
       {"a forwarder past it", atBound, "", "K.F", PeStatus::kExportNamesTooLong},
-      {"a forwarder that fills it", atBound - 1, std::string(kMaxExportNameLength - 3, 'y'), "K.F",
-       PeStatus::kOk},
+      {"a forwarder that fills it", atBound - 1, std::string(kMaxExportNameLength - 3, 'y'), "K.F", PeStatus::kOk},
   };
   for (const Case& c : cases) {
     Bytes file = SharedNames(c.names, c.extraName, c.forwarder);

@@ -21,7 +21,7 @@ struct PeBuildOptions {
   std::uint32_t functionCount = 0;  // 0: one past the highest index
   std::string moduleName = "test.dll";
   std::vector<unsigned char> code;  // placed at RVA 0x2000 in a second section
-  bool shareTexts = false;  // equal names and forwarders are written once, all pointing there
+  bool shareTexts = false;          // equal names and forwarders are written once, all pointing there
 };
 
 class PeImageBuilder {
@@ -147,8 +147,8 @@ class PeImageBuilder {
     put16(file, fh + 16, optionalSize);
     put16(file, oh, 0x010B);
     put32(file, oh + 56, 0x1000 * (count + 1));  // SizeOfImage
-    put32(file, oh + 60, headerSize);           // SizeOfHeaders
-    put32(file, oh + 92, 1);                    // NumberOfRvaAndSizes: the export entry only
+    put32(file, oh + 60, headerSize);            // SizeOfHeaders
+    put32(file, oh + 92, 1);                     // NumberOfRvaAndSizes: the export entry only
     const std::uint32_t lastRva = 0x1000 * count;
     put32(file, oh + 96, lastRva);
     put32(file, oh + 100, 0x200);
@@ -163,12 +163,12 @@ class PeImageBuilder {
     if (count == 0) return file;
     // The directory, one function, one name and its ordinal, then the name's text.
     const std::size_t d = headerSize + 0x200 * (count - 1);
-    put32(file, d + 16, 1);              // base
-    put32(file, d + 20, 1);              // functions
-    put32(file, d + 24, 1);              // names
-    put32(file, d + 28, lastRva + 40);   // address table
-    put32(file, d + 32, lastRva + 44);   // name table
-    put32(file, d + 36, lastRva + 48);   // ordinal table
+    put32(file, d + 16, 1);             // base
+    put32(file, d + 20, 1);             // functions
+    put32(file, d + 24, 1);             // names
+    put32(file, d + 28, lastRva + 40);  // address table
+    put32(file, d + 32, lastRva + 44);  // name table
+    put32(file, d + 36, lastRva + 48);  // ordinal table
     put32(file, d + 40, 0x1000);
     put32(file, d + 44, lastRva + 50);
     std::memcpy(&file[d + 50], "Last", 5);

@@ -22,8 +22,15 @@ TEST_P(ByteSearchWays, FindsWhatMemchrFindsAtEveryPositionAndLength) {
   const ByteSearch find = GetParam();
   const unsigned char targets[] = {0x00, '[', '\n', ']', 0x01, 0x7F, 0x80, 0xFF};
   for (unsigned char target : targets) {
-    const unsigned char fillers[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF, static_cast<unsigned char>(target + 1),
-                                     static_cast<unsigned char>(target - 1), static_cast<unsigned char>(target ^ 0x80)};
+    const unsigned char fillers[] = {0x00,
+                                     0x01,
+                                     0x7F,
+                                     0x80,
+                                     0xFE,
+                                     0xFF,
+                                     static_cast<unsigned char>(target + 1),
+                                     static_cast<unsigned char>(target - 1),
+                                     static_cast<unsigned char>(target ^ 0x80)};
     for (unsigned char filler : fillers) {
       if (filler == target) continue;
       for (std::size_t length = 0; length <= 160; ++length) {

@@ -90,33 +90,55 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"UTF-16 with mark", Utf16Le(kSample, true), "DLL1", "Func", {true, "Add"}},
         FileCase{"UTF-16 without mark", Utf16Le(kSample, false), "DLL1", "Module", {true, "test.dll"}},
         FileCase{"UTF-16 with an odd last byte", Utf16Le(u"[s]\r\nk=v", true) + "A", "s", "k", {true, "vA"}},
-        FileCase{"UTF-16 ending after its mark and one byte", "\xFF\xFE" "A", "A", "k", {false, "default"}},
-        FileCase{"UTF-16 ends at a zero unit", Utf16Le(u"[s]\r\nk=v\r\n", true) + string(2, '\0') +
-                                                   Utf16Le(u"[t]\r\nk=w\r\n", false),
-                 "t", "k", {false, "default"}},
-        FileCase{"UTF-16 big-endian names are not found", Utf16Be(kSample), "DLL1", "Module",
+        FileCase{"UTF-16 ending after its mark and one byte",
+                 "\xFF\xFE"
+                 "A",
+                 "A",
+                 "k",
                  {false, "default"}},
+        FileCase{"UTF-16 ends at a zero unit",
+                 Utf16Le(u"[s]\r\nk=v\r\n", true) + string(2, '\0') + Utf16Le(u"[t]\r\nk=w\r\n", false),
+                 "t",
+                 "k",
+                 {false, "default"}},
+        FileCase{"UTF-16 big-endian names are not found", Utf16Be(kSample), "DLL1", "Module", {false, "default"}},
         FileCase{"ANSI with a zero byte in the first 1024 bytes is read as UTF-16",
-                 string("[DLL1]\r\nModule=a.dll\r\n\0\r\n", 25), "DLL1", "Module", {false, "default"}},
+                 string("[DLL1]\r\nModule=a.dll\r\n\0\r\n", 25),
+                 "DLL1",
+                 "Module",
+                 {false, "default"}},
         FileCase{"ANSI with a zero byte after 1024 bytes ends there",
-                 kFiller + "[DLL1]\r\nModule=a.dll" + string(1, '\0') + "x\r\nFunc=f\r\n", "DLL1", "Module",
+                 kFiller + "[DLL1]\r\nModule=a.dll" + string(1, '\0') + "x\r\nFunc=f\r\n",
+                 "DLL1",
+                 "Module",
                  {true, "a.dll"}},
         FileCase{"text after that zero byte is gone",
-                 kFiller + "[DLL1]\r\nModule=a.dll" + string(1, '\0') + "x\r\nFunc=f\r\n", "DLL1", "Func",
+                 kFiller + "[DLL1]\r\nModule=a.dll" + string(1, '\0') + "x\r\nFunc=f\r\n",
+                 "DLL1",
+                 "Func",
                  {true, ""}},
         FileCase{"no line end at all", "[DLL1]\r\nModule=a.dll", "DLL1", "Module", {true, "a.dll"}},
         FileCase{"a lone header without line end", "[DLL1]", "DLL1", "Module", {true, ""}},
         FileCase{"CR-only line ends", "[DLL1]\rModule=a.dll\r", "DLL1", "Module", {true, ""}},
         FileCase{"LF-only line ends", "[DLL1]\nModule=a.dll\n", "DLL1", "Module", {true, "a.dll"}},
-        FileCase{"mixed line ends join LF lines before a CR LF", "[DLL1]\r\nModule=a.dll\nFunc=f\r\n", "DLL1",
-                 "Module", {true, "a.dll\nFunc=f"}},
+        FileCase{"mixed line ends join LF lines before a CR LF",
+                 "[DLL1]\r\nModule=a.dll\nFunc=f\r\n",
+                 "DLL1",
+                 "Module",
+                 {true, "a.dll\nFunc=f"}},
         FileCase{"value of 300 bytes", "[s]\r\nk=" + string(300, 'v') + "\r\n", "s", "k", {true, string(259, 'v')}},
-        FileCase{"section name of 259 bytes", "[" + string(259, 'n') + "]\r\nk=v\r\n", string(259, 'n'), "k",
-                 {true, "v"}},
-        FileCase{"section name of 300 bytes opens nothing", "[" + string(300, 'n') + "]\r\nk=v\r\n",
-                 string(300, 'n'), "k", {false, "default"}},
-        FileCase{"the 259-byte start of a 300-byte name is no section", "[" + string(300, 'n') + "]\r\nk=v\r\n",
-                 string(259, 'n'), "k", {false, "default"}}));
+        FileCase{
+            "section name of 259 bytes", "[" + string(259, 'n') + "]\r\nk=v\r\n", string(259, 'n'), "k", {true, "v"}},
+        FileCase{"section name of 300 bytes opens nothing",
+                 "[" + string(300, 'n') + "]\r\nk=v\r\n",
+                 string(300, 'n'),
+                 "k",
+                 {false, "default"}},
+        FileCase{"the 259-byte start of a 300-byte name is no section",
+                 "[" + string(300, 'n') + "]\r\nk=v\r\n",
+                 string(259, 'n'),
+                 "k",
+                 {false, "default"}}));
 
 TEST(IniFile, MissingFileAnswersFalseAndLookupsGiveTheDefault) {
   ScratchFolder folder;
@@ -240,8 +262,7 @@ TEST(IniFile, Utf8CodePageConvertsUtf16TextOfMostlyWideCharacters) {
 TEST(IniFile, SystemCodePageMatchesThePlatformLeadByteTest) {
   const IniCodePage& page = SystemCodePage();
   for (unsigned byte = 0; byte < 256; ++byte)
-    EXPECT_EQ(page.IsLeadByte(static_cast<unsigned char>(byte)), IsDBCSLeadByte(static_cast<BYTE>(byte)) != 0)
-        << byte;
+    EXPECT_EQ(page.IsLeadByte(static_cast<unsigned char>(byte)), IsDBCSLeadByte(static_cast<BYTE>(byte)) != 0) << byte;
 }
 
 TEST(IniFile, KnownDoubleByteTablesMatchThePlatform) {

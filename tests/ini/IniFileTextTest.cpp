@@ -58,11 +58,13 @@ TEST(IniFileText, AnsiTextEndsAtItsFirstZeroByte) {
 }
 
 TEST(IniFileText, Utf16UnitsAfterTheMarkUpToTheFirstZeroUnit) {
-  EXPECT_EQ(IniTextFromFileBytes(ReadBuffer(string("\xFF\xFE[\0s\0", 6)), 6, &HexUnits, 936),
-            "cp936:005B 0073 ");
+  EXPECT_EQ(IniTextFromFileBytes(ReadBuffer(string("\xFF\xFE[\0s\0", 6)), 6, &HexUnits, 936), "cp936:005B 0073 ");
   EXPECT_EQ(IniTextFromFileBytes(ReadBuffer(string("[\0\x42\x30", 4)), 4, &HexUnits, 0), "cp0:005B 3042 ");
   // Only one leading mark is skipped.
-  EXPECT_EQ(IniTextFromFileBytes(ReadBuffer(string("\xFF\xFE\xFF\xFE" "a\0", 6)), 6, &HexUnits, 0),
+  EXPECT_EQ(IniTextFromFileBytes(ReadBuffer(string("\xFF\xFE\xFF\xFE"
+                                                   "a\0",
+                                                   6)),
+                                 6, &HexUnits, 0),
             "cp0:FEFF 0061 ");
   // A zero unit ends the text; a zero byte inside a unit does not.
   EXPECT_EQ(IniTextFromFileBytes(ReadBuffer(string("a\0\0\0b\0", 6)), 6, &HexUnits, 0), "cp0:0061 ");

@@ -32,8 +32,10 @@ std::string Answers(const IniTable& eager, const IniLazyTable& lazy, const std::
     lazyAnswers += std::to_string(foundB) + std::string(b, sizeof b) + "|";
     // Both texts are the same: the value a lookup gives stands at the same offset.
     std::size_t offsetA = 0, offsetB = 0;
-    eagerAnswers += std::to_string(eager.ValueOffset(section.c_str(), key, offsetA)) + "@" + std::to_string(offsetA) + "|";
-    lazyAnswers += std::to_string(lazy.ValueOffset(section.c_str(), key, offsetB)) + "@" + std::to_string(offsetB) + "|";
+    eagerAnswers +=
+        std::to_string(eager.ValueOffset(section.c_str(), key, offsetA)) + "@" + std::to_string(offsetA) + "|";
+    lazyAnswers +=
+        std::to_string(lazy.ValueOffset(section.c_str(), key, offsetB)) + "@" + std::to_string(offsetB) + "|";
   };
   for (const std::string& key : keys) ask(key.c_str(), 260);
   ask("no such key", 260);
@@ -122,8 +124,8 @@ TEST(IniLazyTable, AnswersAsTheWholeTableOnTheReadingRules) {
       {"header text after the bracket, blanks inside", "[S] ; note\r\nA=1\r\n[ S ]\r\nB=2\r\n[[a]]\r\nC=3\r\n"},
       {"empty name, empty key, empty value", "[]\r\n=1\r\nk=\r\n"},
       {"header without bracket is a key line", "[S]\r\n[T=x\r\n[U\r\n"},
-      {"over-long name opens nothing", "[S]\r\nA=1\r\n[" + std::string(260, 'n') + "]\r\nB=2\r\n[" +
-                                            std::string(259, 'm') + "]\r\nC=3\r\n"},
+      {"over-long name opens nothing",
+       "[S]\r\nA=1\r\n[" + std::string(260, 'n') + "]\r\nB=2\r\n[" + std::string(259, 'm') + "]\r\nC=3\r\n"},
       {"no final line end", "[S]\r\nA=1"},
       {"empty text", ""},
   };
@@ -146,8 +148,9 @@ TEST(IniLazyTable, AnswersAsTheWholeTableWithDoubleByteCharacters) {
 // Texts made of the pieces that the rules turn on, in every mix: the two tables must agree
 // on all of them.
 TEST(IniLazyTable, AnswersAsTheWholeTableOnMixedPieces) {
-  const char* const pieces[] = {"[", "]", "=", "\r\n", "\n", "\r", ";", " ", "\t", "a", "A", "b", "S",
-                                "s", "key", "[S]", "[s]\r\n", "[T]\n", "x=1\r\n", "\x81", "\x5D", "\x82\x60"};
+  const char* const pieces[] = {"[",       "]",     "=",       "\r\n", "\n",   "\r",      ";",   " ",
+                                "\t",      "a",     "A",       "b",    "S",    "s",       "key", "[S]",
+                                "[s]\r\n", "[T]\n", "x=1\r\n", "\x81", "\x5D", "\x82\x60"};
   std::mt19937 random(20240601);
   std::uniform_int_distribution<std::size_t> piece(0, sizeof pieces / sizeof pieces[0] - 1);
   std::uniform_int_distribution<int> length(0, 40);
@@ -180,7 +183,7 @@ std::vector<LookAlikeLetter> LookAlikeAlphabet(unsigned number) {
     case 932:
       letters.push_back({{"\x82\x60", "\x82\x81"}});  // full-width A
       letters.push_back({{"\x82\x79", "\x82\x9A"}});  // full-width Z
-      letters.push_back({{"\x81\x41"}});  // trail bytes "A" and "a": two letters
+      letters.push_back({{"\x81\x41"}});              // trail bytes "A" and "a": two letters
       letters.push_back({{"\x81\x61"}});
       letters.push_back({{"\x83\x5D"}});  // a trail byte "]"
       break;
@@ -212,8 +215,8 @@ void ExpectLookAlikeSectionsFound(const IniCodePage& page, const std::string& te
     ASSERT_TRUE(table.GetString(query.c_str(), "block", "dflt", output, sizeof output)) << label << " " << i;
     ASSERT_THAT(std::string(output), Eq(std::to_string(last))) << label << " " << i;
     if (first != last) {
-      ASSERT_TRUE(table.GetString(query.c_str(), ("key" + std::to_string(first)).c_str(), "dflt", output,
-                                  sizeof output));
+      ASSERT_TRUE(
+          table.GetString(query.c_str(), ("key" + std::to_string(first)).c_str(), "dflt", output, sizeof output));
       ASSERT_THAT(std::string(output), Eq("")) << label << " an earlier block's key, " << i;
     }
     const std::string list = "block" + std::string(1, '\0') + "key" + std::to_string(last) + std::string(2, '\0');

@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, SingleByteLookup,
     testing::Values(
         LookupCase{"blanks around key, leading blanks of value kept",
-                   "[s]\r\n  key  =  value  \r\n", "s", "key", {true, "  value"}},
+                   "[s]\r\n  key  =  value  \r\n",
+                   "s",
+                   "key",
+                   {true, "  value"}},
         LookupCase{"empty value", "[s]\r\nkey=\r\n", "s", "key", {true, ""}},
         LookupCase{"further equals belong to the value", "[s]\r\na=b=c\r\n", "s", "a", {true, "b=c"}},
         LookupCase{"tab after equals stays", "[s]\r\nkey=\tv\r\n", "s", "key", {true, "\tv"}},
@@ -49,15 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"key line before first header dropped", "k=1\r\n[s]\r\n", "s", "k", {true, ""}},
         LookupCase{"missing key in existing section ignores default", "[s]\r\na=1\r\n", "s", "b", {true, ""}},
         LookupCase{"missing section copies default", "[s]\r\na=1\r\n", "t", "a", {false, "default"}},
-        LookupCase{"blanks inside brackets are part of the name", "[ DLL1 ]\r\nk=v\r\n", "DLL1", "k",
-                   {false, "default"}},
+        LookupCase{
+            "blanks inside brackets are part of the name", "[ DLL1 ]\r\nk=v\r\n", "DLL1", "k", {false, "default"}},
         LookupCase{"name with blanks found as written", "[ DLL1 ]\r\nk=v\r\n", " DLL1 ", "k", {true, "v"}},
         LookupCase{"text after the bracket ignored", "[DLL1] ; note\r\nk=v\r\n", "DLL1", "k", {true, "v"}},
         LookupCase{"first closing bracket ends the name", "[[a]]\r\nk=v\r\n", "[a", "k", {true, "v"}},
         LookupCase{"unclosed bracket is a key line", "[s]\r\n[DLL1=x\r\n", "s", "[DLL1", {true, "x"}},
         LookupCase{"unclosed bracket without equals skipped", "[s]\r\n[DLL1\r\nk=v\r\n", "s", "k", {true, "v"}},
         LookupCase{"later block of a section replaces the earlier",
-                   "[s]\r\na=1\r\n[t]\r\n[S]\r\nb=2\r\n", "s", "a", {true, ""}},
+                   "[s]\r\na=1\r\n[t]\r\n[S]\r\nb=2\r\n",
+                   "s",
+                   "a",
+                   {true, ""}},
         LookupCase{"later block keeps its own keys", "[s]\r\na=1\r\n[t]\r\n[S]\r\nb=2\r\n", "s", "b", {true, "2"}},
         LookupCase{"last value of a key wins", "[s]\r\nKey=1\r\nkey=2\r\n", "s", "KEY", {true, "2"}},
         LookupCase{"ASCII case ignored", "[Dll1]\r\nSource=x\r\n", "DLL1", "SOURCE", {true, "x"}},
@@ -66,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"CR is no blank", "[s]\r\nk=v \r\r\n", "s", "k", {true, "v \r"}},
         LookupCase{"CR-only line ends make one line", "[s]\rk=v\r", "s", "k", {true, ""}},
         LookupCase{"CR-only text starting with a key line", "x=1\r[s]\rk=v\r", "s", "k", {false, "default"}},
-        LookupCase{"LF lines before a CR LF join the next line", "[s]\r\na=1\nb=2\r\n", "s", "a",
-                   {true, "1\nb=2"}},
+        LookupCase{"LF lines before a CR LF join the next line", "[s]\r\na=1\nb=2\r\n", "s", "a", {true, "1\nb=2"}},
         LookupCase{"joined header line ignores the rest", "[s]\na=1\nb=2\r\nc=3\nd=4\n", "s", "a", {true, ""}},
         LookupCase{"LF lines after the last CR LF split", "[s]\na=1\nb=2\r\nc=3\nd=4\n", "s", "d", {true, "4"}},
         LookupCase{"LF-only file", "[s]\nk=v\n", "s", "k", {true, "v"}},
@@ -75,9 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"empty section name", "[]\r\nk=v\r\n", "", "k", {true, "v"}},
         LookupCase{"header behind blanks", "[s]\r\n \t[t] \r\nk=v\r\n", "t", "k", {true, "v"}},
         LookupCase{"tabs trimmed from keys", "[s]\r\n\tkey\t=v\r\n", "s", "key", {true, "v"}},
-        LookupCase{"section name of 259 bytes", "[" + string(259, 'n') + "]\r\nk=v\r\n", string(259, 'n'),
-                   "k", {true, "v"}},
-        LookupCase{"value of 300 bytes is cut at 259", "[s]\r\nk=" + string(300, 'v') + "\r\n", "s", "k",
+        LookupCase{
+            "section name of 259 bytes", "[" + string(259, 'n') + "]\r\nk=v\r\n", string(259, 'n'), "k", {true, "v"}},
+        LookupCase{"value of 300 bytes is cut at 259",
+                   "[s]\r\nk=" + string(300, 'v') + "\r\n",
+                   "s",
+                   "k",
                    {true, string(259, 'v')}}));
 
 TEST(IniSections, LongerNamesThan259BytesOpenNoSection) {
@@ -102,8 +110,9 @@ TEST(IniSections, ListedInNameOrderWithTheirFirstSpelling) {
 // must still be told apart, and found, by what follows it.
 TEST(IniSections, NamesSharingALongStartStayApart) {
   IniTable single(IniCodePage::SingleByte());
-  single.Parse("[CustomActionNumber_2]\r\nk=2\r\n[customactionnumber_1]\r\nk=1\r\n"
-               "[CUSTOMACTIONNUMBER_1]\r\nk=3\r\n[CustomActionNumber_]\r\nk=0\r\n");
+  single.Parse(
+      "[CustomActionNumber_2]\r\nk=2\r\n[customactionnumber_1]\r\nk=1\r\n"
+      "[CUSTOMACTIONNUMBER_1]\r\nk=3\r\n[CustomActionNumber_]\r\nk=0\r\n");
   EXPECT_EQ(SectionNames(single),
             (std::vector<string>{"CustomActionNumber_", "customactionnumber_1", "CustomActionNumber_2"}));
   EXPECT_EQ(Lookup(single, "CustomActionNumber_1", "k"), (IniAnswer{true, "3"}));
@@ -237,24 +246,31 @@ TEST_P(TrailByteRule, SkipsDelimitersOnTrailBytes) {
 std::vector<TrailCase> TrailCases() {
   std::vector<TrailCase> cases;
   for (unsigned page : {932u, 936u, 949u, 950u}) {
-    cases.push_back({"equals on a trail byte is part of the key", page, "[s]\r\nk\x81==v\r\n", "s", "k\x81=",
-                     {true, "v"}});
+    cases.push_back(
+        {"equals on a trail byte is part of the key", page, "[s]\r\nk\x81==v\r\n", "s", "k\x81=", {true, "v"}});
     cases.push_back({"closing bracket on a trail byte", page, "[a\x81]]\r\nk=v\r\n", "a\x81]", "k", {true, "v"}});
-    cases.push_back({"CR LF after a lead byte ends no line", page, "[s]\r\nk=\x81\r\nb=1\r\n", "s", "k",
-                     {true, "\x81\r\nb=1"}});
+    cases.push_back(
+        {"CR LF after a lead byte ends no line", page, "[s]\r\nk=\x81\r\nb=1\r\n", "s", "k", {true, "\x81\r\nb=1"}});
     cases.push_back({"LF on a trail byte ends no line", page, "[s]\nk=\x81\nb=1\n", "s", "k", {true, "\x81\nb=1"}});
     cases.push_back({"semicolon after a lead byte", page, "[s]\r\n\x81;=v\r\n", "s", "\x81;", {true, "v"}});
-    cases.push_back({"trail byte pairs after a double-byte character", page, "[s]\r\n\x81\x40=\x81\x81]\r\n",
-                     "s", "\x81\x40", {true, "\x81\x81]"}});
-    cases.push_back({"lone lead byte before the appended line end drops the last line", page,
-                     "[s]\r\nk=v\x81", "s", "k", {true, ""}});
-    cases.push_back({"a pair ends before the delimiter", page, "[s]\r\n\x81\x81=v\r\n", "s", "\x81\x81",
-                     {true, "v"}});
+    cases.push_back({"trail byte pairs after a double-byte character",
+                     page,
+                     "[s]\r\n\x81\x40=\x81\x81]\r\n",
+                     "s",
+                     "\x81\x40",
+                     {true, "\x81\x81]"}});
+    cases.push_back({"lone lead byte before the appended line end drops the last line",
+                     page,
+                     "[s]\r\nk=v\x81",
+                     "s",
+                     "k",
+                     {true, ""}});
+    cases.push_back({"a pair ends before the delimiter", page, "[s]\r\n\x81\x81=v\r\n", "s", "\x81\x81", {true, "v"}});
   }
   cases.push_back({"single byte: equals after 0x81 counts", 0, "[s]\r\nk\x81==v\r\n", "s", "k\x81", {true, "=v"}});
   cases.push_back({"single byte: bracket after 0x81 counts", 0, "[a\x81]]\r\nk=v\r\n", "a\x81", "k", {true, "v"}});
-  cases.push_back({"single byte: CR LF after 0x81 ends the line", 0, "[s]\r\nk=\x81\r\nb=1\r\n", "s", "b",
-                   {true, "1"}});
+  cases.push_back(
+      {"single byte: CR LF after 0x81 ends the line", 0, "[s]\r\nk=\x81\r\nb=1\r\n", "s", "b", {true, "1"}});
   // 932 has single-byte characters between its two lead ranges (half-width katakana).
   cases.push_back({"932: 0xA5 is no lead byte", 932, "[s]\r\nk\xA5==v\r\n", "s", "k\xA5", {true, "=v"}});
   cases.push_back({"936: 0xA5 is a lead byte", 936, "[s]\r\nk\xA5==v\r\n", "s", "k\xA5=", {true, "v"}});
@@ -310,9 +326,14 @@ TEST(IniNameOrder, NamesThatCompareEqualAreTheSameAndHashAlike) {
     const char* a;
     const char* b;
   } same[] = {
-      {0, "Source", "SOURCE"}, {0, "dll1", "DLL1"}, {0, "", ""},
-      {932, "DLL\x81\x40", "dll\x81\x40"}, {932, "\x82\x60x", "\x82\x81X"}, {932, "a\x81", "A\x81"},
-      {936, "\xA3\xC1\xA3\xDA", "\xA3\xE1\xA3\xFA"}, {949, "k\xA3\xC1", "K\xA3\xE1"},
+      {0, "Source", "SOURCE"},
+      {0, "dll1", "DLL1"},
+      {0, "", ""},
+      {932, "DLL\x81\x40", "dll\x81\x40"},
+      {932, "\x82\x60x", "\x82\x81X"},
+      {932, "a\x81", "A\x81"},
+      {936, "\xA3\xC1\xA3\xDA", "\xA3\xE1\xA3\xFA"},
+      {949, "k\xA3\xC1", "K\xA3\xE1"},
       {950, "\xA2\xE5W", "\xA3\x40w"},
   };
   for (const auto& c : same) {
@@ -325,8 +346,8 @@ TEST(IniNameOrder, NamesThatCompareEqualAreTheSameAndHashAlike) {
     const char* a;
     const char* b;
   } different[] = {
-      {0, "DLL17", "DLL18"}, {0, "DLL1", "DLL10"}, {0, "xLL1", "DLL1"}, {0, "\xC4", "\xE4"},
-      {0, "a[", "A{"}, {0, "@", "`"}, {932, "\x81\x41", "\x81\x61"}, {932, "\x82\x60", "\x82\x60x"},
+      {0, "DLL17", "DLL18"}, {0, "DLL1", "DLL10"}, {0, "xLL1", "DLL1"},           {0, "\xC4", "\xE4"},
+      {0, "a[", "A{"},       {0, "@", "`"},        {932, "\x81\x41", "\x81\x61"}, {932, "\x82\x60", "\x82\x60x"},
   };
   for (const auto& c : different) {
     ASSERT_NE(CompareIniNames(Page(c.page), c.a, c.b), 0) << c.page << " " << c.a;
@@ -364,7 +385,8 @@ TEST(IniCodePages, TablesAgreeWithTheLiteralOnes) {
       EXPECT_EQ(page.IsLeadByte(static_cast<unsigned char>(byte)), literal.IsLeadByte(static_cast<unsigned char>(byte)))
           << number << " byte " << byte;
     for (int letter = 0; letter < 26; ++letter) {
-      EXPECT_EQ(page.FoldDoubleByte(literal.capitals[letter]), literal.smalls[letter]) << number << " letter " << letter;
+      EXPECT_EQ(page.FoldDoubleByte(literal.capitals[letter]), literal.smalls[letter])
+          << number << " letter " << letter;
       EXPECT_EQ(page.FoldDoubleByte(literal.smalls[letter]), literal.smalls[letter]) << number << " letter " << letter;
     }
     // Nothing but the capitals folds: every other pair of the page stays as it is.
@@ -382,9 +404,10 @@ TEST(IniCodePages, TablesAgreeWithTheLiteralOnes) {
 // Random texts rich in delimiters, blanks and lead bytes, read by the table and by the literal
 // reading of the rules; every section, key, value and key list must agree.
 string RandomText(std::mt19937& random) {
-  static const char* const pieces[] = {"[", "]", "=", ";", "\r\n", "\n", "\r", " ", "\t", "a", "A", "b", "B",
-                                       "\x81", "\x82\x60", "\x82\x81", "\xA3\xC1", "\xA3\xE1", "\xA5", "\xE0",
-                                       "\xFF", "[s]\r\n", "[S]\n", "k=v\r\n", "K=w\n", "_"};
+  static const char* const pieces[] = {"[",        "]",        "=",        ";",        "\r\n", "\n",   "\r",
+                                       " ",        "\t",       "a",        "A",        "b",    "B",    "\x81",
+                                       "\x82\x60", "\x82\x81", "\xA3\xC1", "\xA3\xE1", "\xA5", "\xE0", "\xFF",
+                                       "[s]\r\n",  "[S]\n",    "k=v\r\n",  "K=w\n",    "_"};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof pieces / sizeof pieces[0] - 1);
   std::uniform_int_distribution<int> length(0, 60);
   string text;

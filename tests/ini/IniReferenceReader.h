@@ -78,8 +78,8 @@ class IniReferenceReader {
   const Sections& SectionTable() const { return sections_; }
 
   // The same answers as IniTable::GetString, built the long way.
-  bool GetString(const std::string& section, const char* key, const std::string& defaultText,
-                 std::string& output, std::int32_t size) const {
+  bool GetString(const std::string& section, const char* key, const std::string& defaultText, std::string& output,
+                 std::int32_t size) const {
     output.clear();
     auto found = sections_.find(section);
     if (found == sections_.end()) {

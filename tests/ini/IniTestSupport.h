@@ -12,9 +12,7 @@
 struct IniAnswer {
   bool found;
   std::string text;
-  bool operator==(const IniAnswer& other) const {
-    return found == other.found && text == other.text;
-  }
+  bool operator==(const IniAnswer& other) const { return found == other.found && text == other.text; }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const IniAnswer& answer) {

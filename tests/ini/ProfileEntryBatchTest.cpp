@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ini/ProfileEntryBatch.h"
 #include "ini/IniFile.h"
+#include "ini/ProfileEntryBatch.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/LinkPlanter.h"
 #include "support/TestFiles.h"

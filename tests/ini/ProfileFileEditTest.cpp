@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ini/ProfileFileEdit.h"
 #include "ini/IniCodePage.h"
+#include "ini/ProfileFileEdit.h"
 
 namespace {
 
@@ -41,8 +41,7 @@ const ProfileTextCodec kLatin1{&Latin1FromUnits, &UnitsFromLatin1, 1252};
 const struct {
   char16_t unit;
   const char* bytes;
-} kShiftJisCharacters[] = {{u'\u8868', "\x95\x5C"}, {u'\u80FD', "\x94\x5C"}, {u'\u793A', "\x8E\xA6"},
-                           {u'\uFF1D', "="}};
+} kShiftJisCharacters[] = {{u'\u8868', "\x95\x5C"}, {u'\u80FD', "\x94\x5C"}, {u'\u793A', "\x8E\xA6"}, {u'\uFF1D', "="}};
 std::string ShiftJisFromUnits(const std::u16string& units, unsigned) {
   std::string text;
   for (char16_t unit : units) {
@@ -95,13 +94,17 @@ TEST(ProfileFileEdit, EditsEachFileInTheEncodingTheReaderFindsInIt) {
        {{"DLL1", "Source", "BinaryDefered,C:\\t\\a.dll"}, {"ProductCode", "ProductCode", "{P}"}},
        kMark + Utf16Le(u"; \u4E00\r\n[ DLL1 ]\r\n[DLL1]\r\nSilent= Yes\r\nSource=BinaryDefered,C:\\t\\a.dll\r\n"
                        u"[ProductCode]\r\nProductCode={P}\r\n")},
-      {"UTF-16 without a mark", Utf16Le(u"[DLL1]\r\nSource=Local"), {{"DLL1", "Func", "F"}},
+      {"UTF-16 without a mark",
+       Utf16Le(u"[DLL1]\r\nSource=Local"),
+       {{"DLL1", "Func", "F"}},
        Utf16Le(u"[DLL1]\r\nSource=Local\r\nFunc=F\r\n")},
       {"UTF-16 text that ends at a zero unit: what follows it stays",
-       kMark + Utf16Le(u"[DLL1]\r\nSource=a\r\n") + std::string("\0\0junk", 6), {{"DLL2", "Source", "b"}},
+       kMark + Utf16Le(u"[DLL1]\r\nSource=a\r\n") + std::string("\0\0junk", 6),
+       {{"DLL2", "Source", "b"}},
        kMark + Utf16Le(u"[DLL1]\r\nSource=a\r\n[DLL2]\r\nSource=b\r\n") + std::string("\0\0junk", 6)},
       {"UTF-16 of an odd size: the last byte is a unit of its own",
-       kMark + Utf16Le(u"[DLL1]\r\nSource=a") + "b", {{"DLL1", "Func", "F"}},
+       kMark + Utf16Le(u"[DLL1]\r\nSource=a") + "b",
+       {{"DLL1", "Func", "F"}},
        kMark + Utf16Le(u"[DLL1]\r\nSource=ab\r\nFunc=F\r\n")},
       {"ANSI text that ends at a zero byte past the probe: what follows it stays",
        "[DLL1]\r\nSource=a\r\n" + std::string(1100, ';') + "\r\n" + std::string("\0[DLL2]\r\n", 9),
@@ -125,7 +128,8 @@ TEST(ProfileFileEdit, FindsUtf16EntriesThroughTheCodePagesConversion) {
        kMark + Utf16Le(u"[\u8868\u793A]\r\nModule=\u8868\u793A.dll\r\nSource=BinaryDefered,C:\\t\\\u8868\u793A.dll\r\n"
                        u"[\u80FD\u793A]\r\nModule=\u80FD\u793A.dll\r\n")},
       {"a full-width equals sign that the conversion makes \"=\"",
-       kMark + Utf16Le(u"[D]\r\nSource\uFF1DBinary, Row\r\n"), {{"D", "Source", "Local"}},
+       kMark + Utf16Le(u"[D]\r\nSource\uFF1DBinary, Row\r\n"),
+       {{"D", "Source", "Local"}},
        kMark + Utf16Le(u"[D]\r\nSource\uFF1DLocal\r\n")},
   };
   for (const FileCase& c : cases) EXPECT_THAT(Edited(page, kShiftJis, c.bytes, c.entries), Eq(c.expected)) << c.name;

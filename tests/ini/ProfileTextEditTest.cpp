@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ini/ProfileTextEdit.h"
 #include "ini/IniCodePage.h"
+#include "ini/ProfileTextEdit.h"
 
 namespace {
 
@@ -55,7 +55,9 @@ TEST(ProfileTextEdit, ChangesOnlyTheEntriesItSetsWhereTheReaderReadsThem) {
        "[DLL1]\r\nSource=Local\r\n\r\nExtra=1\r\n[DLL2]\r\nSource=Local\r\n"},
       {"new sections at the end in the order of their first entry; the last value wins",
        "[DLL1]\r\nSource=Local\r\n",
-       {{"FileComponent", "FileB", "{B}"}, {"ProductCode", "ProductCode", "{P}"}, {"FileComponent", "FileA", ""},
+       {{"FileComponent", "FileB", "{B}"},
+        {"ProductCode", "ProductCode", "{P}"},
+        {"FileComponent", "FileA", ""},
         {"filecomponent", "FILEB", "{B2}"}},
        "[DLL1]\r\nSource=Local\r\n[FileComponent]\r\nFileB={B2}\r\nFileA=\r\n[ProductCode]\r\nProductCode={P}\r\n"},
       {"a section named only by a header that opens nothing is new",
@@ -83,19 +85,30 @@ TEST(ProfileTextEdit, ChangesOnlyTheEntriesItSetsWhereTheReaderReadsThem) {
 // further on, LF alone after the last one, so that no old line joins another.
 TEST(ProfileTextEdit, NewLinesEndAsTheReaderSplitsLinesThere) {
   const EditCase cases[] = {
-      {"LF line ends", "[DLL1]\nSource=Binary, Row\n",
+      {"LF line ends",
+       "[DLL1]\nSource=Binary, Row\n",
        {{"DLL1", "Source", "BinaryDefered,x"}, {"MsiDebugger", "VNMsiDbgINI", "C:\\vn1.tmp"}},
        "[DLL1]\nSource=BinaryDefered,x\n[MsiDebugger]\nVNMsiDbgINI=C:\\vn1.tmp\n"},
-      {"a last line without line end is ended first", "[DLL1]\r\nSource=Local", {{"DLL1", "Func", "F"}},
+      {"a last line without line end is ended first",
+       "[DLL1]\r\nSource=Local",
+       {{"DLL1", "Func", "F"}},
        "[DLL1]\r\nSource=Local\r\nFunc=F\r\n"},
-      {"a last line ending in CR gets its LF", "[DLL1]\r\nSource=Local\r", {{"P", "K", "v"}},
+      {"a last line ending in CR gets its LF",
+       "[DLL1]\r\nSource=Local\r",
+       {{"P", "K", "v"}},
        "[DLL1]\r\nSource=Local\r\n[P]\r\nK=v\r\n"},
       {"an empty text", "", {{"ProductCode", "ProductCode", "{P}"}}, "[ProductCode]\nProductCode={P}\n"},
       {"LF lines after the last CR LF: an LF, not a CR LF that would join them",
-       "[DLL1]\r\nA=1\nB=2\n", {{"DLL1", "C", "3"}}, "[DLL1]\r\nA=1\nB=2\nC=3\n"},
+       "[DLL1]\r\nA=1\nB=2\n",
+       {{"DLL1", "C", "3"}},
+       "[DLL1]\r\nA=1\nB=2\nC=3\n"},
       {"before a CR LF further on: a CR LF, in which an LF inside a line stays",
-       "[DLL1]\nA=1\r\n[DLL2]\r\n", {{"DLL1", "C", "3"}}, "[DLL1]\nA=1\r\nC=3\r\n[DLL2]\r\n"},
-      {"right after the last CR LF", "[DLL1]\r\nA=1\r\n[DLL2]\nB=2\n", {{"DLL1", "C", "3"}},
+       "[DLL1]\nA=1\r\n[DLL2]\r\n",
+       {{"DLL1", "C", "3"}},
+       "[DLL1]\nA=1\r\nC=3\r\n[DLL2]\r\n"},
+      {"right after the last CR LF",
+       "[DLL1]\r\nA=1\r\n[DLL2]\nB=2\n",
+       {{"DLL1", "C", "3"}},
        "[DLL1]\r\nA=1\r\nC=3\r\n[DLL2]\nB=2\n"},
   };
   for (const EditCase& c : cases)
@@ -107,14 +120,21 @@ TEST(ProfileTextEdit, NewLinesEndAsTheReaderSplitsLinesThere) {
 TEST(ProfileTextEdit, DoubleByteTrailBytesAreNoDelimiters) {
   const IniCodePage& shiftJis = *IniCodePage::DoubleByte(932);
   const EditCase cases[] = {
-      {"a header with a trail byte \"]\"", "[A\x81]]\r\nSource=Local\r\n", {{"A\x81]", "Source", "x"}},
+      {"a header with a trail byte \"]\"",
+       "[A\x81]]\r\nSource=Local\r\n",
+       {{"A\x81]", "Source", "x"}},
        "[A\x81]]\r\nSource=x\r\n"},
       {"a key with a trail byte \"=\" and a value of double-byte characters",
-       "[D]\r\n\x81\x3D=a\r\n", {{"D", "\x81\x3D", "\x95\x5C\x8E\xA6.dll"}},
+       "[D]\r\n\x81\x3D=a\r\n",
+       {{"D", "\x81\x3D", "\x95\x5C\x8E\xA6.dll"}},
        "[D]\r\n\x81\x3D=\x95\x5C\x8E\xA6.dll\r\n"},
       {"a last line ending in a lead byte, whose line end the reader never finds: new lines go before it",
-       "[D]\r\nK=1\r\nx=\x81", {{"P", "K", "v"}}, "[D]\r\nK=1\r\n[P]\r\nK=v\r\nx=\x81"},
-      {"full-width capitals match their small forms", "[\x82\x60]\r\nK=1\r\n", {{"\x82\x81", "K", "2"}},
+       "[D]\r\nK=1\r\nx=\x81",
+       {{"P", "K", "v"}},
+       "[D]\r\nK=1\r\n[P]\r\nK=v\r\nx=\x81"},
+      {"full-width capitals match their small forms",
+       "[\x82\x60]\r\nK=1\r\n",
+       {{"\x82\x81", "K", "2"}},
        "[\x82\x60]\r\nK=2\r\n"},
   };
   for (const EditCase& c : cases) EXPECT_THAT(Edited(shiftJis, c.text, c.entries), Eq(c.expected)) << c.name;

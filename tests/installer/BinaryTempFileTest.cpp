@@ -25,8 +25,8 @@ struct RowCase {
 };
 
 const RowCase kRows[] = {
-    {"EmptyRow", "installer-empty.bin"},     {"BigRow", "installer-big.bin"},
-    {"BytesRow", "installer-bytes.bin"},     {"Quote'Row", "installer-quote.txt"},
+    {"EmptyRow", "installer-empty.bin"},       {"BigRow", "installer-big.bin"},
+    {"BytesRow", "installer-bytes.bin"},       {"Quote'Row", "installer-quote.txt"},
     {"x' OR 'a'='a", "installer-sqlword.txt"}, {"Dash--Row", "installer-dashes.txt"},
 };
 
@@ -123,12 +123,10 @@ TEST_F(BinaryCopyTest, LinkPlantedBetweenRemovalAndCreationIsNotWrittenThrough) 
 TEST_F(BinaryCopyTest, MissingRowOrNoDatabaseCreatesNoFile) {
   std::string path = scratch.File("missing.bin");
   bool created = true;
-  EXPECT_THAT(ExtractBinaryToFile(database.Get(), path.c_str(), "NoSuchRow", &created),
-              Eq(ERROR_NO_MORE_ITEMS));
+  EXPECT_THAT(ExtractBinaryToFile(database.Get(), path.c_str(), "NoSuchRow", &created), Eq(ERROR_NO_MORE_ITEMS));
   EXPECT_FALSE(created);
   EXPECT_FALSE(FileExists(path));
-  EXPECT_THAT(ExtractBinaryToFile(database.Get(), path.c_str(), "BigRow' OR '1'='1"),
-              Eq(ERROR_NO_MORE_ITEMS));
+  EXPECT_THAT(ExtractBinaryToFile(database.Get(), path.c_str(), "BigRow' OR '1'='1"), Eq(ERROR_NO_MORE_ITEMS));
   EXPECT_FALSE(FileExists(path));
   EXPECT_THAT(ExtractBinaryToFile(0, path.c_str(), "BigRow"), Eq(ERROR_INVALID_HANDLE));
   EXPECT_FALSE(FileExists(path));
@@ -145,8 +143,7 @@ TEST_F(BinaryCopyTest, StreamReadFailureAnswersItsNumber) {
   installer.failReadAnswer = ERROR_INVALID_DATATYPE;
   std::string path = scratch.File("broken.bin");
   bool created = false;
-  EXPECT_THAT(ExtractBinaryToFile(database.Get(), path.c_str(), "BigRow", &created),
-              Eq(ERROR_INVALID_DATATYPE));
+  EXPECT_THAT(ExtractBinaryToFile(database.Get(), path.c_str(), "BigRow", &created), Eq(ERROR_INVALID_DATATYPE));
   EXPECT_TRUE(created);
   EXPECT_THAT(ReadFileBytes(path).size(), Eq(10240u));  // what the first read brought
 }
@@ -305,8 +302,7 @@ TEST_F(BinaryTempFileTest, GivenNameKeepsOnlyItsLastComponent) {
         EXPECT_THAT(FileNameOf(path), Eq(c.landsAs)) << c.fileName;
       else
         EXPECT_THAT(FileNameOf(path), StartsWith("_vn")) << c.fileName;
-      EXPECT_THAT(ReadFileBytes(path), Eq(ReadFileBytes(FixturePath("installer-dashes.txt"))))
-          << c.fileName;
+      EXPECT_THAT(ReadFileBytes(path), Eq(ReadFileBytes(FixturePath("installer-dashes.txt")))) << c.fileName;
     }
     EXPECT_FALSE(FileExists(path)) << c.fileName;
   }
@@ -326,8 +322,7 @@ TEST_F(BinaryTempFileTest, FailedCopyRaisesWithTheRowNameAndLeavesNothing) {
       {"quoted missing row", "BigRow' OR '1'='1", nullptr},
   };
   for (const FailCase& c : cases) {
-    CZelkException failure =
-        RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), c.row, c.fileName, true); });
+    CZelkException failure = RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), c.row, c.fileName, true); });
     EXPECT_THAT(failure.kind, Eq(FAIL_BINARY_EXTRACT)) << c.what;
     EXPECT_THAT(std::string(failure.text.c_str()), Eq(c.row)) << c.what;
   }
@@ -339,8 +334,7 @@ TEST_F(BinaryTempFileTest, FailedCopyRemovesItsPartlyWrittenFile) {
   for (const char* fileName : {static_cast<const char*>(nullptr), "zelk-partial.dll"}) {
     InstallerProbe installer;
     installer.failReadNumber = 2;  // after one piece was written
-    CZelkException failure =
-        RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), "BigRow", fileName, false); });
+    CZelkException failure = RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), "BigRow", fileName, false); });
     EXPECT_THAT(failure.kind, Eq(FAIL_BINARY_EXTRACT));
     EXPECT_THAT(std::string(failure.text.c_str()), Eq("BigRow"));
     EXPECT_THAT(installer.reads.size(), Eq(2u));
@@ -363,9 +357,8 @@ TEST_F(BinaryTempFileTest, FailedCopyRemovesItsPartlyWrittenFile) {
 TEST_F(BinaryTempFileTest, FailedCopyUnderAGivenNameKeepsAnOlderFileItNeverReplaced) {
   std::string older = TempFolder() + "zelk-older.dll";
   WriteFileBytes(older, "older copy");
-  EXPECT_THAT(
-      RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), "NoSuchRow", "zelk-older.dll", true); }).kind,
-      Eq(FAIL_BINARY_EXTRACT));
+  EXPECT_THAT(RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), "NoSuchRow", "zelk-older.dll", true); }).kind,
+              Eq(FAIL_BINARY_EXTRACT));
   EXPECT_THAT(ReadFileBytes(older), Eq("older copy"));
   DeleteFileA(older.c_str());
 }
@@ -374,8 +367,7 @@ TEST_F(BinaryTempFileTest, NoDatabaseFailsAndLeavesNothing) {
   InstallerProbe installer;
   installer.noDatabase = true;
   for (const char* fileName : {static_cast<const char*>(nullptr), "zelk-deferred.dll"}) {
-    CZelkException failure =
-        RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), "BigRow", fileName, true); });
+    CZelkException failure = RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), "BigRow", fileName, true); });
     EXPECT_THAT(failure.kind, Eq(FAIL_BINARY_EXTRACT));
     EXPECT_THAT(std::string(failure.text.c_str()), Eq("BigRow"));
   }
@@ -389,8 +381,7 @@ TEST_F(BinaryTempFileTest, NoPlaceForTheCopyFailsWithTheRowName) {
   fileSystem.playTempFolder = true;
   fileSystem.tempFolder = "";  // no temporary folder at all
   for (const char* fileName : {static_cast<const char*>(nullptr), "zelk-calc.dll"}) {
-    CZelkException failure =
-        RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), "BigRow", fileName, true); });
+    CZelkException failure = RaisedFailure([&] { CBinaryTempFile copy(session.Handle(), "BigRow", fileName, true); });
     EXPECT_THAT(failure.kind, Eq(FAIL_BINARY_EXTRACT));
     EXPECT_THAT(std::string(failure.text.c_str()), Eq("BigRow"));
   }

@@ -42,9 +42,10 @@ TEST(CopyFileName, KeepsOnlyTheLastPathComponent) {
 }
 
 TEST(CopyFileName, RefusesNamesThatNameNoOrdinaryFile) {
-  const char* refused[] = {"", ".", "..", "...", " ", ". .", "C:", "C:\\", "dir\\", "dir/",
-                           "..\\..", "sub\\.", "NUL", "nul", "con.txt", "C:\\Temp\\aux.dll",
-                           "COM1", "lpt9.dll", "PRN ", "CONOUT$", "sub/Con .log"};
+  const char* refused[] = {
+      "",      ".",        "..",     "...",     " ",           ". .", "C:",      "C:\\",
+      "dir\\", "dir/",     "..\\..", "sub\\.",  "NUL",         "nul", "con.txt", "C:\\Temp\\aux.dll",
+      "COM1",  "lpt9.dll", "PRN ",   "CONOUT$", "sub/Con .log"};
   for (const char* requested : refused) {
     ValueText name("untouched");
     EXPECT_FALSE(CopyFileNameOf(IniCodePage::SingleByte(), requested, name)) << "'" << requested << "'";

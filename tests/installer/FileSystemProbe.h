@@ -11,14 +11,13 @@
 // Installed while it lives.
 class FileSystemProbe final : public ForwardingFileSystem {
  public:
-
   bool playTempFolder = false;
   std::string tempFolder;
   DWORD tempFolderAnswer = 0;  // with playTempFolder: 0 means the folder's length
   bool failUniqueFile = false;
-  bool failWrite = false;      // WriteFile answers FALSE
-  bool shortWrite = false;     // WriteFile answers TRUE but writes one byte less
-  DWORD playedError = 0;       // the last error after a played failure
+  bool failWrite = false;   // WriteFile answers FALSE
+  bool shortWrite = false;  // WriteFile answers TRUE but writes one byte less
+  DWORD playedError = 0;    // the last error after a played failure
   std::set<HANDLE> openFiles;
   unsigned writes = 0;
 
@@ -62,5 +61,4 @@ class FileSystemProbe final : public ForwardingFileSystem {
     if (failWrite || shortWrite) return playedError;
     return ForwardingFileSystem::LastError();
   }
-
 };

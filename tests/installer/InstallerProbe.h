@@ -47,8 +47,7 @@ class InstallerProbe : public ForwardingInstaller {
     if (!playTargetPath) return ForwardingInstaller::GetTargetPath(session, folder, buffer, size);
     return CopyOut(targetPath, buffer, size) ? ERROR_SUCCESS : ERROR_MORE_DATA;
   }
-  INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer,
-                                DWORD* size) override {
+  INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer, DWORD* size) override {
     calls.push_back("GetComponentPath");
     askedProduct = product;
     askedComponent = component;

@@ -20,8 +20,7 @@ class TempFolderWatch {
     std::vector<std::string> now = ListFiles(TempFolder(), pattern_);
     std::sort(now.begin(), now.end());
     std::vector<std::string> added;
-    std::set_difference(now.begin(), now.end(), before_.begin(), before_.end(),
-                        std::back_inserter(added));
+    std::set_difference(now.begin(), now.end(), before_.begin(), before_.end(), std::back_inserter(added));
     return added;
   }
 

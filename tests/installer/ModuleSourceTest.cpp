@@ -46,8 +46,8 @@ class ModuleSourceTest : public testing::Test {
   void ExpectFailures(const FailureCase* cases, std::size_t count, const std::string& staged) {
     for (std::size_t i = 0; i < count; ++i) {
       const FailureCase& c = cases[i];
-      CZelkException failure = RaisedFailure(
-          [&] { CModuleSource source(session.Handle(), c.source, "module.dll", staged.c_str()); });
+      CZelkException failure =
+          RaisedFailure([&] { CModuleSource source(session.Handle(), c.source, "module.dll", staged.c_str()); });
       EXPECT_THAT(failure.kind, Eq(c.kind)) << c.what;
       EXPECT_THAT(std::string(failure.text.c_str()), Eq(c.text)) << c.what;
     }
@@ -152,8 +152,8 @@ TEST_F(ModuleSourceTest, InstalledPathThatWouldNotFitFailsNamingTheFileKey) {
   EXPECT_THAT(std::string(source.ModulePath()), Eq(installDir + fitting));
 
   std::string tooLong = fitting + "m";
-  CZelkException failure = RaisedFailure(
-      [&] { CModuleSource source(session.Handle(), "Installed,ModuleFile", tooLong.c_str(), ""); });
+  CZelkException failure =
+      RaisedFailure([&] { CModuleSource source(session.Handle(), "Installed,ModuleFile", tooLong.c_str(), ""); });
   EXPECT_THAT(failure.kind, Eq(FAIL_FILE_KEY_LOCATION));
   EXPECT_THAT(std::string(failure.text.c_str()), Eq("ModuleFile"));
 
@@ -162,8 +162,7 @@ TEST_F(ModuleSourceTest, InstalledPathThatWouldNotFitFailsNamingTheFileKey) {
   installer.playTargetPath = true;
   installer.targetPath = "C:\\" + std::string(240, 'f');
   std::string module(259 - installer.targetPath.size(), 'm');  // no room left for the backslash
-  failure = RaisedFailure(
-      [&] { CModuleSource source(session.Handle(), "Installed,ModuleFile", module.c_str(), ""); });
+  failure = RaisedFailure([&] { CModuleSource source(session.Handle(), "Installed,ModuleFile", module.c_str(), ""); });
   EXPECT_THAT(failure.kind, Eq(FAIL_FILE_KEY_LOCATION));
 }
 
@@ -197,8 +196,8 @@ TEST_F(ModuleSourceTest, EveryHandleIsReleased) {
   session.RunCosting();
   std::string staged = WriteStaged("StagedOnly", kModuleComponentId);
   InstallerProbe installer;
-  for (const char* entry : {"Installed,ModuleFile", "Installed,NoSuchFile", "Installed,StagedOnly",
-                            "Binary,BigRow", "Binary,NoSuchRow", "Local"}) {
+  for (const char* entry : {"Installed,ModuleFile", "Installed,NoSuchFile", "Installed,StagedOnly", "Binary,BigRow",
+                            "Binary,NoSuchRow", "Local"}) {
     try {
       CModuleSource source(session.Handle(), entry, "module.dll", staged.c_str());
     } catch (const CZelkException&) {
@@ -237,8 +236,8 @@ TEST_F(DeferredModuleSourceTest, EveryKindResolvesWithoutADatabase) {
 // asks the installer no run mode of its own, for any kind.
 TEST_F(DeferredModuleSourceTest, AsksNoRunMode) {
   std::string staged = WriteStaged("ModuleFile", kModuleComponentId);
-  for (const char* entry : {"Local", "BinaryDefered,C:\\x.dll", "Binary,BigRow", "Installed,ModuleFile",
-                            "Unknown,x", ""}) {
+  for (const char* entry :
+       {"Local", "BinaryDefered,C:\\x.dll", "Binary,BigRow", "Installed,ModuleFile", "Unknown,x", ""}) {
     installer.calls.clear();
     try {
       CModuleSource source(session.Handle(), entry, "module.dll", staged.c_str());
@@ -272,8 +271,7 @@ TEST_F(DeferredModuleSourceTest, FailuresWithoutADatabase) {
   std::string staged = WriteStaged("ModuleFile", kModuleComponentId);
   const FailureCase cases[] = {
       {"binary copy needs the database", "Binary,BigRow", FAIL_BINARY_EXTRACT, "BigRow"},
-      {"installed module of an uninstalled product", "Installed,ModuleFile", FAIL_UNKNOWN_SOURCE,
-       "ModuleFile"},
+      {"installed module of an uninstalled product", "Installed,ModuleFile", FAIL_UNKNOWN_SOURCE, "ModuleFile"},
       {"file key start-up did not record", "Installed,PluginFile", FAIL_INVALID_FILE_KEY, "PluginFile"},
       {"unknown kind", "Instaled,ModuleFile", FAIL_UNKNOWN_SOURCE, "Instaled"},
   };

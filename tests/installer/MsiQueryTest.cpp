@@ -57,8 +57,7 @@ TEST_F(MsiQueryTest, ItemsNeverActAsPartOfTheQuery) {
   for (const char* item : items) {
     CMsiQuery query;
     OwnedMsiHandle record;
-    EXPECT_THAT(query.QueryRow(database.Get(), record, kQueryBinaryRow, item), Eq(ERROR_NO_MORE_ITEMS))
-        << item;
+    EXPECT_THAT(query.QueryRow(database.Get(), record, kQueryBinaryRow, item), Eq(ERROR_NO_MORE_ITEMS)) << item;
     EXPECT_THAT(record.Get(), Eq(0u)) << item;
     EXPECT_THAT(std::string(query.QueryText()), Eq(kQueryBinaryRow));
   }
@@ -139,8 +138,7 @@ TEST_F(MsiQueryTest, EveryHandleIsClosed) {
     ASSERT_THAT(query.QueryRow(database.Get(), record, kQueryFileComponent, "ModuleFile"), Eq(0u));
     ASSERT_THAT(installer.openHandles.size(), Eq(2u));  // the view and the row
     record.Reset();
-    ASSERT_THAT(query.QueryRow(database.Get(), record, kQueryBinaryRow, "NoSuchRow"),
-                Eq(ERROR_NO_MORE_ITEMS));
+    ASSERT_THAT(query.QueryRow(database.Get(), record, kQueryBinaryRow, "NoSuchRow"), Eq(ERROR_NO_MORE_ITEMS));
     EXPECT_THAT(installer.openHandles.size(), Eq(1u));  // only the second view
     ASSERT_THAT(query.QueryView(database.Get(), kQueryFileComponent, "ModuleFile"), Eq(0u));
     EXPECT_THAT(installer.openHandles.size(), Eq(1u));  // only the third view

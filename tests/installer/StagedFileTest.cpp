@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "installer/StagedFile.h"
 #include "installer/FileSystemProbe.h"
 #include "installer/InstallerTestSupport.h"
+#include "installer/StagedFile.h"
 #include "support/TestSession.h"
 
 namespace {

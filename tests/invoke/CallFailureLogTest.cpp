@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/ActionLog.h"
+#include "base/CalleeFault.h"
+#include "base/ZelkException.h"
 #include "call/FunctionCall.h"
 #include "invoke/Invoke.h"
-#include "base/ActionLog.h"
-#include "base/ZelkException.h"
-#include "base/CalleeFault.h"
 #include "support/ByWordWidth.h"
 #include "support/FakeInvokePlatform.h"
 #include "support/ForwardingInstaller.h"
@@ -56,8 +56,9 @@ CallOutcome Unbalanced(std::uint32_t pushed, std::int32_t removed) {
 // and the figures say nothing) what the x64 check found.
 std::string StackLine(const char* figures32) {
   return "DLL1: unbalanced stack: " +
-         ByWordWidth<std::string>(figures32, "Run did not leave the stack pointer and the registers it must keep "
-                                             "as the convention asks");
+         ByWordWidth<std::string>(figures32,
+                                  "Run did not leave the stack pointer and the registers it must keep "
+                                  "as the convention asks");
 }
 
 struct FailureCase {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "invoke/InvokePlatform.h"
 #include "invoke/LoadedTestModule.h"
 #include "support/ByWordWidth.h"
-#include "invoke/InvokePlatform.h"
 
 namespace {
 
@@ -259,12 +259,9 @@ struct FaultCase {
 };
 
 const FaultCase kFaults[] = {
-    {"ReadViolation", {}, EXCEPTION_ACCESS_VIOLATION},
-    {"WriteViolation", {}, EXCEPTION_ACCESS_VIOLATION},
-    {"Breakpoint", {}, EXCEPTION_BREAKPOINT},
-    {"Divide", {7, 0}, EXCEPTION_INT_DIVIDE_BY_ZERO},
-    {"RaiseCode", {0xE0A1B2C3u}, 0xE0A1B2C3u},
-    {"RaiseCode", {0x20000001u}, 0x20000001u},
+    {"ReadViolation", {}, EXCEPTION_ACCESS_VIOLATION}, {"WriteViolation", {}, EXCEPTION_ACCESS_VIOLATION},
+    {"Breakpoint", {}, EXCEPTION_BREAKPOINT},          {"Divide", {7, 0}, EXCEPTION_INT_DIVIDE_BY_ZERO},
+    {"RaiseCode", {0xE0A1B2C3u}, 0xE0A1B2C3u},         {"RaiseCode", {0x20000001u}, 0x20000001u},
 };
 
 TEST_F(CallPrimitive, EveryFaultComesBackWithItsCodeAndTheFrameIsGone) {
@@ -431,8 +428,7 @@ TEST_F(CallPrimitive, OverflowsInARowEachComeBackAsAFault) {
       {
         for (int round = 0; round < 3; ++round) {
           void* frameBefore = CurrentExceptionFrame();
-          EXPECT_EQ(FaultCodeOf(faults, "OverflowsTheStack", {}),
-                    static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW))
+          EXPECT_EQ(FaultCodeOf(faults, "OverflowsTheStack", {}), static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW))
               << "round " << round;
           ExpectFrameListRestored(frameBefore, "overflow");
           ExpectNextCallWorks();

@@ -78,7 +78,7 @@ TEST_F(CallPrimitiveX64, TheFirstFourWordsAreInTheFloatingPointRegistersToo) {
 // Each of them returns 1 after breaking what the caller may rely on.
 TEST_F(CallPrimitiveX64, ACalleeThatChangesRspOrANonVolatileRegisterFailsTheStackTest) {
   const char* const breakers[] = {"ChangesRbx", "ChangesRbp", "ChangesRsi", "ChangesRdi", "ChangesR12",
-                                  "ChangesR13", "ChangesR14", "ChangesR15", "LeavesTwo", "TakesThree"};
+                                  "ChangesR13", "ChangesR14", "ChangesR15", "LeavesTwo",  "TakesThree"};
   for (const char* name : breakers) {
     CallOutcome outcome = CallExport(stack, name, {20, 22, 0});
     EXPECT_FALSE(outcome.stackBalanced) << name;

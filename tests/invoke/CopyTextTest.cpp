@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "invoke/LoadedTestModule.h"
 #include "invoke/InvokePlatform.h"
+#include "invoke/LoadedTestModule.h"
 
 namespace {
 

@@ -21,15 +21,15 @@ TEST(DebuggerCommand, CutEndsTheCommandJustBeforeItsSecondDash) {
   const Case cases[] = {
       {"\"C:\\Debuggers\\dbg.exe\" -p %ld -e %ld", "\"C:\\Debuggers\\dbg.exe\" -p %ld"},
       {"dbg.exe -p %ld -e %ld -g", "dbg.exe -p %ld"},
-      {"dbg.exe -p %ld", "dbg.exe -p %ld"},            // one dash: whole
-      {"dbg.exe %ld", "dbg.exe %ld"},                  // none: whole
+      {"dbg.exe -p %ld", "dbg.exe -p %ld"},  // one dash: whole
+      {"dbg.exe %ld", "dbg.exe %ld"},        // none: whole
       {"", ""},
-      {"-x -p %ld", "-x -p %ld"},                      // the first character is not searched
+      {"-x -p %ld", "-x -p %ld"},  // the first character is not searched
       {"-x -p %ld -e %ld", "-x -p %ld"},
-      {"winedbg --auto %ld %ld", "winedbg "},          // the first dash itself ends it
+      {"winedbg --auto %ld %ld", "winedbg "},                            // the first dash itself ends it
       {"C:\\my-tools\\dbg.exe -p %ld -e %ld", "C:\\my-tools\\dbg.exe"},  // a dash in the path counts
-      {"a-b-c", "a-"},                                 // the character before the dash goes, whatever it is
-      {"--", "--"},                                    // the dash at the start is not searched
+      {"a-b-c", "a-"},  // the character before the dash goes, whatever it is
+      {"--", "--"},     // the dash at the start is not searched
       {"x--", "x"},
   };
   for (const Case& c : cases) EXPECT_EQ(Cut(c.command), c.cut) << c.command;

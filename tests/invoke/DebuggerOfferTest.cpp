@@ -18,13 +18,12 @@
 
 namespace {
 
+using testing::Each;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
-using testing::Each;
 using testing::IsEmpty;
 
-constexpr const char* kPrompt =
-    "Function C:\\Modules\\target.dll:Entry will be called, do you want to debug it?";
+constexpr const char* kPrompt = "Function C:\\Modules\\target.dll:Entry will be called, do you want to debug it?";
 constexpr const char* kStepInto =
     "Once your registered debugger is launched, you need to hit the Step Into button twice to see your "
     "code.";
@@ -59,7 +58,9 @@ class DebuggerOffer : public testing::Test {
     for (const auto& box : windowing.boxes) texts.push_back(box.text);
     return texts;
   }
-  int Count(const std::string& entry) const { return static_cast<int>(std::count(journal.begin(), journal.end(), entry)); }
+  int Count(const std::string& entry) const {
+    return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
+  }
 
   ScratchFolder scratch;
   std::vector<std::string> journal;
@@ -94,8 +95,11 @@ TEST_F(DebuggerOffer, TheKeyOrAnAskingDebuggerWindowOffersDebugging) {
       {"blanks, sign and trailing text", false, "[Debugger Global]\r\nDbgWnd=  +77 px\r\n", {"77 6025 0 0"}, true},
       {"hexadecimal reads as 0", false, "[Debugger Global]\r\nDbgWnd=0x4D\r\n", {"0 6025 0 0"}, false},
       {"negative handle", false, "[Debugger Global]\r\nDbgWnd=-12\r\n", {"-12 6025 0 0"}, true},
-      {"only 259 characters count", false,
-       "[Debugger Global]\r\nDbgWnd=" + std::string(257, '0') + "778\r\n", {"77 6025 0 0"}, true},
+      {"only 259 characters count",
+       false,
+       "[Debugger Global]\r\nDbgWnd=" + std::string(257, '0') + "778\r\n",
+       {"77 6025 0 0"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,9 +175,9 @@ TEST_F(DebuggerOffer, PromptNamesModuleAndFunctionAndComesToTheFrontOfTheInstall
   system.keyPresent = true;
   windowing.answers = {IDNO};
   EXPECT_FALSE(Offer());
-  EXPECT_EQ(journal, (std::vector<std::string>{"key Software\\Varnel\\10\\DebugDLLCustomAction",
-                                               "find MsiDialogCloseClass", "version",
-                                               "foreground 20816", std::string("box ") + kPrompt}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"key Software\\Varnel\\10\\DebugDLLCustomAction", "find MsiDialogCloseClass",
+                                      "version", "foreground 20816", std::string("box ") + kPrompt}));
   ASSERT_EQ(windowing.boxes.size(), 1u);
   EXPECT_EQ(windowing.boxes[0].caption, "Varnel");
   EXPECT_EQ(windowing.boxes[0].style, kPromptStyle);
@@ -238,18 +242,54 @@ TEST_F(DebuggerOffer, YesFindsOrStartsADebuggerAndAsksForTheBreak) {
   const std::string jit = "\"C:\\dbg.exe\" -p %ld -e %ld";
   const MachineCase cases[] = {
       {"already attached: nothing is started", nt, jit, "", {true}, true, true, {}, {}, 0, 1},
-      {"started, attaches in the second round", nt, jit, "", {false, false, true}, true, true, {},
-       {"\"C:\\dbg.exe\" -p 4242"}, 1, 1},
+      {"started, attaches in the second round",
+       nt,
+       jit,
+       "",
+       {false, false, true},
+       true,
+       true,
+       {},
+       {"\"C:\\dbg.exe\" -p 4242"},
+       1,
+       1},
       {"not configured", nt, std::nullopt, "", {}, true, true, {kNotFound}, {}, 0, 1},
       {"empty value counts as configured: full wait", nt, "", "", {}, true, true, {}, {""}, 100, 1},
-      {"Windows 95: no attach test, win.ini, full wait", win95, jit, "dbg.exe -p %ld -e %ld", {true}, true, true,
-       {}, {"dbg.exe -p 4242"}, 100, 0},
+      {"Windows 95: no attach test, win.ini, full wait",
+       win95,
+       jit,
+       "dbg.exe -p %ld -e %ld",
+       {true},
+       true,
+       true,
+       {},
+       {"dbg.exe -p 4242"},
+       100,
+       0},
       {"Windows 95 with an empty win.ini entry", win95, jit, "", {}, true, true, {kNotFound}, {}, 0, 0},
-      {"Windows 98 has the attach test", win98, std::nullopt, "dbg.exe %ld", {false, true}, true, true, {},
-       {"dbg.exe 4242"}, 0, 1},
+      {"Windows 98 has the attach test",
+       win98,
+       std::nullopt,
+       "dbg.exe %ld",
+       {false, true},
+       true,
+       true,
+       {},
+       {"dbg.exe 4242"},
+       0,
+       1},
       {"platform 3 knows no debugger", {3, 10, 0}, jit, "dbg.exe", {}, true, true, {kNotFound}, {}, 0, 1},
       {"kernel32 missing: full wait", nt, jit, "", {true}, false, true, {}, {"\"C:\\dbg.exe\" -p 4242"}, 100, 0},
-      {"IsDebuggerPresent missing: full wait", nt, jit, "", {true}, true, false, {}, {"\"C:\\dbg.exe\" -p 4242"}, 100,
+      {"IsDebuggerPresent missing: full wait",
+       nt,
+       jit,
+       "",
+       {true},
+       true,
+       false,
+       {},
+       {"\"C:\\dbg.exe\" -p 4242"},
+       100,
        1},
   };
   for (const MachineCase& c : cases) {

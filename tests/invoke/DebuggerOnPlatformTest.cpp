@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "call/FunctionCall.h"
-#include "invoke/Invoke.h"
-#include "front/Dispatcher.h"
+#include "base/CalleeFault.h"
 #include "base/FailureMessage.h"
 #include "base/ModuleState.h"
-#include "base/CalleeFault.h"
+#include "call/FunctionCall.h"
+#include "front/Dispatcher.h"
 #include "invoke/DebuggerRegistry.h"
+#include "invoke/Invoke.h"
 #include "invoke/LoadedTestModule.h"
 #include "support/RecordingWindowing.h"
 #include "support/StagedFileFixture.h"
@@ -103,8 +103,8 @@ class DebuggerWindowProgram {
   explicit DebuggerWindowProgram(int answer, DWORD delayMs = 0)
       : handleFile_(scratch_.File("window.txt")),
         log_(scratch_.File("messages.txt")),
-        program_("\"" + FixturePath("zelk_debugger_window.exe") + "\" " + std::to_string(answer) + " \"" +
-                 handleFile_ + "\" \"" + log_ + "\" " + std::to_string(delayMs)) {
+        program_("\"" + FixturePath("zelk_debugger_window.exe") + "\" " + std::to_string(answer) + " \"" + handleFile_ +
+                 "\" \"" + log_ + "\" " + std::to_string(delayMs)) {
     // Just after the rename the file may still refuse to open: the rename's own handle to
     // it, which may delete, is not closed yet.
     std::string text;
@@ -140,9 +140,7 @@ class DebuggerWindowProgram {
   long handle_ = 0;
 };
 
-std::string SettingsNaming(long window) {
-  return "[Debugger Global]\r\nDbgWnd=" + std::to_string(window) + "\r\n";
-}
+std::string SettingsNaming(long window) { return "[Debugger Global]\r\nDbgWnd=" + std::to_string(window) + "\r\n"; }
 
 TEST(DebuggerOnPlatform, WithTheDebugRequestKeyEveryCallShowsThePrompt) {
   ScratchFolder scratch;
@@ -167,8 +165,8 @@ TEST(DebuggerOnPlatform, WithTheDebugRequestKeyEveryCallShowsThePrompt) {
     EXPECT_EQ(other.ResultWord(), 0x600Du);
   }
   const std::string module = FixturePath("zelk_arith.dll");
-  EXPECT_THAT(Texts(windowing), ElementsAre(PromptFor(module, "Digits2"), PromptFor(module, "Digits2"),
-                                            PromptFor(module, "NoArgs")));
+  EXPECT_THAT(Texts(windowing),
+              ElementsAre(PromptFor(module, "Digits2"), PromptFor(module, "Digits2"), PromptFor(module, "NoArgs")));
   for (const auto& box : windowing.boxes) {
     EXPECT_EQ(box.caption, "Varnel");
     EXPECT_EQ(box.style, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
@@ -304,8 +302,7 @@ TEST_F(JustInTimeDebugger, TheTrapStopsInItRightBeforeTheFunctionAndTheCallCompl
 
   // The debugger has detached by the time it reports so; give it a moment to write.
   std::string text;
-  for (int wait = 0; wait < 500 && (text = ReportOf(report)).find("detached") == std::string::npos; ++wait)
-    Sleep(20);
+  for (int wait = 0; wait < 500 && (text = ReportOf(report)).find("detached") == std::string::npos; ++wait) Sleep(20);
   SCOPED_TRACE(text);
   EXPECT_THAT(LinesStartingWith(text, "attached"), ElementsAre("attached " + std::to_string(GetCurrentProcessId())));
   EXPECT_THAT(LinesStartingWith(text, "detached"), ElementsAre("detached 1"));
@@ -334,8 +331,8 @@ TEST_F(JustInTimeDebugger, WithoutADebuggerConfiguredTheActionEndsInTheNotFoundM
     ResetSilentForTests();
     EXPECT_EQ(DispatchAction(session.Handle(), "DLL1"), static_cast<UINT>(ERROR_INSTALL_FAILURE));
   }
-  EXPECT_THAT(Texts(windowing), ElementsAre(PromptFor(FixturePath("zelk_arith.dll"), "Digits2"), kStepInto,
-                                            kNotFound, FormatFailureMessage(2011, "").c_str()));
+  EXPECT_THAT(Texts(windowing), ElementsAre(PromptFor(FixturePath("zelk_arith.dll"), "Digits2"), kStepInto, kNotFound,
+                                            FormatFailureMessage(2011, "").c_str()));
   EXPECT_EQ(windowing.boxes[2].style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   EXPECT_FALSE(ReportOf(report).size()) << "no debugger was started";
 

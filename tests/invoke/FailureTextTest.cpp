@@ -43,8 +43,7 @@ TEST(StackImbalanceText, NamesTheFiguresAndTheLikelyCause) {
        "removed 2, expected 0 (Convention=cdecl, 8 bytes pushed): not a whole number of 32-bit arguments"},
   };
   for (const ImbalanceCase& c : cases)
-    EXPECT_THAT(StackImbalanceText(c.pushed, c.removed, c.convention), Eq(c.text))
-        << c.pushed << " " << c.removed;
+    EXPECT_THAT(StackImbalanceText(c.pushed, c.removed, c.convention), Eq(c.text)) << c.pushed << " " << c.removed;
 }
 
 struct FaultCase {

@@ -76,8 +76,7 @@ class FakeDebuggerPlatform final : public DebuggerPlatform {
   bool ReadRegistryText(const char* subKey, const char* valueName, char* buffer, DWORD size) override {
     Note(std::string("registry ") + subKey + " " + valueName);
     faults.At("registry");
-    if (!registryDebugger || std::string(subKey) != kAeDebugKey || std::string(valueName) != "Debugger")
-      return false;
+    if (!registryDebugger || std::string(subKey) != kAeDebugKey || std::string(valueName) != "Debugger") return false;
     if (registryDebugger->size() + 1 > size) return false;  // the registry refuses a short buffer
     std::memcpy(buffer, registryDebugger->c_str(), registryDebugger->size() + 1);
     return true;
@@ -102,8 +101,7 @@ class FakeDebuggerPlatform final : public DebuggerPlatform {
   DebuggerQuery FindDebuggerQuery(SystemModule module, const char* name) override {
     Note(std::string("resolve ") + name);
     faults.At("resolve");
-    if (module != kKernel32 || !debuggerTestResolves || std::string(name) != "IsDebuggerPresent")
-      return nullptr;
+    if (module != kKernel32 || !debuggerTestResolves || std::string(name) != "IsDebuggerPresent") return nullptr;
     return kIsDebuggerPresent;
   }
   bool DebuggerAttached(DebuggerQuery query) override {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "support/RaisedFailure.h"
-#include "support/FakeInvokePlatform.h"
-#include "call/FunctionCall.h"
-#include "invoke/Invoke.h"
 #include "base/CalleeFault.h"
 #include "base/ZelkException.h"
+#include "call/FunctionCall.h"
+#include "invoke/Invoke.h"
+#include "support/FakeInvokePlatform.h"
+#include "support/RaisedFailure.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ class InvokeLogic : public testing::Test {
   }
 
   // InvokeCall, expecting a CZelkException; gives it back.
-  CZelkException InvokeFailure() { return RaisedFailure([&] { InvokeCall(call); }); }
+  CZelkException InvokeFailure() {
+    return RaisedFailure([&] { InvokeCall(call); });
+  }
 
   FakeInvokePlatform fake;
   CFunctionCall call;
@@ -44,12 +46,9 @@ TEST_F(InvokeLogic, LooksUpTheTextAfterTheLastBackslashOnly) {
     const char* lookup;
   };
   const Case cases[] = {
-      {"C:\\Modules\\m.dll", "m.dll"},
-      {"m.dll", "m.dll"},
-      {"C:/Modules/m.dll", "C:/Modules/m.dll"},
-      {"C:\\a/b\\c/m.dll", "c/m.dll"},
-      {"\\\\server\\share\\m.dll", "m.dll"},
-      {"C:\\Modules\\", ""},
+      {"C:\\Modules\\m.dll", "m.dll"},          {"m.dll", "m.dll"},
+      {"C:/Modules/m.dll", "C:/Modules/m.dll"}, {"C:\\a/b\\c/m.dll", "c/m.dll"},
+      {"\\\\server\\share\\m.dll", "m.dll"},    {"C:\\Modules\\", ""},
   };
   for (const Case& c : cases) {
     FakeInvokePlatform platform;

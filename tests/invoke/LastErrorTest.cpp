@@ -56,7 +56,8 @@ TEST(LastError, ASystemFunctionsFailureIsSeen) {
 // After a fault the last error is no callee's word: 0.
 TEST(LastError, AFaultGivesZero) {
   LoadedTestModule data("zelk_data.dll");
-  unsigned char* pages = static_cast<unsigned char*>(VirtualAlloc(nullptr, 8192, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  unsigned char* pages =
+      static_cast<unsigned char*>(VirtualAlloc(nullptr, 8192, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   ASSERT_NE(pages, nullptr);
   DWORD old = 0;
   ASSERT_TRUE(VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old));

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "support/TestSession.h"
 #include "invoke/InvokePlatform.h"
+#include "support/TestSession.h"
 
 // A fixture module loaded through the platform for one test, released when it goes.
 class LoadedTestModule {
@@ -18,9 +18,7 @@ class LoadedTestModule {
   LoadedTestModule& operator=(const LoadedTestModule&) = delete;
 
   ModuleHandle Handle() const { return handle_; }
-  EntryAddress Export(const char* name) const {
-    return InvokePlatform::Platform().FindExport(handle_, name);
-  }
+  EntryAddress Export(const char* name) const { return InvokePlatform::Platform().FindExport(handle_, name); }
 
  private:
   ModuleHandle handle_;

@@ -27,8 +27,9 @@ class MappedImage {
       : base_(static_cast<unsigned char*>(VirtualAlloc(nullptr, 0x3000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE))) {
     std::memcpy(base_, file.data(), PeImageBuilder::kExportFileOffset);
     std::memcpy(base_ + PeImageBuilder::kExportRva, file.data() + PeImageBuilder::kExportFileOffset,
-                file.size() - PeImageBuilder::kExportFileOffset < 0x1000 ? file.size() - PeImageBuilder::kExportFileOffset
-                                                                         : 0x1000);
+                file.size() - PeImageBuilder::kExportFileOffset < 0x1000
+                    ? file.size() - PeImageBuilder::kExportFileOffset
+                    : 0x1000);
   }
   ~MappedImage() { VirtualFree(base_, 0, MEM_RELEASE); }
   void* Base() const { return base_; }

@@ -97,7 +97,9 @@ Loaded Load(const std::string& path, DependencySearch search) {
   return loaded;
 }
 
-void Copy(const std::string& from, const std::string& to) { ASSERT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << to; }
+void Copy(const std::string& from, const std::string& to) {
+  ASSERT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << to;
+}
 
 const std::string kNeeds = "zelk_needs_dependency.dll";
 const std::string kDependency = "zelk_dependency.dll";

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/ActionLog.h"
+#include "base/CalleeFault.h"
+#include "base/ZelkException.h"
 #include "call/FunctionCall.h"
 #include "invoke/Invoke.h"
-#include "base/ActionLog.h"
-#include "base/ZelkException.h"
-#include "base/CalleeFault.h"
 #include "invoke/InvokePlatform.h"
 #include "invoke/LoadedTestModule.h"
 #include "support/ForwardingInstaller.h"
@@ -32,9 +32,7 @@ class RecordingPlatform final : public InvokePlatform {
     loads.push_back(path);
     return real_.LoadModule(path, search, error);
   }
-  EntryAddress FindExport(ModuleHandle module, const char* name) override {
-    return real_.FindExport(module, name);
-  }
+  EntryAddress FindExport(ModuleHandle module, const char* name) override { return real_.FindExport(module, name); }
   void ReleaseModule(ModuleHandle module) override {
     releases.push_back(module);
     real_.ReleaseModule(module);
@@ -91,7 +89,9 @@ class RealInvoke : public testing::Test {
     for (const char* entry : arguments) call.AddArgument(entry);
   }
 
-  CZelkException InvokeFailure() { return RaisedFailure([&] { InvokeCall(call); }); }
+  CZelkException InvokeFailure() {
+    return RaisedFailure([&] { InvokeCall(call); });
+  }
 
   RecordingPlatform platform;
   CFunctionCall call{0};
@@ -141,9 +141,11 @@ TEST_F(RealInvoke, TheDescribedConventionIsTheOneTheStackIsCheckedAgainst) {
   const std::vector<const char*> three = {"in, 1, NUMBER", "in, 2, NUMBER", "in, 3, NUMBER"};
   const Case cases[] = {
       {"cdecl", "CdeclDigits3", three, 0x123, true},
-      {"cdecl", "CdeclDigits6",
+      {"cdecl",
+       "CdeclDigits6",
        {"in, 6, NUMBER", "in, 5, NUMBER", "in, 4, NUMBER", "in, 3, NUMBER", "in, 2, NUMBER", "in, 1, NUMBER"},
-       0x654321, true},
+       0x654321,
+       true},
       {"cdecl", "CdeclNoArgs", {}, 0xCDEC, true},
       {"stdcall", "StdcallDigits3", three, 0x123, true},
       {"", "StdcallDigits3", three, 0x123, true},
@@ -271,7 +273,9 @@ TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAfterRunningToTheirEnd
     for (const char* entry : c.arguments) held.AddArgument(entry);
     EXPECT_THROW(InvokeCall(held), CZelkException) << c.function;
     EXPECT_TRUE(IsLoaded("zelk_stack.dll")) << c.function;
-    EXPECT_EQ(InvokePlatform::Platform().Call(stack.Export("LastSum"), nullptr, 0, CallConvention::kStdcall, false).result, 42u)
+    EXPECT_EQ(
+        InvokePlatform::Platform().Call(stack.Export("LastSum"), nullptr, 0, CallConvention::kStdcall, false).result,
+        42u)
         << c.function;
   }
 }
@@ -479,9 +483,9 @@ TEST_F(RealInvokeWithSession, ALongerTextResultIsCutAndTheLogLineSaysSo) {
     bool cut;
   };
   const Case cases[] = {
-      {"RepeatedText", "STRING", 0, false},       {"RepeatedText", "STRING", 1022, false},
-      {"RepeatedText", "STRING", 1023, false},    {"RepeatedText", "STRING", 1024, true},
-      {"RepeatedText", "STRING", 5000, true},     {"RepeatedWideText", "WSTRING", 1023, false},
+      {"RepeatedText", "STRING", 0, false},        {"RepeatedText", "STRING", 1022, false},
+      {"RepeatedText", "STRING", 1023, false},     {"RepeatedText", "STRING", 1024, true},
+      {"RepeatedText", "STRING", 5000, true},      {"RepeatedWideText", "WSTRING", 1023, false},
       {"RepeatedWideText", "WSTRING", 1024, true},
   };
   ForwardingInstaller installer;

@@ -33,6 +33,4 @@ EXPORT Digits6(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint3
 }
 EXPORT CountCall(void) { return ++calls; }
 EXPORT CallCount(void) { return calls; }
-__declspec(dllexport) uint64_t __stdcall Halves(uint32_t low, uint32_t high) {
-  return ((uint64_t)high << 32) | low;
-}
+__declspec(dllexport) uint64_t __stdcall Halves(uint32_t low, uint32_t high) { return ((uint64_t)high << 32) | low; }

@@ -19,18 +19,16 @@
 static uint32_t lastSum;
 
 __declspec(dllexport) uint32_t __cdecl LeavesTwo(uint32_t a, uint32_t b) { return lastSum = a + b; }
-__declspec(dllexport) uint32_t __stdcall TakesThree(uint32_t a, uint32_t b, uint32_t c) {
-  return lastSum = a + b + c;
-}
+__declspec(dllexport) uint32_t __stdcall TakesThree(uint32_t a, uint32_t b, uint32_t c) { return lastSum = a + b + c; }
 __declspec(dllexport) uint32_t __cdecl CdeclNoArgs(void) { return 1; }
 __declspec(dllexport) uint32_t __stdcall LastSum(void) { return lastSum; }
 
 #define WRITTEN_OVER 0x05050505u
 
 /* Volatile, so that the writes to parameters that are never read again stay. */
-__declspec(dllexport) uint32_t __stdcall WritesEight(volatile uint32_t a, volatile uint32_t b, volatile uint32_t c,
-                                                     volatile uint32_t d, volatile uint32_t e, volatile uint32_t f,
-                                                     volatile uint32_t g, volatile uint32_t h) {
+__declspec(dllexport) uint32_t
+    __stdcall WritesEight(volatile uint32_t a, volatile uint32_t b, volatile uint32_t c, volatile uint32_t d,
+                          volatile uint32_t e, volatile uint32_t f, volatile uint32_t g, volatile uint32_t h) {
   volatile uint32_t* parameters[] = {&a, &b, &c, &d, &e, &f, &g, &h};
   for (int i = 0; i < 8; ++i) *parameters[i] = WRITTEN_OVER;
   return 8;

@@ -16,8 +16,8 @@
 
 #define EXPORT __declspec(dllexport) uint64_t
 
-EXPORT Word(uint64_t which, uint64_t w1, uint64_t w2, uint64_t w3, uint64_t w4, uint64_t w5,
-            uint64_t w6, uint64_t w7, uint64_t w8, uint64_t w9) {
+EXPORT Word(uint64_t which, uint64_t w1, uint64_t w2, uint64_t w3, uint64_t w4, uint64_t w5, uint64_t w6, uint64_t w7,
+            uint64_t w8, uint64_t w9) {
   const uint64_t words[] = {w1, w2, w3, w4, w5, w6, w7, w8, w9};
   return which >= 1 && which <= 9 ? words[which - 1] : 0;
 }

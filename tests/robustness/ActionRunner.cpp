@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "front/Dispatcher.h"
 #include "base/ModuleState.h"
+#include "front/Dispatcher.h"
 #include "installer/LeftBehindCopies.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"
@@ -82,8 +82,7 @@ void ActionRunner::ReleaseKeptModules(const std::vector<const char*>& fixtureNam
 
 std::string ModulePath(const char* fileName) { return FixturePath(fileName); }
 
-std::string Section(const std::string& source, const std::string& module, const std::string& body,
-                    int number) {
+std::string Section(const std::string& source, const std::string& module, const std::string& body, int number) {
   return "[DLL" + std::to_string(number) + "]\r\nModule=" + module + "\r\nSource=" + source + "\r\n" + body;
 }
 

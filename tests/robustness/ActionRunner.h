@@ -41,8 +41,7 @@ class ActionRunner {
 // The full path of a fixture module, for "Local" sources.
 std::string ModulePath(const char* fileName);
 // A section for export DLL<number> with the given Source and Module entries.
-std::string Section(const std::string& source, const std::string& module, const std::string& body,
-                    int number = 1);
+std::string Section(const std::string& source, const std::string& module, const std::string& body, int number = 1);
 // A section for export DLL<number> whose module is a Binary row of the package.
 std::string BinarySection(const char* row, const std::string& body, int number = 1);
 // A section for export DLL<number> whose module is a fixture file named by its full path.

@@ -8,20 +8,28 @@
 namespace {
 
 const std::vector<std::string> kDirections = {"in", "out", "inout", "In", "IN", "outin", "", "in out", " in"};
-const std::vector<std::string> kTypes = {"NUMBER", "STRING", "WSTRING", "POINTER", "null_pointer", "MsiHandle",
-                                         "MsiWindowHandle", "number", "DWORD", "", "STRING, 16", "WSTRING, 3"};
-const std::vector<std::string> kProperties = {"[FUZZA]", "[FUZZB]", "[FUZZR]", "[]", "[FUZZA", "FUZZA]",
-                                              "[CustomActionData]", "[[FUZZA]]"};
-const std::vector<std::string> kNumbers = {"0", "1", "-1", "42", "4294967295", "4294967296", "-2147483648", "0x10",
-                                           "0xFFFFFFFF", "0x", "12abc", "+7", "99999999999999999999"};
-const std::vector<std::string> kLiterals = {"\"text\"", "\"\"", "\"unterminated", "'quoted'", "\"a, b\"",
-                                            "\"[FUZZA]\"", "\"\xE9\xE8\"", "\"" + std::string(300, 'x') + "\""};
-const std::vector<std::string> kSources = {"Local", "Local ", "local", "Binary, NoSuchRow", "Binary,", "Installed, NoKey",
-                                           "Installed,", "BinaryDefered,", "Nowhere", "", ",", "Binary"};
+const std::vector<std::string> kTypes = {"NUMBER",       "STRING",    "WSTRING",         "POINTER",
+                                         "null_pointer", "MsiHandle", "MsiWindowHandle", "number",
+                                         "DWORD",        "",          "STRING, 16",      "WSTRING, 3"};
+const std::vector<std::string> kProperties = {
+    "[FUZZA]", "[FUZZB]", "[FUZZR]", "[]", "[FUZZA", "FUZZA]", "[CustomActionData]", "[[FUZZA]]"};
+const std::vector<std::string> kNumbers = {
+    "0",    "1",          "-1", "42",    "4294967295", "4294967296",          "-2147483648",
+    "0x10", "0xFFFFFFFF", "0x", "12abc", "+7",         "99999999999999999999"};
+const std::vector<std::string> kLiterals = {
+    "\"text\"", "\"\"",        "\"unterminated", "'quoted'",
+    "\"a, b\"", "\"[FUZZA]\"", "\"\xE9\xE8\"",   "\"" + std::string(300, 'x') + "\""};
+const std::vector<std::string> kSources = {"Local",      "Local ",
+                                           "local",      "Binary, NoSuchRow",
+                                           "Binary,",    "Installed, NoKey",
+                                           "Installed,", "BinaryDefered,",
+                                           "Nowhere",    "",
+                                           ",",          "Binary"};
 const std::vector<std::string> kConventions = {"stdcall", "cdecl", "fastcall", "", "CDECL"};
 const std::vector<std::string> kSuccess = {"nonzero", "zero", "hresult", "any", "never", ""};
-const std::vector<std::string> kReturns = {"", "void", "[FUZZR], NUMBER", "[FUZZR], STRING", "[FUZZR], WSTRING",
-                                           "[FUZZR], POINTER", "[FUZZR]", "FUZZR, NUMBER", "[FUZZR], VOID", "void, x"};
+const std::vector<std::string> kReturns = {
+    "",        "void",          "[FUZZR], NUMBER", "[FUZZR], STRING", "[FUZZR], WSTRING", "[FUZZR], POINTER",
+    "[FUZZR]", "FUZZR, NUMBER", "[FUZZR], VOID",   "void, x"};
 
 std::string Function(Dice& dice) {
   static const std::vector<std::string> kOthers = {"Refuse", "NoSuchFunction", "take1", "Take9", "", "_Take1@4"};
@@ -31,19 +39,25 @@ std::string Function(Dice& dice) {
 
 std::string Value(Dice& dice) {
   switch (dice.Below(4)) {
-    case 0: return dice.Pick(kNumbers);
-    case 1: return dice.Pick(kProperties);
-    case 2: return dice.Pick(kLiterals);
-    default: return dice.OneIn(2) ? "" : std::string(1, static_cast<char>('a' + dice.Below(26)));
+    case 0:
+      return dice.Pick(kNumbers);
+    case 1:
+      return dice.Pick(kProperties);
+    case 2:
+      return dice.Pick(kLiterals);
+    default:
+      return dice.OneIn(2) ? "" : std::string(1, static_cast<char>('a' + dice.Below(26)));
   }
 }
 
 std::string Argument(Dice& dice) {
   if (dice.OneIn(6)) {
-    static const std::vector<std::string> kStructTypes = {"STRUCT", "STRUCT", "STRUCT", "struct", "STRUCT, 4", "STRUCTS"};
+    static const std::vector<std::string> kStructTypes = {"STRUCT", "STRUCT",    "STRUCT",
+                                                          "struct", "STRUCT, 4", "STRUCTS"};
     return dice.Pick(kDirections) + ", " + RandomLayoutName(dice) + ", " + dice.Pick(kStructTypes);
   }
-  std::string entry = dice.Pick(kDirections) + "," + (dice.OneIn(3) ? "" : " ") + Value(dice) + ", " + dice.Pick(kTypes);
+  std::string entry =
+      dice.Pick(kDirections) + "," + (dice.OneIn(3) ? "" : " ") + Value(dice) + ", " + dice.Pick(kTypes);
   if (dice.OneIn(20)) entry += ", extra";
   return entry;
 }
@@ -55,7 +69,8 @@ std::string WellFormed(Dice& dice, const std::string& module, bool& binary) {
   const bool cdecl = dice.OneIn(3);
   binary = dice.OneIn(4);
   std::string text = "[" + SectionName(dice) + "]\r\nSilent=Yes\r\n";
-  text += binary ? "Source=Binary, Harmless\r\nModule=zelk_harmless.dll\r\n" : "Source=Local\r\nModule=" + module + "\r\n";
+  text +=
+      binary ? "Source=Binary, Harmless\r\nModule=zelk_harmless.dll\r\n" : "Source=Local\r\nModule=" + module + "\r\n";
   text += std::string("Func=") + (cdecl ? "TakeCdecl" : "Take") + std::to_string(words) + "\r\n";
   if (cdecl) text += "Convention=cdecl\r\n";
   text += std::string("Return=[") + kFuzzReturnProperty + "], NUMBER\r\n";
@@ -81,7 +96,8 @@ std::string ReadsStructure(Dice& dice, const std::string& module, bool& binary) 
   binary = dice.OneIn(4);
   const WellFormedLayout layout = MakeWellFormedLayout(dice, "Whole");
   std::string text = "[" + SectionName(dice) + "]\r\nSilent=Yes\r\n";
-  text += binary ? "Source=Binary, Harmless\r\nModule=zelk_harmless.dll\r\n" : "Source=Local\r\nModule=" + module + "\r\n";
+  text +=
+      binary ? "Source=Binary, Harmless\r\nModule=zelk_harmless.dll\r\n" : "Source=Local\r\nModule=" + module + "\r\n";
   text += std::string("Func=ReadStruct\r\nReturn=[") + kFuzzReturnProperty + "], NUMBER\r\n";
   text += "Arg0=" + layout.direction + ", Whole, STRUCT\r\nArg1=in, " + std::to_string(layout.size) + ", NUMBER\r\n";
   // The layout section before the action's now and then: order does not count.
@@ -151,10 +167,18 @@ void Damage(Dice& dice, std::string& bytes) {
   for (std::uint32_t t = 0; t < times && !bytes.empty(); ++t) {
     const std::size_t at = dice.Below(static_cast<std::uint32_t>(bytes.size()));
     switch (dice.Below(4)) {
-      case 0: bytes[at] = static_cast<char>(bytes[at] ^ (1u << dice.Below(8))); break;
-      case 1: bytes.insert(at, 1, kGrammar[dice.Below(static_cast<std::uint32_t>(kGrammar.size()))]); break;
-      case 2: bytes.erase(at, 1 + dice.Below(4)); break;
-      default: bytes.insert(at, bytes.substr(at, dice.Below(16))); break;
+      case 0:
+        bytes[at] = static_cast<char>(bytes[at] ^ (1u << dice.Below(8)));
+        break;
+      case 1:
+        bytes.insert(at, 1, kGrammar[dice.Below(static_cast<std::uint32_t>(kGrammar.size()))]);
+        break;
+      case 2:
+        bytes.erase(at, 1 + dice.Below(4));
+        break;
+      default:
+        bytes.insert(at, bytes.substr(at, dice.Below(16)));
+        break;
     }
   }
 }

@@ -9,8 +9,8 @@
 // anything, a function of the harmless module, which takes whatever it is given (a
 // well-formed call may also have it read a structure whole, told its size).
 struct GeneratedAction {
-  std::string bytes;         // the staged file
-  bool wellFormed = false;   // a call that must succeed: result 0, FUZZR set to "1"
+  std::string bytes;        // the staged file
+  bool wellFormed = false;  // a call that must succeed: result 0, FUZZR set to "1"
   bool usesBinaryRow = false;
 };
 
@@ -18,4 +18,3 @@ struct GeneratedAction {
 constexpr const char* kFuzzReturnProperty = "FUZZR";
 
 GeneratedAction GenerateAction(std::uint32_t seed, const std::string& harmlessModulePath);
-

@@ -21,8 +21,8 @@ using testing::UnorderedElementsAre;
 
 struct FaultCase {
   const char* name;
-  const char* row;  // the module's Binary row
-  const char* file; // the same module as a fixture file
+  const char* row;   // the module's Binary row
+  const char* file;  // the same module as a fixture file
   std::string body;
   std::string message;
 };
@@ -31,10 +31,9 @@ std::vector<FaultCase> FaultTable() {
   return {
       {"read access violation", "Faults", "zelk_faults.dll", "Func=ReadViolation\r\n", kCalleeProblem},
       {"write access violation", "Faults", "zelk_faults.dll", "Func=WriteViolation\r\n", kCalleeProblem},
-      {"breakpoint trap without a debugger", "Faults", "zelk_faults.dll", "Func=Breakpoint\r\n",
+      {"breakpoint trap without a debugger", "Faults", "zelk_faults.dll", "Func=Breakpoint\r\n", kCalleeProblem},
+      {"division by zero", "Faults", "zelk_faults.dll", "Func=Divide\r\nArg0=in, 7, NUMBER\r\nArg1=in, 0, NUMBER\r\n",
        kCalleeProblem},
-      {"division by zero", "Faults", "zelk_faults.dll",
-       "Func=Divide\r\nArg0=in, 7, NUMBER\r\nArg1=in, 0, NUMBER\r\n", kCalleeProblem},
       {"raised exception with a code of its own", "Faults", "zelk_faults.dll",
        "Func=RaiseCode\r\nArg0=in, 0xE0ABC123, NUMBER\r\n", kCalleeProblem},
       {"raised exception with a system code", "Faults", "zelk_faults.dll",

@@ -76,8 +76,7 @@ TEST(HostileFiles, ItemsThatLookLikeQueryTextAreOnlyNotFound) {
   ActionRunner runner;
   const std::string fileKeyOr = "x'OR`File`<>'x";
   const std::string rowOr = "x'OR`Name`<>'x";
-  ASSERT_THAT(CountRows(runner.Session(), "SELECT `Component_` FROM `File` WHERE `File`= '" + fileKeyOr + "'"),
-              Gt(0));
+  ASSERT_THAT(CountRows(runner.Session(), "SELECT `Component_` FROM `File` WHERE `File`= '" + fileKeyOr + "'"), Gt(0));
   ASSERT_THAT(CountRows(runner.Session(), "SELECT * FROM `Binary` WHERE `Name`= '" + rowOr + "'"), Gt(0));
   const std::vector<int> before = TableSizes(runner.Session());
 
@@ -148,12 +147,12 @@ TEST(HostileFiles, AFileOfSeveralMegabytesIsReadWhole) {
   ActionRunner runner;
   std::string filler;
   for (int k = 0; k < 40000; ++k)
-    filler += "[Filler" + std::to_string(k) + "]\r\nSource=Local\r\nModule=filler.dll\r\nFunc=Nothing\r\nNote=" +
-              std::string(40, 'n') + "\r\n";
+    filler += "[Filler" + std::to_string(k) +
+              "]\r\nSource=Local\r\nModule=filler.dll\r\nFunc=Nothing\r\nNote=" + std::string(40, 'n') + "\r\n";
   const std::string earlierBlock = BinarySection("Faults", "Func=WriteViolation\r\n");
   const std::string megabyte(1 << 20, 'M');
-  std::string staged = earlierBlock + filler + "[DLL2]\r\nHuge=" + megabyte + "\r\n" + filler +
-                       BinarySection("Arith", kNoArgs);
+  std::string staged =
+      earlierBlock + filler + "[DLL2]\r\nHuge=" + megabyte + "\r\n" + filler + BinarySection("Arith", kNoArgs);
   ASSERT_THAT(staged.size(), Gt(8u << 20));
 
   auto start = std::chrono::steady_clock::now();
@@ -205,25 +204,24 @@ TEST(HostileFiles, OtherEncodingsAndGarbage) {
   // Without a zero byte the garbage is single-byte text; it begins with a comment line so
   // that its first two bytes can be no UTF-16 mark.
   const std::string garbageThenSection = ";\r\n" + noZero + "\r\n" + section;
-  ExpectOutcomes(runner,
-                 {
-                     {"UTF-16 little-endian with its mark", Utf16(section, false, true), 0, ""},
-                     {"UTF-16 little-endian without a mark", Utf16(section, false, false), 0, ""},
-                     // Taken as UTF-16 but decoded as little-endian: no name is found.
-                     {"UTF-16 big-endian with its mark", Utf16(section, true, true), 1603, UnknownSource("")},
-                     {"UTF-16 big-endian without a mark", Utf16(section, true, false), 1603, UnknownSource("")},
-                     {"garbage with zero bytes", Garbage(64 << 10, 1, false), 1603, UnknownSource("")},
-                     {"garbage with zero bytes before a section", Garbage(4096, 2, false) + "\r\n" + section, 1603,
-                      UnknownSource("")},
-                     {"garbage without zero bytes", ";\r\n" + noZero, 1603, UnknownSource("")},
-                     {"garbage without zero bytes before a section", garbageThenSection, 0, ""},
-                     // A zero byte after the first 1024 bytes ends single-byte text.
-                     {"section after a late zero byte", ";" + std::string(2000, 'x') + '\0' + "\r\n" + section, 1603,
-                      UnknownSource("")},
-                     {"a function name of high bytes", BinarySection("Arith", "Func=" + HighBytes() + "\r\n"), 1603,
-                      NoEntryPoint(HighBytes())},
-                     {"empty file", "", 1603, UnknownSource("")},
-                 });
+  ExpectOutcomes(runner, {
+                             {"UTF-16 little-endian with its mark", Utf16(section, false, true), 0, ""},
+                             {"UTF-16 little-endian without a mark", Utf16(section, false, false), 0, ""},
+                             // Taken as UTF-16 but decoded as little-endian: no name is found.
+                             {"UTF-16 big-endian with its mark", Utf16(section, true, true), 1603, UnknownSource("")},
+                             {"UTF-16 big-endian without a mark", Utf16(section, true, false), 1603, UnknownSource("")},
+                             {"garbage with zero bytes", Garbage(64 << 10, 1, false), 1603, UnknownSource("")},
+                             {"garbage with zero bytes before a section", Garbage(4096, 2, false) + "\r\n" + section,
+                              1603, UnknownSource("")},
+                             {"garbage without zero bytes", ";\r\n" + noZero, 1603, UnknownSource("")},
+                             {"garbage without zero bytes before a section", garbageThenSection, 0, ""},
+                             // A zero byte after the first 1024 bytes ends single-byte text.
+                             {"section after a late zero byte", ";" + std::string(2000, 'x') + '\0' + "\r\n" + section,
+                              1603, UnknownSource("")},
+                             {"a function name of high bytes", BinarySection("Arith", "Func=" + HighBytes() + "\r\n"),
+                              1603, NoEntryPoint(HighBytes())},
+                             {"empty file", "", 1603, UnknownSource("")},
+                         });
 }
 
 // A copy of a fixture module in a scratch folder under a name that makes its full path
@@ -254,26 +252,25 @@ TEST(HostileFiles, ValuesAreCutAt259Characters) {
     return "Func=TextLength\r\nReturn=[LENGTH], NUMBER\r\nArg0=in, \"" + std::string(entryLength - 14, 's') +
            "\", STRING\r\n";
   };
-  ExpectOutcomes(
-      runner,
-      {
-          {"module path of 259", LocalSection(module.Path(), kNoArgs), 0, ""},
-          {"module path of 260, cut to the 259 that name the module", LocalSection(module.Path() + "x", kNoArgs), 0,
-           ""},
-          {"module path of 300, cut likewise", LocalSection(module.Path() + std::string(41, 'x'), kNoArgs), 0, ""},
-          {"missing module path of 300", LocalSection(missing300, kNoArgs), 1603,
-           FileNotFound(missing300.substr(0, 259))},
-          {"function name of 259", BinarySection("Arith", "Func=" + std::string(259, 'F') + "\r\n"), 1603,
-           NoEntryPoint(std::string(259, 'F'))},
-          {"function name of 260", BinarySection("Arith", "Func=" + std::string(260, 'F') + "\r\n"), 1603,
-           NoEntryPoint(std::string(259, 'F'))},
-          {"function name of 300", BinarySection("Arith", "Func=" + std::string(300, 'F') + "\r\n"), 1603,
-           NoEntryPoint(std::string(259, 'F'))},
-          {"argument entry of 259", BinarySection("Text", literal(259)), 0, ""},
-          // The cut takes the type name's last letter, then the comma before it.
-          {"argument entry of 260", BinarySection("Text", literal(260)), 1603, UnknownType("STRIN")},
-          {"argument entry of 300", BinarySection("Text", literal(300)), 1603, UnknownType("")},
-      });
+  ExpectOutcomes(runner, {
+                             {"module path of 259", LocalSection(module.Path(), kNoArgs), 0, ""},
+                             {"module path of 260, cut to the 259 that name the module",
+                              LocalSection(module.Path() + "x", kNoArgs), 0, ""},
+                             {"module path of 300, cut likewise",
+                              LocalSection(module.Path() + std::string(41, 'x'), kNoArgs), 0, ""},
+                             {"missing module path of 300", LocalSection(missing300, kNoArgs), 1603,
+                              FileNotFound(missing300.substr(0, 259))},
+                             {"function name of 259", BinarySection("Arith", "Func=" + std::string(259, 'F') + "\r\n"),
+                              1603, NoEntryPoint(std::string(259, 'F'))},
+                             {"function name of 260", BinarySection("Arith", "Func=" + std::string(260, 'F') + "\r\n"),
+                              1603, NoEntryPoint(std::string(259, 'F'))},
+                             {"function name of 300", BinarySection("Arith", "Func=" + std::string(300, 'F') + "\r\n"),
+                              1603, NoEntryPoint(std::string(259, 'F'))},
+                             {"argument entry of 259", BinarySection("Text", literal(259)), 0, ""},
+                             // The cut takes the type name's last letter, then the comma before it.
+                             {"argument entry of 260", BinarySection("Text", literal(260)), 1603, UnknownType("STRIN")},
+                             {"argument entry of 300", BinarySection("Text", literal(300)), 1603, UnknownType("")},
+                         });
   runner.Run(BinarySection("Text", literal(259)));
   EXPECT_THAT(runner.session.Property("LENGTH"), Eq("245"));
 }
@@ -304,8 +301,9 @@ TEST(HostileFiles, PropertiesAreReadUpTo1023Characters) {
                       PropertyGetFailed("P5000")},
                      // The callee appends to a text of 1020 and stops at the buffer's end.
                      {"string that grows to 1023",
-                      BinarySection("Text", "Func=ExtendText\r\nArg0=inout, [GROWS], STRING\r\n"
-                                            "Arg1=inout, [CELL], POINTER\r\n"),
+                      BinarySection("Text",
+                                    "Func=ExtendText\r\nArg0=inout, [GROWS], STRING\r\n"
+                                    "Arg1=inout, [CELL], POINTER\r\n"),
                       0, ""},
                      // A callee that fills all 1024 characters: 1023 of them are written back.
                      {"string left without terminator",
@@ -345,16 +343,15 @@ const std::string& CellEntry(int i) {
 TEST(HostileFiles, AHundredArguments) {
   ActionRunner runner;
   const std::string weighted = "Func=Weighted100\r\nReturn=[WEIGHTED], NUMBER\r\n";
-  ExpectOutcomes(runner,
-                 {
-                     {"100 numbers", BinarySection("Robust", weighted + Arguments(100, NumberEntry)), 0, ""},
-                     {"99 numbers", BinarySection("Robust", weighted + Arguments(99, NumberEntry)),
-                      ByWordWidth(1603u, 0u), ByWordWidth(CorruptedStack("Weighted100"), std::string())},
-                     {"101 numbers", BinarySection("Robust", weighted + Arguments(101, NumberEntry)),
-                      ByWordWidth(1603u, 0u), ByWordWidth(CorruptedStack("Weighted100"), std::string())},
-                     {"100 cells written back",
-                      BinarySection("Robust", "Func=Squares100\r\n" + Arguments(100, CellEntry)), 0, ""},
-                 });
+  ExpectOutcomes(runner, {
+                             {"100 numbers", BinarySection("Robust", weighted + Arguments(100, NumberEntry)), 0, ""},
+                             {"99 numbers", BinarySection("Robust", weighted + Arguments(99, NumberEntry)),
+                              ByWordWidth(1603u, 0u), ByWordWidth(CorruptedStack("Weighted100"), std::string())},
+                             {"101 numbers", BinarySection("Robust", weighted + Arguments(101, NumberEntry)),
+                              ByWordWidth(1603u, 0u), ByWordWidth(CorruptedStack("Weighted100"), std::string())},
+                             {"100 cells written back",
+                              BinarySection("Robust", "Func=Squares100\r\n" + Arguments(100, CellEntry)), 0, ""},
+                         });
   // The sum of i * i for i = 1 .. 100.
   EXPECT_THAT(runner.session.Property("WEIGHTED"), Eq("338350"));
   for (int i = 1; i <= 100; ++i)

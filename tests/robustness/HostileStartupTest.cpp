@@ -34,8 +34,8 @@ bool IsDebuggerSettingsCopy(const std::string& name) {
 }
 
 const char* const kInjectedSections[] = {
-    "DLL1' OR `Target`<>'x", "x' OR `Type`>0 OR `Target`='x", "DLL10'--",
-    "DLL10; DROP TABLE `CustomAction` --", "SELECT * FROM `CustomAction`",
+    "DLL1' OR `Target`<>'x",        "x' OR `Type`>0 OR `Target`='x", "DLL10'--", "DLL10; DROP TABLE `CustomAction` --",
+    "SELECT * FROM `CustomAction`",
 };
 
 struct EscapeCase {
@@ -44,10 +44,9 @@ struct EscapeCase {
 };
 
 const EscapeCase kEscapes[] = {
-    {"DLL10", "escape10.dll"}, {"DLL11", "escape11.dll"}, {"DLL12", "escape12.dll"},
-    {"DLL13", "escape13.dll"}, {"DLL14", "escape14.dll"}, {"DLL15", "escape15.dll"},
-    {"DLL16", "escape16.dll"}, {"DLL17", "escape17.dll"}, {"DLL18", nullptr},
-    {"DLL19", nullptr},        {"DLL20", "escape20.dll"},
+    {"DLL10", "escape10.dll"}, {"DLL11", "escape11.dll"}, {"DLL12", "escape12.dll"}, {"DLL13", "escape13.dll"},
+    {"DLL14", "escape14.dll"}, {"DLL15", "escape15.dll"}, {"DLL16", "escape16.dll"}, {"DLL17", "escape17.dll"},
+    {"DLL18", nullptr},        {"DLL19", nullptr},        {"DLL20", "escape20.dll"},
 };
 
 // Where the Module values would have put their copies, had they been used as paths.
@@ -171,8 +170,8 @@ TEST(HostileStartup, ADescriptionOfAThousandAndOneSectionsAndSeveralMegabytes) {
   auto start = std::chrono::steady_clock::now();
   ASSERT_THAT(RunStartup(runner.Session()), Eq(0u));
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("start-up on a %.1f MB description of %d sections: %.2f s\n",
-              ReadFileBytes(staged).size() / 1048576.0, 41001, seconds);
+  std::printf("start-up on a %.1f MB description of %d sections: %.2f s\n", ReadFileBytes(staged).size() / 1048576.0,
+              41001, seconds);
   for (int n = 10; n <= 20; ++n)
     EXPECT_THAT(ReadProfileEntry(staged, ("DLL" + std::to_string(n)).c_str(), "Source"),
                 Eq("BinaryDefered," + TempFolder() + "large" + std::to_string(n) + ".dll"))

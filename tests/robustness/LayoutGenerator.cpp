@@ -26,8 +26,11 @@ const std::vector<GoodKind>& GoodKinds() {
       {"u64", 8, 8, {"18446744073709551615", "0xFFFFFFFFFFFFFFFF", "1"}},
       {"ptr", word, word, {"-2147483648", "4294967295", "0", "-2147483646", "0x80000002"}},
       {"size32", 4, 4, {}},
-      {"guid", 16, 4, {"{01234567-89AB-CDEF-0123-456789ABCDEF}", "{00000000-0000-0000-0000-000000000000}",
-                        "{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}"}},
+      {"guid",
+       16,
+       4,
+       {"{01234567-89AB-CDEF-0123-456789ABCDEF}", "{00000000-0000-0000-0000-000000000000}",
+        "{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}"}},
       {"str", word, word, {"\"text\"", "''", "\"a, b\""}},
       {"wstr", word, word, {"\"wide\"", "\"\""}},
   };
@@ -37,39 +40,85 @@ const std::vector<GoodKind>& GoodKinds() {
 // Property names of the kept properties: FUZZK and the type word without its N.
 std::string KeptName(const std::string& type) { return "FUZZK" + type.substr(0, type.find('[')); }
 
-std::size_t Aligned(std::size_t offset, std::size_t alignment) { return (offset + alignment - 1) / alignment * alignment; }
+std::size_t Aligned(std::size_t offset, std::size_t alignment) {
+  return (offset + alignment - 1) / alignment * alignment;
+}
 
 const std::vector<std::string> kPacks = {"1", "2", "4", "8", "0", "3", "16", "8 ", " 4", "x", "-1", "", "08", "2,"};
-const std::vector<std::string> kScalarTypes = {"i8",  "u8",  "i16", "u16",    "i32",  "u32", "i64", "u64",
-                                               "ptr", "size32", "guid", "str", "wstr"};
+const std::vector<std::string> kScalarTypes = {"i8",  "u8",  "i16",    "u16",  "i32", "u32", "i64",
+                                               "u64", "ptr", "size32", "guid", "str", "wstr"};
 const std::vector<std::string> kArrayTypes = {"char", "wchar", "bytes"};
-const std::vector<std::string> kCounts = {"1",     "2",  "16", "255", "65535", "65536", "65537", "0",
-                                          "",      "-1", "08", "1 ", "4294967297", "99999999999999999999",
-                                          "0x10",  "32"};
-const std::vector<std::string> kOddTypes = {"f64", "U32", "I8", "char[", "char[]", "wchar[2]]", "bytes[3", "char[1]x",
-                                            "int", "", "str ing", "guid[2]", "ptr[4]", "[4]", "size64"};
-const std::vector<std::string> kNumbers = {
-    "0",    "-1",   "127",   "128",   "-128",  "-129",   "255",    "256",   "32767",  "-32769", "65535",
-    "65536", "2147483647", "2147483648", "-2147483649", "4294967295", "4294967296", "9223372036854775807",
-    "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
-    "18446744073709551616", "0xFF", "0x100", "0xFFFF", "0x10000", "0xFFFFFFFF", "0x100000000",
-    "0xFFFFFFFFFFFFFFFF", "0x1FFFFFFFFFFFFFFFF", "0x", "0xG", "+1", "-0", "+-1", "1.5", "12abc", "", "- 1", "1e3"};
-const std::vector<std::string> kTexts = {"\"abc\"", "'x'", "\"\"", "x", "\"unterminated", "\"a, b\"", "\"\xE9\xE8\"",
-                                         "\"[FUZZA]\"", "''''"};
-const std::vector<std::string> kGuids = {"{01234567-89AB-CDEF-0123-456789ABCDEF}", "{01234567-89AB-CDEF-0123-456789ABCDE}",
-                                         "01234567-89AB-CDEF-0123-456789ABCDEF", "{0123456789ABCDEF0123456789ABCDEF}",
-                                         "{G1234567-89AB-CDEF-0123-456789ABCDEF}", "\"{01234567-89AB-CDEF-0123-456789ABCDEF}\""};
+const std::vector<std::string> kCounts = {"1",    "2", "16", "255", "65535", "65536",      "65537",
+                                          "0",    "",  "-1", "08",  "1 ",    "4294967297", "99999999999999999999",
+                                          "0x10", "32"};
+const std::vector<std::string> kOddTypes = {"f64",       "U32",     "I8",       "char[", "char[]",
+                                            "wchar[2]]", "bytes[3", "char[1]x", "int",   "",
+                                            "str ing",   "guid[2]", "ptr[4]",   "[4]",   "size64"};
+const std::vector<std::string> kNumbers = {"0",
+                                           "-1",
+                                           "127",
+                                           "128",
+                                           "-128",
+                                           "-129",
+                                           "255",
+                                           "256",
+                                           "32767",
+                                           "-32769",
+                                           "65535",
+                                           "65536",
+                                           "2147483647",
+                                           "2147483648",
+                                           "-2147483649",
+                                           "4294967295",
+                                           "4294967296",
+                                           "9223372036854775807",
+                                           "9223372036854775808",
+                                           "-9223372036854775808",
+                                           "-9223372036854775809",
+                                           "18446744073709551615",
+                                           "18446744073709551616",
+                                           "0xFF",
+                                           "0x100",
+                                           "0xFFFF",
+                                           "0x10000",
+                                           "0xFFFFFFFF",
+                                           "0x100000000",
+                                           "0xFFFFFFFFFFFFFFFF",
+                                           "0x1FFFFFFFFFFFFFFFF",
+                                           "0x",
+                                           "0xG",
+                                           "+1",
+                                           "-0",
+                                           "+-1",
+                                           "1.5",
+                                           "12abc",
+                                           "",
+                                           "- 1",
+                                           "1e3"};
+const std::vector<std::string> kTexts = {"\"abc\"",  "'x'",          "\"\"",        "x",   "\"unterminated",
+                                         "\"a, b\"", "\"\xE9\xE8\"", "\"[FUZZA]\"", "''''"};
+const std::vector<std::string> kGuids = {
+    "{01234567-89AB-CDEF-0123-456789ABCDEF}", "{01234567-89AB-CDEF-0123-456789ABCDE}",
+    "01234567-89AB-CDEF-0123-456789ABCDEF",   "{0123456789ABCDEF0123456789ABCDEF}",
+    "{G1234567-89AB-CDEF-0123-456789ABCDEF}", "\"{01234567-89AB-CDEF-0123-456789ABCDEF}\""};
 const std::vector<std::string> kHex = {"00", "0A0B", "0", "ABC", "zz", "0x00", "FFFFFFFFFFFFFFFFFF", "", "0a0b0c0d"};
 // Broken layouts read and write the set properties FUZZN, FUZZT, FUZZG and FUZZH, never the
 // kept ones: a write-back of another type would leave a kept property that no longer fits.
-const std::vector<std::string> kReferences = {"[FUZZN]", "[FUZZT]", "[FUZZG]", "[FUZZH]", "[FUZZU]", "[FUZZA]", "[FUZZR]", "[]", "[ ]", "[FUZZA", "[[FUZZA]]",
-                                              "[CustomActionData]", "[ProductCode]"};
+const std::vector<std::string> kReferences = {"[FUZZN]",      "[FUZZT]", "[FUZZG]",   "[FUZZH]",
+                                              "[FUZZU]",      "[FUZZA]", "[FUZZR]",   "[]",
+                                              "[ ]",          "[FUZZA",  "[[FUZZA]]", "[CustomActionData]",
+                                              "[ProductCode]"};
 
 std::string RandomType(Dice& dice) {
   switch (dice.Below(10)) {
-    case 0: return dice.Pick(kOddTypes);
-    case 1: case 2: case 3: return dice.Pick(kArrayTypes) + "[" + dice.Pick(kCounts) + "]";
-    default: return dice.Pick(kScalarTypes);
+    case 0:
+      return dice.Pick(kOddTypes);
+    case 1:
+    case 2:
+    case 3:
+      return dice.Pick(kArrayTypes) + "[" + dice.Pick(kCounts) + "]";
+    default:
+      return dice.Pick(kScalarTypes);
   }
 }
 
@@ -94,11 +143,16 @@ std::string EdgeValue(Dice& dice, const std::string& type, std::size_t units) {
 std::string RandomValue(Dice& dice, const std::string& type) {
   if (const std::size_t units = SmallCount(type); units > 0 && dice.OneIn(3)) return EdgeValue(dice, type, units);
   switch (dice.Below(8)) {
-    case 0: return dice.Pick(kReferences);
-    case 1: return dice.Pick(kTexts);
-    case 2: return dice.Pick(kGuids);
-    case 3: return dice.Pick(kHex);
-    case 4: return "\"" + std::string(1 + dice.Below(40), 'y') + "\"";
+    case 0:
+      return dice.Pick(kReferences);
+    case 1:
+      return dice.Pick(kTexts);
+    case 2:
+      return dice.Pick(kGuids);
+    case 3:
+      return dice.Pick(kHex);
+    case 4:
+      return "\"" + std::string(1 + dice.Below(40), 'y') + "\"";
     default:
       // Mostly what the type takes, so that the range checks themselves are reached.
       if (type.rfind("char", 0) == 0 || type.rfind("wchar", 0) == 0 || type == "str" || type == "wstr")
@@ -117,12 +171,25 @@ std::string Field(std::size_t n, const std::string& entry) {
 
 const std::vector<std::pair<std::string, std::string>>& KeptLayoutProperties() {
   static const std::vector<std::pair<std::string, std::string>> kept = {
-      {"FUZZKi8", "-5"},     {"FUZZKu8", "200"},   {"FUZZKi16", "-300"},     {"FUZZKu16", "60000"},
-      {"FUZZKi32", "-70000"}, {"FUZZKu32", "4000000000"}, {"FUZZKi64", "-5000000000"},
-      {"FUZZKu64", "10000000000000000000"}, {"FUZZKptr", "-2"},
-      {"FUZZKguid", "{11111111-2222-3333-4444-555555555555}"}, {"FUZZKbytes", "0102FEFF"},
-      {"FUZZKchar", "kept text"}, {"FUZZKwchar", "kept wide"}, {"FUZZKstr", "pointed"}, {"FUZZKwstr", "pointed wide"},
-      {"FUZZN", "7"}, {"FUZZT", "a text"}, {"FUZZG", "{11111111-2222-3333-4444-555555555555}"}, {"FUZZH", "0A0B"},
+      {"FUZZKi8", "-5"},
+      {"FUZZKu8", "200"},
+      {"FUZZKi16", "-300"},
+      {"FUZZKu16", "60000"},
+      {"FUZZKi32", "-70000"},
+      {"FUZZKu32", "4000000000"},
+      {"FUZZKi64", "-5000000000"},
+      {"FUZZKu64", "10000000000000000000"},
+      {"FUZZKptr", "-2"},
+      {"FUZZKguid", "{11111111-2222-3333-4444-555555555555}"},
+      {"FUZZKbytes", "0102FEFF"},
+      {"FUZZKchar", "kept text"},
+      {"FUZZKwchar", "kept wide"},
+      {"FUZZKstr", "pointed"},
+      {"FUZZKwstr", "pointed wide"},
+      {"FUZZN", "7"},
+      {"FUZZT", "a text"},
+      {"FUZZG", "{11111111-2222-3333-4444-555555555555}"},
+      {"FUZZH", "0A0B"},
   };
   return kept;
 }
@@ -193,8 +260,8 @@ const std::vector<std::string>& GeneratedLayoutNames() {
 }
 
 std::string RandomLayoutName(Dice& dice) {
-  static const std::vector<std::string> kOthers = {"Missing", "DLL1", "dll2", "DLL", "DLL1x", "ProductCode",
-                                                   "FileComponent", "", "[FUZZA]", "l0", " L1 ", "L0, 4"};
+  static const std::vector<std::string> kOthers = {"Missing",       "DLL1", "dll2",    "DLL", "DLL1x", "ProductCode",
+                                                   "FileComponent", "",     "[FUZZA]", "l0",  " L1 ",  "L0, 4"};
   return dice.OneIn(4) ? dice.Pick(kOthers) : dice.Pick(GeneratedLayoutNames());
 }
 
@@ -217,9 +284,15 @@ std::string RandomLayoutSection(Dice& dice, const std::string& name) {
       entry = dice.OneIn(4) ? type : type + ", " + RandomValue(dice, type);
     }
     switch (dice.Below(4)) {
-      case 0: text += Field(n + 1, entry); break;
-      case 1: text += "Pack=" + dice.Pick(kPacks) + "\r\n"; break;
-      default: text = text.substr(0, last) + Field(n, entry); break;
+      case 0:
+        text += Field(n + 1, entry);
+        break;
+      case 1:
+        text += "Pack=" + dice.Pick(kPacks) + "\r\n";
+        break;
+      default:
+        text = text.substr(0, last) + Field(n, entry);
+        break;
     }
     return text;
   }
@@ -227,10 +300,17 @@ std::string RandomLayoutSection(Dice& dice, const std::string& name) {
   if (dice.OneIn(3)) text += "Pack=" + dice.Pick(kPacks) + "\r\n";
   std::size_t fields;
   switch (dice.Below(40)) {
-    case 0: fields = 256; break;
-    case 1: fields = 257; break;
-    case 2: fields = 0; break;
-    default: fields = 1 + dice.Below(10);
+    case 0:
+      fields = 256;
+      break;
+    case 1:
+      fields = 257;
+      break;
+    case 2:
+      fields = 0;
+      break;
+    default:
+      fields = 1 + dice.Below(10);
   }
   // Over-size structures: one array past the limit, or many that add up past it.
   if (dice.OneIn(20)) {

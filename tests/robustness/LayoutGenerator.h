@@ -16,9 +16,9 @@
 const std::vector<std::pair<std::string, std::string>>& KeptLayoutProperties();
 
 struct WellFormedLayout {
-  std::string section;       // "[NAME]\r\n" and its entries
-  std::size_t size = 0;      // the structure's bytes at this program's width
-  std::string direction;     // in, out or inout
+  std::string section;    // "[NAME]\r\n" and its entries
+  std::size_t size = 0;   // the structure's bytes at this program's width
+  std::string direction;  // in, out or inout
 };
 // A layout whose every field and value is good, named name.
 WellFormedLayout MakeWellFormedLayout(Dice& dice, const std::string& name);

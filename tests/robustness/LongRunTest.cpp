@@ -12,8 +12,8 @@
 
 #include "ActionRunner.h"
 #include "ProcessFigures.h"
-#include "front/ActionExport.h"
 #include "base/WindowingApi.h"
+#include "front/ActionExport.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestFiles.h"
 
@@ -60,11 +60,14 @@ std::string CycleOfTen() {
                             "Func=ExtendText\r\nReturn=[EXTENDED], NUMBER\r\nArg0=inout, [LONGTEXT], STRING\r\n"
                             "Arg1=inout, [LONGCELL], POINTER\r\n",
                             n);
-  staged += BinarySection("Text", "Func=TextLength\r\nReturn=[LITERAL], NUMBER\r\nArg0=in, \"a literal of 30 "
-                                  "characters....\", STRING\r\n", 7);
+  staged += BinarySection("Text",
+                          "Func=TextLength\r\nReturn=[LITERAL], NUMBER\r\nArg0=in, \"a literal of 30 "
+                          "characters....\", STRING\r\n",
+                          7);
   // A module whose call faulted stays loaded: from a fixed file, the later faults find it
   // loaded and add nothing (every Binary action would pin a copy of its own).
-  staged += LocalSection(ModulePath("zelk_robust.dll"), "Func=WriteViolation\r\nArg0=in, \"never read\", STRING\r\n", 8);
+  staged +=
+      LocalSection(ModulePath("zelk_robust.dll"), "Func=WriteViolation\r\nArg0=in, \"never read\", STRING\r\n", 8);
   staged += BinarySection("Text", "Func=NoSuchFunction\r\nArg0=in, [LONGTEXT], STRING\r\n", 9);
   return staged;
 }
@@ -108,13 +111,14 @@ TEST(LongRun, TenThousandActionsHoldNoMoreThanTheFirstThousand) {
 
   const Figures& first = afterBatch.front();
   const Figures& last = afterBatch.back();
-  std::printf("growth from the first to the last thousand: handles %+ld, MSI handles %+ld, heap %+ld bytes in "
-              "%+ld blocks, temp files %+ld\n",
-              static_cast<long>(last.handleProbe) - static_cast<long>(first.handleProbe),
-              static_cast<long>(last.nextMsiHandle) - static_cast<long>(first.nextMsiHandle),
-              static_cast<long>(last.heapBusyBytes) - static_cast<long>(first.heapBusyBytes),
-              static_cast<long>(last.heapBusyBlocks) - static_cast<long>(first.heapBusyBlocks),
-              static_cast<long>(last.tempFiles) - static_cast<long>(first.tempFiles));
+  std::printf(
+      "growth from the first to the last thousand: handles %+ld, MSI handles %+ld, heap %+ld bytes in "
+      "%+ld blocks, temp files %+ld\n",
+      static_cast<long>(last.handleProbe) - static_cast<long>(first.handleProbe),
+      static_cast<long>(last.nextMsiHandle) - static_cast<long>(first.nextMsiHandle),
+      static_cast<long>(last.heapBusyBytes) - static_cast<long>(first.heapBusyBytes),
+      static_cast<long>(last.heapBusyBlocks) - static_cast<long>(first.heapBusyBlocks),
+      static_cast<long>(last.tempFiles) - static_cast<long>(first.tempFiles));
 
   // One handle or one heap block kept per hundred actions adds 90 between the two; each
   // bound admits a fifth of that (the installer's own blocks come and go by a few).

@@ -57,4 +57,3 @@ void Print(const char* when, const Figures& f, double seconds) {
               seconds);
   std::fflush(stdout);
 }
-

@@ -11,7 +11,7 @@ struct Figures {
   unsigned long nextMsiHandle = 0;  // the installer hands out the lowest free handle
   SIZE_T heapBusyBytes = 0;         // HeapWalk over every heap of the process: busy blocks
   SIZE_T heapBusyBlocks = 0;
-  std::size_t tempFiles = 0;        // files in the temporary folder
+  std::size_t tempFiles = 0;  // files in the temporary folder
 };
 
 Figures Measure();

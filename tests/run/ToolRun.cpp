@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 #include <sstream>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include "support/TestFiles.h"
 
@@ -35,7 +35,8 @@ std::vector<char> EnvironmentWithTemp(const std::string& folder) {
     block.insert(block.end(), entry, entry + std::strlen(entry) + 1);
   }
   FreeEnvironmentStringsA(strings);
-  for (const std::string& text : {"TEMP=" + folder, "TMP=" + folder}) block.insert(block.end(), text.c_str(), text.c_str() + text.size() + 1);
+  for (const std::string& text : {"TEMP=" + folder, "TMP=" + folder})
+    block.insert(block.end(), text.c_str(), text.c_str() + text.size() + 1);
   block.push_back('\0');
   return block;
 }
@@ -106,8 +107,8 @@ ToolRun RunZelkRun(const std::string& arguments) {
   startup.hStdError = err;
   std::string command = "\"" + WindowsPath(ZELK_RUN_EXE) + "\" " + arguments;
   PROCESS_INFORMATION started = {};
-  BOOL ok = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, environment.data(), nullptr,
-                           &startup, &started);
+  BOOL ok =
+      CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, environment.data(), nullptr, &startup, &started);
   CloseHandle(out);
   CloseHandle(err);
   if (!ok) throw std::runtime_error("cannot start " + command);

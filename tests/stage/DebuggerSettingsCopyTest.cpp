@@ -51,8 +51,7 @@ std::vector<NamedCopy> NamedCopies() {
       {"one hex digit", [](const ScratchFolder&) { return TempFolder() + "vnF.tmp"; }, true},
       {"outside the temporary folder", [](const ScratchFolder&) { return ParentFolder() + "vn1A2D.tmp"; }, false},
       {"in a folder inside it", [](const ScratchFolder& s) { return s.File("vn1A2E.tmp"); }, false},
-      {"climbing out of it",
-       [](const ScratchFolder&) { return TempFolder() + "..\\vn1A2F.tmp"; }, false},
+      {"climbing out of it", [](const ScratchFolder&) { return TempFolder() + "..\\vn1A2F.tmp"; }, false},
       {"climbing out and back in",
        [](const ScratchFolder&) { return TempFolder() + "..\\" + TempFolderName() + "\\vn1A30.tmp"; }, false},
       {"another prefix", [](const ScratchFolder&) { return TempFolder() + "zz1A31.tmp"; }, false},
@@ -113,7 +112,8 @@ TEST_F(DebuggerSettingsCopy, CleanupDeletesOnlyACopyThatStartupMakes) {
       return !FileExists(path);
     });
     // The staged file naming itself is kept as a settings copy, then deleted as what it is.
-    EXPECT_THAT(installer.infoMessages, Contains(c.deleted ? Deleted("ZelkCleanup", named) : Kept("ZelkCleanup", named)));
+    EXPECT_THAT(installer.infoMessages,
+                Contains(c.deleted ? Deleted("ZelkCleanup", named) : Kept("ZelkCleanup", named)));
     if (named != stagedPath) EXPECT_THAT(gone, Eq(c.deleted));
   }
   EXPECT_THAT(windowing.boxes, IsEmpty());
@@ -138,7 +138,8 @@ TEST_F(DebuggerSettingsCopy, StartupDeletesTheCopyThatAFailedInstallationLeft) {
       EXPECT_FALSE(FileExists(fresh)) << "clean-up deletes this installation's copy";
       return goneNow;
     });
-    EXPECT_THAT(installer.infoMessages, Contains(c.deleted ? Deleted("ZelkStartup", named) : Kept("ZelkStartup", named)));
+    EXPECT_THAT(installer.infoMessages,
+                Contains(c.deleted ? Deleted("ZelkStartup", named) : Kept("ZelkStartup", named)));
     if (named != stagedPath && !reused) EXPECT_THAT(gone, Eq(c.deleted));
   }
   EXPECT_THAT(windowing.boxes, IsEmpty());

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "stage/HandoverRecord.h"
 #include "base/Sha256.h"
+#include "stage/HandoverRecord.h"
 
 namespace {
 
@@ -49,17 +49,17 @@ TEST(HandoverRecord, TellsForeignTextFromBrokenRecords) {
       {"ZelkHandover1|C:\\s.ini|" + kDigestA + "|", HandoverParse::NotARecord},
       {tag, HandoverParse::Malformed},
       {tag + "|-|", HandoverParse::Malformed},
-      {tag + "|-||", HandoverParse::Malformed},                         // no description
-      {tag + "|-||Module=m.dll", HandoverParse::Malformed},             // no section
-      {tag + kDigestA.substr(1) + "|-||[S]", HandoverParse::Malformed},  // a digit short
+      {tag + "|-||", HandoverParse::Malformed},                            // no description
+      {tag + "|-||Module=m.dll", HandoverParse::Malformed},                // no section
+      {tag + kDigestA.substr(1) + "|-||[S]", HandoverParse::Malformed},    // a digit short
       {tag + std::string(64, 'A') + "|-||[S]", HandoverParse::Malformed},  // upper case
-      {tag + "|4|abc|[S]", HandoverParse::Malformed},                   // data shorter than said
-      {tag + "|2|abc|[S]", HandoverParse::Malformed},                   // longer than said
-      {tag + "|03|abc|[S]", HandoverParse::Malformed},                  // a length of two spellings
+      {tag + "|4|abc|[S]", HandoverParse::Malformed},                      // data shorter than said
+      {tag + "|2|abc|[S]", HandoverParse::Malformed},                      // longer than said
+      {tag + "|03|abc|[S]", HandoverParse::Malformed},                     // a length of two spellings
       {tag + "|x|abc|[S]", HandoverParse::Malformed},
       {tag + "||abc|[S]", HandoverParse::Malformed},
       {tag + "|99999999999|abc|[S]", HandoverParse::Malformed},
-      {tag + "|-|abc|[S]", HandoverParse::Malformed},                   // data without a length
+      {tag + "|-|abc|[S]", HandoverParse::Malformed},  // data without a length
       {tag + "|3|abc|[S]", HandoverParse::Valid},
       {tag + "|0||[S]", HandoverParse::Valid},
       {tag + kDigestB + "|-||[S]", HandoverParse::Valid},
@@ -72,7 +72,8 @@ TEST(HandoverRecord, TellsForeignTextFromBrokenRecords) {
 
 std::string DigestOf(const std::string& bytes, std::size_t piece) {
   Sha256 hash;
-  for (std::size_t at = 0; at < bytes.size(); at += piece) hash.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+  for (std::size_t at = 0; at < bytes.size(); at += piece)
+    hash.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
   Sha256Digest digest{};
   if (!hash.Finish(digest)) return "(failed)";
   return HexOf(digest);

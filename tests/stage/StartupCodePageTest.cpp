@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/ModuleState.h"
-#include "stage/Startup.h"
 #include "front/Dispatcher.h"
+#include "stage/Startup.h"
 #include "support/ForwardingInstaller.h"
 #include "support/HandoverRecordText.h"
 #include "support/RecordingWindowing.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "front/Dispatcher.h"
 #include "base/ModuleState.h"
+#include "front/Dispatcher.h"
 #include "stage/Startup.h"
 #include "support/ForwardingInstaller.h"
 #include "support/RecordingWindowing.h"
@@ -85,11 +85,12 @@ class StartupDescription : public testing::Test {
 TEST_F(StartupDescription, ActionsDoAfterStartupWhatTheyDoOnTheDescriptionStagedByHand) {
   const std::string copy = TempFolder() + "front_copy.dll";
   const std::string local = "Module=" + kModule + "\r\nSource=Local\r\n";
-  const std::string repeated = "[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Zero\r\n"
-                               "[DLL4]\r\nSource=Local\r\n[dll3]\r\nModule=front_copy.dll\r\n";
+  const std::string repeated =
+      "[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Zero\r\n"
+      "[DLL4]\r\nSource=Local\r\n[dll3]\r\nModule=front_copy.dll\r\n";
   const DescriptionCase cases[] = {
-      {"a blank after the equals sign of Silent: no silence", "[DLL1]\r\nSilent= Yes\r\nSource=Foo\r\n", "DLL1",
-       false, ""},
+      {"a blank after the equals sign of Silent: no silence", "[DLL1]\r\nSilent= Yes\r\nSource=Foo\r\n", "DLL1", false,
+       ""},
       {"blanks inside the brackets: another section's name", "[ DLL2 ]\r\n" + local + kSum, "DLL2", false, ""},
       {"a blank after the equals sign of Source", "[DLL1]\r\nModule=" + kModule + "\r\nSource= Local\r\n" + kSum,
        "DLL1", false, ""},

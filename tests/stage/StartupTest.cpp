@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "front/Dispatcher.h"
 #include "base/ModuleState.h"
-#include "stage/Startup.h"
+#include "front/Dispatcher.h"
 #include "ini/IniFile.h"
+#include "stage/Startup.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/ForwardingInstaller.h"
 #include "support/HandoverRecordText.h"
-#include "support/ForwardingFileSystem.h"
 #include "support/RecordingWindowing.h"
 #include "support/ServedDescription.h"
 #include "support/StagedFileFixture.h"
@@ -20,11 +20,11 @@ namespace {
 
 using testing::Contains;
 using testing::Each;
-using testing::HasSubstr;
-using testing::Not;
 using testing::ElementsAre;
 using testing::Eq;
+using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 std::string SourcePath(const std::string& source) {
@@ -236,8 +236,9 @@ TEST_F(Startup, ASourceEntryLongerThanReadersTakeFailsTheStepAndRemovesTheCopy) 
 TEST_F(Startup, InScriptActionWithATemporaryFolderOfItsOwnRunsFromItsRecord) {
   TestSession session("front.msi");
   {
-    ServedDescription description("[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"
-                                  "Arg0=in, 3, NUMBER\r\nArg1=in, 4, NUMBER\r\n");
+    ServedDescription description(
+        "[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"
+        "Arg0=in, 3, NUMBER\r\nArg1=in, 4, NUMBER\r\n");
     ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
   }
   const std::string staged = StagedFileFixture::PathFor(session.Handle());
@@ -313,8 +314,9 @@ TEST_F(Startup, RecordsComeFromThePackageHoweverTheStagedFileIsRewritten) {
     RewritesBeforeEveryRead files;
     files.staged = StagedFileFixture::PathFor(session.Handle());
     files.hostile = "[DLL3]\r\nSource=Local\r\nModule=" + FixturePath("zelk_arith.dll") + "\r\nFunc=NoArgs\r\n";
-    ServedDescription description("[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"
-                                  "Arg0=in, 3, NUMBER\r\nArg1=in, 4, NUMBER\r\n");
+    ServedDescription description(
+        "[DLL3]\r\nModule=front_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n"
+        "Arg0=in, 3, NUMBER\r\nArg1=in, 4, NUMBER\r\n");
     ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
     EXPECT_THAT(files.rewrites, testing::Gt(0));
     record = session.Property("DeferredThree");

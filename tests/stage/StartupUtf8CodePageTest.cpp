@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "front/Dispatcher.h"
 #include "base/ModuleState.h"
+#include "front/Dispatcher.h"
 #include "stage/Startup.h"
 #include "support/ForwardingInstaller.h"
 #include "support/HandoverRecordText.h"

@@ -102,10 +102,14 @@ class CountingInstaller : public InstallerApi {
   }
   static std::string ModeName(MSIRUNMODE mode) {
     switch (mode) {
-      case MSIRUNMODE_SCHEDULED: return "SCHEDULED";
-      case MSIRUNMODE_ROLLBACK: return "ROLLBACK";
-      case MSIRUNMODE_COMMIT: return "COMMIT";
-      default: return std::to_string(mode);
+      case MSIRUNMODE_SCHEDULED:
+        return "SCHEDULED";
+      case MSIRUNMODE_ROLLBACK:
+        return "ROLLBACK";
+      case MSIRUNMODE_COMMIT:
+        return "COMMIT";
+      default:
+        return std::to_string(mode);
     }
   }
   // The table a query reads ("FROM `Binary`"), which tells the queries of an action apart.

@@ -50,7 +50,9 @@ ShownBox ReadDialog(HWND box) {
 void AnswerDialog(HWND box, int button) {
   HWND control = GetDlgItem(box, button);
   DWORD_PTR ignored = 0;
-  if (control) SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-  else PostMessageA(box, WM_CLOSE, 0, 0);
+  if (control)
+    SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  else
+    PostMessageA(box, WM_CLOSE, 0, 0);
   for (int wait = 0; wait < 250 && IsWindow(box) && IsWindowVisible(box); ++wait) Sleep(20);
 }

@@ -81,7 +81,7 @@ class FakeInvokePlatform final : public InvokePlatform {
   // What the log of a failed call is told.
   std::map<ModuleHandle, std::vector<std::string>> exportNames;  // every name a module exports
   std::map<std::uintptr_t, std::string> codeLocations;           // "m.dll+0x..." by address
-  ModuleLoadError loadError{ERROR_MOD_NOT_FOUND, false};  // of a module not in loadable
+  ModuleLoadError loadError{ERROR_MOD_NOT_FOUND, false};         // of a module not in loadable
 
   // Seen by the test.
   std::vector<std::string> lookups;

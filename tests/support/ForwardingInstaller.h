@@ -41,30 +41,27 @@ class ForwardingInstaller : public InstallerApi {
     if (mode == MSIRUNMODE_ROLLBACK && rollback) return TRUE;
     return real_.GetMode(session, mode);
   }
-  MSIHANDLE GetActiveDatabase(MSIHANDLE session) override {
-    return noDatabase ? 0 : real_.GetActiveDatabase(session);
-  }
+  MSIHANDLE GetActiveDatabase(MSIHANDLE session) override { return noDatabase ? 0 : real_.GetActiveDatabase(session); }
   UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) override {
     return real_.GetTargetPath(session, folder, buffer, size);
   }
-  INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer,
-                                DWORD* size) override {
+  INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer, DWORD* size) override {
     return real_.GetComponentPath(product, component, buffer, size);
   }
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
     if (type == INSTALLMESSAGE_INFO) {
       ++infoRecords;
-      AppendLines(infoMessages, [&](char* buffer, DWORD* size) { return MsiFormatRecordA(session, record, buffer, size); });
-      AppendLines(infoPlainFields, [&](char* buffer, DWORD* size) { return MsiRecordGetStringA(record, 1, buffer, size); });
+      AppendLines(infoMessages,
+                  [&](char* buffer, DWORD* size) { return MsiFormatRecordA(session, record, buffer, size); });
+      AppendLines(infoPlainFields,
+                  [&](char* buffer, DWORD* size) { return MsiRecordGetStringA(record, 1, buffer, size); });
     }
     return real_.ProcessMessage(session, type, record);
   }
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
     return real_.OpenView(database, query, view);
   }
-  UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) override {
-    return real_.ViewExecute(view, parameters);
-  }
+  UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) override { return real_.ViewExecute(view, parameters); }
   UINT ViewFetch(MSIHANDLE view, MSIHANDLE* record) override { return real_.ViewFetch(view, record); }
   MSIHANDLE CreateRecord(UINT fields) override { return real_.CreateRecord(fields); }
   UINT RecordSetString(MSIHANDLE record, UINT field, const char* value) override {
@@ -73,9 +70,7 @@ class ForwardingInstaller : public InstallerApi {
   UINT RecordGetString(MSIHANDLE record, UINT field, char* buffer, DWORD* size) override {
     return real_.RecordGetString(record, field, buffer, size);
   }
-  int RecordGetInteger(MSIHANDLE record, UINT field) override {
-    return real_.RecordGetInteger(record, field);
-  }
+  int RecordGetInteger(MSIHANDLE record, UINT field) override { return real_.RecordGetInteger(record, field); }
   UINT RecordReadStream(MSIHANDLE record, UINT field, char* buffer, DWORD* size) override {
     return real_.RecordReadStream(record, field, buffer, size);
   }

@@ -12,10 +12,10 @@
 class LinkPlanter final : public ForwardingFileSystem {
  public:
   enum class Gap {
-    kAsTheFileIsCreated,  // under target's name, when the rewrite creates its file
-    kBeforeTheRename,     // under target's name, when the rewrite moves its file over target
-    kUnderTheFreshName,   // under the new name beside target that the rewrite creates first
-    kUnderEveryFreshName, // the same for every new name it tries
+    kAsTheFileIsCreated,   // under target's name, when the rewrite creates its file
+    kBeforeTheRename,      // under target's name, when the rewrite moves its file over target
+    kUnderTheFreshName,    // under the new name beside target that the rewrite creates first
+    kUnderEveryFreshName,  // the same for every new name it tries
   };
 
   LinkPlanter(std::string target, std::string document, Gap gap, FileSystemApi& below = FileSystemApi::Platform())

@@ -18,9 +18,7 @@ class RecordingWindowing final : public WindowingApi {
 
   RecordingWindowing() : override_(*this) {}
 
-  HWND FindTopWindow(const char* className) override {
-    return WindowingApi::Platform().FindTopWindow(className);
-  }
+  HWND FindTopWindow(const char* className) override { return WindowingApi::Platform().FindTopWindow(className); }
   HWND FindChildWindow(HWND parent, const char* className) override {
     return WindowingApi::Platform().FindChildWindow(parent, className);
   }
@@ -32,9 +30,7 @@ class RecordingWindowing final : public WindowingApi {
   int LoadResourceText(UINT id, char* buffer, int size) override {
     return WindowingApi::Platform().LoadResourceText(id, buffer, size);
   }
-  BOOL BringToForeground(HWND window) override {
-    return WindowingApi::Platform().BringToForeground(window);
-  }
+  BOOL BringToForeground(HWND window) override { return WindowingApi::Platform().BringToForeground(window); }
   bool SendMessageWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
                          LRESULT& answer) override {
     messagedWindows.push_back(window);
@@ -43,8 +39,8 @@ class RecordingWindowing final : public WindowingApi {
 
   std::vector<Box> boxes;
   std::vector<HWND> messagedWindows;  // every window sent a message, in order
-  std::vector<int> answers;  // buttons to answer with, first box first; IDOK when used up
-  std::function<void()> onBox;  // runs while a box is up
+  std::vector<int> answers;           // buttons to answer with, first box first; IDOK when used up
+  std::function<void()> onBox;        // runs while a box is up
 
  private:
   int NextAnswer() {

@@ -17,8 +17,7 @@ std::string StagedFileFixture::PathFor(MSIHANDLE session) {
   return TempFolder() + "DLL_" + productCode + ".ini";
 }
 
-StagedFileFixture::StagedFileFixture(MSIHANDLE session, const std::string& content)
-    : path_(PathFor(session)) {
+StagedFileFixture::StagedFileFixture(MSIHANDLE session, const std::string& content) : path_(PathFor(session)) {
   WriteFileBytes(path_, content);
 }
 

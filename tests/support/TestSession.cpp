@@ -38,7 +38,6 @@ void TestSession::SetProperty(const char* name, const char* value) {
 void TestSession::RunCosting() {
   for (const char* action : {"CostInitialize", "FileCost", "CostFinalize"}) {
     UINT answer = MsiDoActionA(session_, action);
-    if (answer != ERROR_SUCCESS)
-      throw std::runtime_error(std::string(action) + " answered " + std::to_string(answer));
+    if (answer != ERROR_SUCCESS) throw std::runtime_error(std::string(action) + " answered " + std::to_string(answer));
   }
 }

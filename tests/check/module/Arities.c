@@ -18,13 +18,20 @@ EXPORT int __stdcall ThreeWords(const char* text, char* out, int size) {
 }
 EXPORT int __stdcall FourWords(int a, int b, int c, int d) {
   switch (a & 7) {
-    case 0: return b;
-    case 1: return c;
-    case 2: return d;
-    case 3: return b + c;
-    case 4: return c + d;
-    case 5: return b * d;
-    default: return a;
+    case 0:
+      return b;
+    case 1:
+      return c;
+    case 2:
+      return d;
+    case 3:
+      return b + c;
+    case 4:
+      return c + d;
+    case 5:
+      return b * d;
+    default:
+      return a;
   }
 }
 EXPORT int __stdcall FiveWords(int* cells, int count, int add, int mul, int limit) {

@@ -13,8 +13,8 @@ void Journal(const char* what) {
   char journal[MAX_PATH + 1] = "";
   if (!GetEnvironmentVariableA("ZELK_E2E_JOURNAL", journal, sizeof journal)) return;
   std::string line = std::string("Intruder\t-\t") + what + "\n";
-  HANDLE file = CreateFileA(journal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(journal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);

@@ -32,8 +32,8 @@ void Journal(const char* function, const std::string& details) {
   char modulePath[MAX_PATH + 1] = "";
   GetModuleFileNameA(ThisModule(), modulePath, sizeof modulePath);
   std::string line = std::string(function) + "\t" + modulePath + "\t" + details + "\n";
-  HANDLE file = CreateFileA(journal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(journal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);

@@ -48,11 +48,10 @@ std::string WideProperty(MSIHANDLE session, const char* name) {
   if (MsiGetPropertyW(session, wideName, &value[0], &size) != ERROR_SUCCESS) return std::string();
   value.resize(size);
   if (value.empty()) return std::string();
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, value.c_str(), static_cast<int>(value.size()), nullptr, 0,
-                                  nullptr, nullptr);
+  int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, value.c_str(), static_cast<int>(value.size()), nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, value.c_str(), static_cast<int>(value.size()), &utf8[0], bytes, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, value.c_str(), static_cast<int>(value.size()), &utf8[0], bytes, nullptr, nullptr);
   return utf8;
 }
 

@@ -15,36 +15,125 @@
 typedef uintptr_t W;
 
 EXPORT Take0(void) { return 1; }
-EXPORT Take1(W a) { (void)a; return 1; }
-EXPORT Take2(W a, W b) { (void)a; (void)b; return 1; }
-EXPORT Take3(W a, W b, W c) { (void)a; (void)b; (void)c; return 1; }
-EXPORT Take4(W a, W b, W c, W d) { (void)a; (void)b; (void)c; (void)d; return 1; }
-EXPORT Take5(W a, W b, W c, W d, W e) { (void)a; (void)b; (void)c; (void)d; (void)e; return 1; }
-EXPORT Take6(W a, W b, W c, W d, W e, W f) { (void)a; (void)b; (void)c; (void)d; (void)e; (void)f; return 1; }
+EXPORT Take1(W a) {
+  (void)a;
+  return 1;
+}
+EXPORT Take2(W a, W b) {
+  (void)a;
+  (void)b;
+  return 1;
+}
+EXPORT Take3(W a, W b, W c) {
+  (void)a;
+  (void)b;
+  (void)c;
+  return 1;
+}
+EXPORT Take4(W a, W b, W c, W d) {
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  return 1;
+}
+EXPORT Take5(W a, W b, W c, W d, W e) {
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  (void)e;
+  return 1;
+}
+EXPORT Take6(W a, W b, W c, W d, W e, W f) {
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  (void)e;
+  (void)f;
+  return 1;
+}
 EXPORT Take7(W a, W b, W c, W d, W e, W f, W g) {
-  (void)a; (void)b; (void)c; (void)d; (void)e; (void)f; (void)g;
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  (void)e;
+  (void)f;
+  (void)g;
   return 1;
 }
 EXPORT Take8(W a, W b, W c, W d, W e, W f, W g, W h) {
-  (void)a; (void)b; (void)c; (void)d; (void)e; (void)f; (void)g; (void)h;
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  (void)e;
+  (void)f;
+  (void)g;
+  (void)h;
   return 1;
 }
 EXPORT_CDECL TakeCdecl0(void) { return 1; }
-EXPORT_CDECL TakeCdecl1(W a) { (void)a; return 1; }
-EXPORT_CDECL TakeCdecl2(W a, W b) { (void)a; (void)b; return 1; }
-EXPORT_CDECL TakeCdecl3(W a, W b, W c) { (void)a; (void)b; (void)c; return 1; }
-EXPORT_CDECL TakeCdecl4(W a, W b, W c, W d) { (void)a; (void)b; (void)c; (void)d; return 1; }
-EXPORT_CDECL TakeCdecl5(W a, W b, W c, W d, W e) { (void)a; (void)b; (void)c; (void)d; (void)e; return 1; }
+EXPORT_CDECL TakeCdecl1(W a) {
+  (void)a;
+  return 1;
+}
+EXPORT_CDECL TakeCdecl2(W a, W b) {
+  (void)a;
+  (void)b;
+  return 1;
+}
+EXPORT_CDECL TakeCdecl3(W a, W b, W c) {
+  (void)a;
+  (void)b;
+  (void)c;
+  return 1;
+}
+EXPORT_CDECL TakeCdecl4(W a, W b, W c, W d) {
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  return 1;
+}
+EXPORT_CDECL TakeCdecl5(W a, W b, W c, W d, W e) {
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  (void)e;
+  return 1;
+}
 EXPORT_CDECL TakeCdecl6(W a, W b, W c, W d, W e, W f) {
-  (void)a; (void)b; (void)c; (void)d; (void)e; (void)f;
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  (void)e;
+  (void)f;
   return 1;
 }
 EXPORT_CDECL TakeCdecl7(W a, W b, W c, W d, W e, W f, W g) {
-  (void)a; (void)b; (void)c; (void)d; (void)e; (void)f; (void)g;
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  (void)e;
+  (void)f;
+  (void)g;
   return 1;
 }
 EXPORT_CDECL TakeCdecl8(W a, W b, W c, W d, W e, W f, W g, W h) {
-  (void)a; (void)b; (void)c; (void)d; (void)e; (void)f; (void)g; (void)h;
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  (void)e;
+  (void)f;
+  (void)g;
+  (void)h;
   return 1;
 }
 EXPORT Refuse(void) { return 0; }

@@ -12,8 +12,8 @@
  *   EndProcess(code)      ends the process at once with exit code code: no clean-up, no
  *                         flushing of anyone's buffers
  */
-#include <stdint.h>
 #include <windows.h>
+#include <stdint.h>
 
 uint32_t __cdecl CdeclThree(uint32_t a, uint32_t b, uint32_t c) { return a + b + c; }
 uint32_t __stdcall TakesFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a + b + c + d; }
