@@ -28,11 +28,9 @@ std::string ReadProductCode(const std::string& packagePath) {
   MsiHandleOwner database, view, record;
   if (MsiOpenDatabaseA(packagePath.c_str(), MSIDBOPEN_READONLY, &database.handle) != ERROR_SUCCESS)
     throw std::runtime_error("cannot open " + packagePath);
-  if (MsiDatabaseOpenViewA(database.handle,
-                           "SELECT `Value` FROM `Property` WHERE `Property` = 'ProductCode'",
+  if (MsiDatabaseOpenViewA(database.handle, "SELECT `Value` FROM `Property` WHERE `Property` = 'ProductCode'",
                            &view.handle) != ERROR_SUCCESS ||
-      MsiViewExecute(view.handle, 0) != ERROR_SUCCESS ||
-      MsiViewFetch(view.handle, &record.handle) != ERROR_SUCCESS)
+      MsiViewExecute(view.handle, 0) != ERROR_SUCCESS || MsiViewFetch(view.handle, &record.handle) != ERROR_SUCCESS)
     throw std::runtime_error("no ProductCode in " + packagePath);
   char code[64] = "";
   DWORD size = sizeof code;
@@ -149,9 +147,8 @@ int WINAPI PassInfoLine(void* context, UINT type, LPCSTR message) {
 
 constexpr DWORD kVerboseLog = INSTALLLOGMODE_FATALEXIT | INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING |
                               INSTALLLOGMODE_USER | INSTALLLOGMODE_INFO | INSTALLLOGMODE_RESOLVESOURCE |
-                              INSTALLLOGMODE_OUTOFDISKSPACE | INSTALLLOGMODE_ACTIONSTART |
-                              INSTALLLOGMODE_ACTIONDATA | INSTALLLOGMODE_COMMONDATA |
-                              INSTALLLOGMODE_PROPERTYDUMP | INSTALLLOGMODE_VERBOSE;
+                              INSTALLLOGMODE_OUTOFDISKSPACE | INSTALLLOGMODE_ACTIONSTART | INSTALLLOGMODE_ACTIONDATA |
+                              INSTALLLOGMODE_COMMONDATA | INSTALLLOGMODE_PROPERTYDUMP | INSTALLLOGMODE_VERBOSE;
 
 }  // namespace
 
@@ -231,9 +228,7 @@ DWORD PackageRun::InstallHere(const InfoLine& onInfo, const std::string& propert
   return result;
 }
 
-bool PackageRun::Running() const {
-  return process_.Get() && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT;
-}
+bool PackageRun::Running() const { return process_.Get() && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 DWORD PackageRun::Wait(DWORD timeoutMs) {
   if (!installing_) throw std::runtime_error("no installation started");
@@ -246,7 +241,8 @@ DWORD PackageRun::Wait(DWORD timeoutMs) {
 
 DWORD PackageRun::WaitForInstaller(DWORD timeoutMs) {
   DWORD waited = WaitForSingleObject(process_.Get(), timeoutMs);
-  if (waited == WAIT_FAILED) throw std::runtime_error("cannot wait for msiexec: error " + std::to_string(GetLastError()));
+  if (waited == WAIT_FAILED)
+    throw std::runtime_error("cannot wait for msiexec: error " + std::to_string(GetLastError()));
   if (waited != WAIT_OBJECT_0) {
     TerminateProcess(process_.Get(), 1);
     WaitForSingleObject(process_.Get(), 10000);
@@ -334,7 +330,8 @@ std::vector<PackageRun::Call> PackageRun::Journal() const {
 std::string PackageRun::Log() const {
   std::string bytes = ReadIfPresent(WorkFile("install.log"));
   // The installer may write its log as UTF-16; the tests search it as plain text.
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
     std::string narrow;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) narrow.push_back(bytes[i + 1] ? '?' : bytes[i]);
     return narrow;

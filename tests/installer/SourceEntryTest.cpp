@@ -68,8 +68,7 @@ TEST(SourceEntry, ReadsAsTheScanPatternReads) {
 // blanks and letters of any code page: it runs to the end of the entry.
 const SplitCase kDeferredCases[] = {
     {"BinaryDefered,C:\\Temp\\calc.dll", "BinaryDefered", "C:\\Temp\\calc.dll"},
-    {"BinaryDefered,C:\\Users\\Ann Lee\\My Temp\\calc.dll", "BinaryDefered",
-     "C:\\Users\\Ann Lee\\My Temp\\calc.dll"},
+    {"BinaryDefered,C:\\Users\\Ann Lee\\My Temp\\calc.dll", "BinaryDefered", "C:\\Users\\Ann Lee\\My Temp\\calc.dll"},
     {"BinaryDefered, C:\\Temp dir \xE4 \xF6\\calc.dll \t\r\n", "BinaryDefered", "C:\\Temp dir \xE4 \xF6\\calc.dll"},
     {"BinaryDefered,   ", "BinaryDefered", ""},
     {"BinaryDefered", "BinaryDefered", ""},
