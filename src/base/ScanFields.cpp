@@ -26,3 +26,12 @@ void FieldScanner::WordField(const char*& start, std::size_t& length) {
   while (*position_ && !IsScanSpace(*position_)) ++position_;
   length = static_cast<std::size_t>(position_ - start);
 }
+
+void FieldScanner::RestField(const char*& start, std::size_t& length) {
+  while (IsScanSpace(*position_)) ++position_;
+  start = position_;
+  while (*position_) ++position_;
+  const char* end = position_;
+  while (end > start && IsScanSpace(end[-1])) --end;
+  length = static_cast<std::size_t>(end - start);
+}

@@ -14,6 +14,9 @@ class FieldScanner {
   bool CommaAndSpace();
   // %s: white space skipped, then the run of other characters.
   void WordField(const char*& start, std::size_t& length);
+  // The rest of the entry, white space at its start and end left off (a path, which may hold
+  // blanks).
+  void RestField(const char*& start, std::size_t& length);
 
  private:
   const char* position_;

@@ -152,13 +152,14 @@ constexpr DWORD kVerboseLog = INSTALLLOGMODE_FATALEXIT | INSTALLLOGMODE_ERROR | 
 
 }  // namespace
 
-PackageRun::PackageRun(const std::string& package) : packagePath_(FixturePath(package)) {
+PackageRun::PackageRun(const std::string& package, const std::string& tempFolderName)
+    : packagePath_(FixturePath(package)) {
   productCode_ = ReadProductCode(packagePath_);
   char name[MAX_PATH + 1] = "";
   if (!GetTempFileNameA(::TempFolder().c_str(), "ze", 0, name)) throw std::runtime_error("no work folder name");
   DeleteFileA(name);
   workFolder_ = std::string(name) + "\\";
-  tempFolder_ = workFolder_ + "temp\\";
+  tempFolder_ = workFolder_ + tempFolderName + "\\";
   if (!CreateDirectoryA(workFolder_.c_str(), nullptr) || !CreateDirectoryA(tempFolder_.c_str(), nullptr))
     throw std::runtime_error("cannot make " + tempFolder_);
   environment_ = ChildEnvironment(tempFolder_, WorkFile("journal.txt"));

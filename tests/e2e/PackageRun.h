@@ -38,8 +38,9 @@ class InstallerProcess {
 // it, where none of the packages' actions run).
 class PackageRun {
  public:
-  // package: a fixture file name, e.g. "e2e_arguments.msi".
-  explicit PackageRun(const std::string& package);
+  // package: a fixture file name, e.g. "e2e_arguments.msi"; tempFolderName: the name of the
+  // installation's temporary folder inside the work folder (in the ANSI code page).
+  explicit PackageRun(const std::string& package, const std::string& tempFolderName = "temp");
   ~PackageRun();
   PackageRun(const PackageRun&) = delete;
   PackageRun& operator=(const PackageRun&) = delete;

@@ -140,9 +140,21 @@ add_custom_command(
   VERBATIM)
 add_custom_target(e2e_package_fault_rollback_types ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_fault_rollback.types)
 add_dependencies(e2e_package_fault_rollback_types e2e_package_fault_rollback)
+zelk_add_e2e_package(temp_names)
+add_custom_command(
+  OUTPUT ${ZELK_FIXTURE_DIR}/e2e_temp_names.types
+  COMMAND ${MSIBUILD} e2e_temp_names.msi
+          -q "UPDATE `CustomAction` SET `Type`=3329 WHERE `Action`='RollbackCleanup' OR `Action`='RollbackBinary'"
+  COMMAND ${CMAKE_COMMAND} -E touch e2e_temp_names.types
+  WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+  DEPENDS ${ZELK_FIXTURE_DIR}/e2e_temp_names.msi
+  COMMENT "Making the rollback rows of e2e_temp_names.msi rollback actions"
+  VERBATIM)
+add_custom_target(e2e_package_temp_names_types ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_temp_names.types)
+add_dependencies(e2e_package_temp_names_types e2e_package_temp_names)
 zelk_add_e2e_gtest(e2e_fault_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultRollbackTest.cpp
-  DEPENDS e2e_package_fault_rollback_types)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultRollbackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TempFolderNameTest.cpp
+  DEPENDS e2e_package_fault_rollback_types e2e_package_temp_names_types)
 
 # Wide texts: wixl drops property values outside code page 1252, so the package gets the
 # UTF-8 code page and its non-ASCII value once it is built.

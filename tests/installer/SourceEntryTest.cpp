@@ -39,8 +39,6 @@ const SplitCase kSplitCases[] = {
     {"Binary, 'Calc'Module'", "Binary", "'Calc'Module'"},
     {"Local,,x", "Local", ",x"},
     {"  Local, x", "  Local", "x"},
-    {"BinaryDefered,C:\\Temp\\calc.dll", "BinaryDefered", "C:\\Temp\\calc.dll"},
-    {"BinaryDefered,C:\\Program Files\\calc.dll", "BinaryDefered", "C:\\Program"},
     {"Installed, ModuleFile trailing words", "Installed", "ModuleFile"},
     {"Installed,ModuleFile\n", "Installed", "ModuleFile"},
 };
@@ -66,6 +64,27 @@ TEST(SourceEntry, ReadsAsTheScanPatternReads) {
   }
 }
 
+// A BinaryDefered value is the path of a copy in the temporary folder, whose name may hold
+// blanks and letters of any code page: it runs to the end of the entry.
+const SplitCase kDeferredCases[] = {
+    {"BinaryDefered,C:\\Temp\\calc.dll", "BinaryDefered", "C:\\Temp\\calc.dll"},
+    {"BinaryDefered,C:\\Users\\Ann Lee\\My Temp\\calc.dll", "BinaryDefered", "C:\\Users\\Ann Lee\\My Temp\\calc.dll"},
+    {"BinaryDefered, C:\\Temp dir \xE4 \xF6\\calc.dll \t\r\n", "BinaryDefered", "C:\\Temp dir \xE4 \xF6\\calc.dll"},
+    {"BinaryDefered,   ", "BinaryDefered", ""},
+    {"BinaryDefered", "BinaryDefered", ""},
+    // The kind is compared exactly: any other spelling keeps the word rule.
+    {"binarydefered,C:\\My Temp\\calc.dll", "binarydefered", "C:\\My"},
+    {"BinaryDefered ,C:\\My Temp\\calc.dll", "BinaryDefered ", "C:\\My"},
+};
+
+TEST(SourceEntry, ADeferredCopysPathRunsToTheEndOfTheEntry) {
+  for (const SplitCase& c : kDeferredCases) {
+    SourceEntry split = SplitSourceEntry(c.entry);
+    EXPECT_THAT(std::string(split.kind.c_str()), Eq(c.kind)) << "entry: " << c.entry;
+    EXPECT_THAT(std::string(split.value.c_str()), Eq(c.value)) << "entry: " << c.entry;
+  }
+}
+
 TEST(SourceEntry, NullEntryReadsAsEmpty) {
   SourceEntry split = SplitSourceEntry(nullptr);
   EXPECT_TRUE(split.kind.Empty());
@@ -78,6 +97,8 @@ TEST(SourceEntry, OverlongPartsAreCutToTheirBuffers) {
   SourceEntry split = SplitSourceEntry((longKind + ", " + longValue).c_str());
   EXPECT_THAT(std::string(split.kind.c_str()), Eq(std::string(259, 'K')));
   EXPECT_THAT(std::string(split.value.c_str()), Eq(std::string(259, 'V')));
+  SourceEntry path = SplitSourceEntry(("BinaryDefered, " + std::string(200, 'P') + " " + longValue).c_str());
+  EXPECT_THAT(std::string(path.value.c_str()), Eq(std::string(200, 'P') + " " + std::string(58, 'V')));
 }
 
 }  // namespace
