@@ -1,6 +1,7 @@
 #include "installer/SourceEntry.h"
 
 #include "base/ScanFields.h"
+#include "installer/DescriptionKeys.h"
 
 SourceEntry SplitSourceEntry(const char* entry) {
   SourceEntry source;
@@ -10,7 +11,11 @@ SourceEntry SplitSourceEntry(const char* entry) {
   bool more = scanner.ListField(start, length);
   source.kind.Assign(start, length);
   if (more && scanner.CommaAndSpace()) {
-    scanner.WordField(start, length);
+    if (source.kind == kSourceBinaryDeferred) {
+      scanner.RestField(start, length);
+    } else {
+      scanner.WordField(start, length);
+    }
     source.value.Assign(start, length);
   }
   return source;

@@ -70,7 +70,7 @@ TEST_F(ModuleSourceTest, LocalAndDeferredCopyNameTheirPaths) {
       {"Local,", "", ""},
       {"BinaryDefered,C:\\Temp\\calc.dll", "other.dll", "C:\\Temp\\calc.dll"},
       {"BinaryDefered,   C:\\Temp\\calc.dll", "", "C:\\Temp\\calc.dll"},
-      {"BinaryDefered,C:\\Program Files\\calc.dll", "", "C:\\Program"},
+      {"BinaryDefered,C:\\Program Files\\calc.dll", "", "C:\\Program Files\\calc.dll"},
   };
   std::string staged = scratch.File("absent.ini");
   for (const PathCase& c : cases) {
