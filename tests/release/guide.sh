@@ -82,6 +82,35 @@ while IFS= read -r file; do
   grep -qxF "$file" "$work/listed" || fail "the archive holds $file, which the README's table does not name"
 done < <(cd "$top" && find . -type f -printf '%P\n' | sort)
 
+# Every link of the archive's documents to a heading (FILE#anchor, #anchor) names a heading of
+# that document, by the anchors that Markdown renderers give headings.
+python3 - "$top" >"$work/anchors" <<'PY'
+import os, re, sys
+top = sys.argv[1]
+def slug(heading):
+    text = re.sub(r"[^\w\- ]", "", heading.strip().lower())
+    return text.replace(" ", "-")
+def anchors(path):
+    found = set()
+    inside = False
+    for line in open(path, encoding="utf-8"):
+        if line.startswith("```"):
+            inside = not inside
+        elif not inside and re.match(r"#+ ", line):
+            found.add(slug(line.lstrip("#")))
+    return found
+for folder, _, files in os.walk(top):
+    for name in files:
+        if not name.endswith(".md"):
+            continue
+        doc = os.path.join(folder, name)
+        for target, anchor in re.findall(r"\]\(([^)#\s]*)#([^)\s]+)\)", open(doc, encoding="utf-8").read()):
+            path = os.path.normpath(os.path.join(folder, target)) if target else doc
+            if not target.startswith(("http:", "https:")) and os.path.exists(path) and anchor not in anchors(path):
+                print("%s -> %s#%s" % (os.path.relpath(doc, top), target, anchor))
+PY
+while IFS= read -r link; do fail "a document links a heading that is not there: $link"; done <"$work/anchors"
+
 # A fresh prefix of each width, made on first use by the README's own wine commands.
 prefix_of() { echo "$work/wine-$1"; }
 prefixes=("$(prefix_of x86)" "$(prefix_of x64)")

@@ -104,11 +104,13 @@ for file in Zelk.dll Zelk64.dll zelk.wxi zelk-v4.wxs README.md docs/REFERENCE.md
             tools/x64/zelk-check.exe tools/x64/zelk-run.exe tools/linux-x86_64/zelk-check; do
   [ -f "$top/$file" ] || fail "the archive has no $file"
 done
-# A document of the archive links only files that the archive holds.
-broken="$(cd "$top" && find . -name '*.md' -printf '%P\n' | while read -r doc; do
-  grep -oE '\]\([^)#[:space:]]+' "$doc" | cut -c3- | grep -vE '^[a-z]+:' | while read -r link; do
-    [ -e "$(dirname "$doc")/$link" ] || echo "$doc -> $link"
-  done
+# A document of the archive links only files that the archive holds. A document without links
+# to files (only addresses and anchors) is no failure of the search.
+broken="$(cd "$top" && find . -name '*.md' -printf '%P\n' | sort | while read -r doc; do
+  { grep -oE '\]\([^)#[:space:]]+' "$doc" || true; } | cut -c3- | { grep -vE '^[a-z]+:' || true; } |
+    while read -r link; do
+      [ -e "$(dirname "$doc")/$link" ] || echo "$doc -> $link"
+    done
 done)"
 [ -z "$broken" ] || fail "documents link files the archive does not hold: $broken"
 # The version resource's texts are UTF-16: FileVersion followed by the version.
