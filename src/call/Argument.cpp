@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ActionLog.h"
+#include "base/WindowingApi.h"
+#include "base/ZelkException.h"
 #include "call/NumberText.h"
 #include "call/PropertyAccess.h"
 #include "call/PropertyReference.h"
 #include "call/WordWidth.h"
-#include "base/ActionLog.h"
-#include "base/WindowingApi.h"
-#include "base/ZelkException.h"
 
 namespace {
 
@@ -39,10 +39,9 @@ std::string WordForLog(ArgWord word, bool cell) {
     std::snprintf(text, sizeof text, "%d (0x%08X)", static_cast<int>(static_cast<std::int32_t>(word)),
                   static_cast<unsigned>(word));
   } else {
-    std::int64_t number = cell ? NumberFromCell(word, kTargetWordBits)
-                               : static_cast<std::int64_t>(static_cast<std::uint64_t>(word));
-    std::snprintf(text, sizeof text, "%" PRId64 " (0x%016" PRIX64 ")", number,
-                  static_cast<std::uint64_t>(word));
+    std::int64_t number =
+        cell ? NumberFromCell(word, kTargetWordBits) : static_cast<std::int64_t>(static_cast<std::uint64_t>(word));
+    std::snprintf(text, sizeof text, "%" PRId64 " (0x%016" PRIX64 ")", number, static_cast<std::uint64_t>(word));
   }
   return text;
 }
@@ -89,12 +88,11 @@ std::unique_ptr<CArgument> MakeNumberArgument(const ArgumentRequest& request) {
 
 // The in-value is read before the out check, so an unreadable "inout" property fails as a
 // read and an "inout" literal fails as no property.
-CPointerArgument::CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session)
-    : CArgument(session) {
+CPointerArgument::CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session) : CArgument(session) {
   valueText = TextOrEmpty(valueText);
   if (direction & kDirectionIn) {
-    std::int64_t number = IsPropertyReference(valueText) ? ReadPropertyNumber(session, valueText)
-                                                         : ParseNumber64(valueText);
+    std::int64_t number =
+        IsPropertyReference(valueText) ? ReadPropertyNumber(session, valueText) : ParseNumber64(valueText);
     cell_ = static_cast<ArgWord>(CellFromNumber(number, kTargetWordBits));
   }
   TakeOutTarget(valueText, direction);

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "base/FixedText.h"
 #include "call/ArgWord.h"
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 #include "call/GuardedBlock.h"
 #include "call/WideText.h"
-#include "base/FixedText.h"
 
 // Reads texts that the called function left in memory, guarded against a fault (the
 // invocation's platform does it): false when the memory cannot be read.

@@ -21,14 +21,14 @@
 //   RETURN        it can be a Return type
 // A new type takes the next number.
 //    CODE          NUMBER  FACTORY                 NAME            VALUE                   BUFFER WRITES WIDE   RETURN
-#define ZELK_ARGUMENT_TYPES(ROW)                                                                                       \
-  ROW(TYPE_NUMBER,       1, MakeNumberArgument,     "NUMBER",       ArgumentValue::kNumber, false, false, false, true) \
-  ROW(TYPE_STRING,       2, MakeStringArgument,     "STRING",       ArgumentValue::kText,   true,  true,  false, true) \
-  ROW(TYPE_POINTER,      3, MakePointerArgument,    "POINTER",      ArgumentValue::kNumber, false, true,  false, true) \
-  ROW(TYPE_NULL_POINTER, 4, MakeNumberArgument,     "null_pointer", ArgumentValue::kNumber, false, false, false, true) \
-  ROW(TYPE_WSTRING,      5, MakeWideStringArgument, "WSTRING",      ArgumentValue::kText,   true,  true,  true,  true) \
-  ROW(TYPE_GUID,         6, MakeGuidArgument,       "GUID",         ArgumentValue::kGuid,   false, true,  false, true) \
-  ROW(TYPE_STRUCT,       7, MakeStructArgument,     "STRUCT",       ArgumentValue::kLayout, false, true,  false, false)
+#define ZELK_ARGUMENT_TYPES(ROW)                                                                                   \
+  ROW(TYPE_NUMBER, 1, MakeNumberArgument, "NUMBER", ArgumentValue::kNumber, false, false, false, true)             \
+  ROW(TYPE_STRING, 2, MakeStringArgument, "STRING", ArgumentValue::kText, true, true, false, true)                 \
+  ROW(TYPE_POINTER, 3, MakePointerArgument, "POINTER", ArgumentValue::kNumber, false, true, false, true)           \
+  ROW(TYPE_NULL_POINTER, 4, MakeNumberArgument, "null_pointer", ArgumentValue::kNumber, false, false, false, true) \
+  ROW(TYPE_WSTRING, 5, MakeWideStringArgument, "WSTRING", ArgumentValue::kText, true, true, true, true)            \
+  ROW(TYPE_GUID, 6, MakeGuidArgument, "GUID", ArgumentValue::kGuid, false, true, false, true)                      \
+  ROW(TYPE_STRUCT, 7, MakeStructArgument, "STRUCT", ArgumentValue::kLayout, false, true, false, false)
 
 #define ZELK_TYPE_CODE(code, number, ...) code = number,
 enum TypeCode : int { ZELK_ARGUMENT_TYPES(ZELK_TYPE_CODE) };

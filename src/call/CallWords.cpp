@@ -32,17 +32,24 @@ bool BufferUnitsOf(const char* text, std::size_t& units) {
 }
 
 bool DirectionBits(const char* word, unsigned& bits) {
-  if (Is(word, "in")) bits = kDirectionIn;
-  else if (Is(word, "out")) bits = kDirectionOut;
-  else if (Is(word, "inout")) bits = kDirectionIn | kDirectionOut;
-  else return false;
+  if (Is(word, "in"))
+    bits = kDirectionIn;
+  else if (Is(word, "out"))
+    bits = kDirectionOut;
+  else if (Is(word, "inout"))
+    bits = kDirectionIn | kDirectionOut;
+  else
+    return false;
   return true;
 }
 
 bool ConventionOf(const char* word, CallConvention& convention) {
-  if (!word || !*word || Is(word, "stdcall")) convention = CallConvention::kStdcall;
-  else if (Is(word, "cdecl")) convention = CallConvention::kCdecl;
-  else return false;
+  if (!word || !*word || Is(word, "stdcall"))
+    convention = CallConvention::kStdcall;
+  else if (Is(word, "cdecl"))
+    convention = CallConvention::kCdecl;
+  else
+    return false;
   return true;
 }
 
@@ -51,19 +58,28 @@ const char* ConventionWord(CallConvention convention) {
 }
 
 bool SuccessRuleOf(const char* word, SuccessRule& rule) {
-  if (!word || !*word || Is(word, "nonzero")) rule = SuccessRule::kNonzero;
-  else if (Is(word, "zero")) rule = SuccessRule::kZero;
-  else if (Is(word, "hresult")) rule = SuccessRule::kHresult;
-  else if (Is(word, "any")) rule = SuccessRule::kAny;
-  else return false;
+  if (!word || !*word || Is(word, "nonzero"))
+    rule = SuccessRule::kNonzero;
+  else if (Is(word, "zero"))
+    rule = SuccessRule::kZero;
+  else if (Is(word, "hresult"))
+    rule = SuccessRule::kHresult;
+  else if (Is(word, "any"))
+    rule = SuccessRule::kAny;
+  else
+    return false;
   return true;
 }
 
 const char* SuccessWord(SuccessRule rule) {
   switch (rule) {
-    case SuccessRule::kZero: return "zero";
-    case SuccessRule::kHresult: return "hresult";
-    case SuccessRule::kAny: return "any";
-    default: return "nonzero";
+    case SuccessRule::kZero:
+      return "zero";
+    case SuccessRule::kHresult:
+      return "hresult";
+    case SuccessRule::kAny:
+      return "any";
+    default:
+      return "nonzero";
   }
 }

@@ -8,9 +8,9 @@ struct ScalarWord {
 };
 
 constexpr ScalarWord kScalarWords[] = {
-    {"i8", FieldKind::kI8},   {"u8", FieldKind::kU8},   {"i16", FieldKind::kI16},       {"u16", FieldKind::kU16},
-    {"i32", FieldKind::kI32}, {"u32", FieldKind::kU32}, {"i64", FieldKind::kI64},       {"u64", FieldKind::kU64},
-    {"ptr", FieldKind::kPtr}, {"size32", FieldKind::kSize32}, {"guid", FieldKind::kGuid}, {"str", FieldKind::kStr},
+    {"i8", FieldKind::kI8},     {"u8", FieldKind::kU8},         {"i16", FieldKind::kI16},   {"u16", FieldKind::kU16},
+    {"i32", FieldKind::kI32},   {"u32", FieldKind::kU32},       {"i64", FieldKind::kI64},   {"u64", FieldKind::kU64},
+    {"ptr", FieldKind::kPtr},   {"size32", FieldKind::kSize32}, {"guid", FieldKind::kGuid}, {"str", FieldKind::kStr},
     {"wstr", FieldKind::kWstr},
 };
 
@@ -68,14 +68,30 @@ std::string FieldTypeName(const FieldType& type) {
 
 std::size_t FieldSize(const FieldType& type, unsigned wordBytes) {
   switch (type.kind) {
-    case FieldKind::kI8: case FieldKind::kU8: return 1;
-    case FieldKind::kI16: case FieldKind::kU16: return 2;
-    case FieldKind::kI32: case FieldKind::kU32: case FieldKind::kSize32: return 4;
-    case FieldKind::kI64: case FieldKind::kU64: return 8;
-    case FieldKind::kPtr: case FieldKind::kStr: case FieldKind::kWstr: return wordBytes;
-    case FieldKind::kGuid: return 16;
-    case FieldKind::kChar: case FieldKind::kBytes: return type.count;
-    case FieldKind::kWchar: return type.count * 2;
+    case FieldKind::kI8:
+    case FieldKind::kU8:
+      return 1;
+    case FieldKind::kI16:
+    case FieldKind::kU16:
+      return 2;
+    case FieldKind::kI32:
+    case FieldKind::kU32:
+    case FieldKind::kSize32:
+      return 4;
+    case FieldKind::kI64:
+    case FieldKind::kU64:
+      return 8;
+    case FieldKind::kPtr:
+    case FieldKind::kStr:
+    case FieldKind::kWstr:
+      return wordBytes;
+    case FieldKind::kGuid:
+      return 16;
+    case FieldKind::kChar:
+    case FieldKind::kBytes:
+      return type.count;
+    case FieldKind::kWchar:
+      return type.count * 2;
   }
   return 0;
 }
@@ -84,17 +100,26 @@ std::size_t FieldSize(const FieldType& type, unsigned wordBytes) {
 // an array to its unit.
 std::size_t FieldAlignment(const FieldType& type, unsigned wordBytes) {
   switch (type.kind) {
-    case FieldKind::kGuid: return 4;
-    case FieldKind::kChar: case FieldKind::kBytes: return 1;
-    case FieldKind::kWchar: return 2;
-    default: return FieldSize(type, wordBytes);
+    case FieldKind::kGuid:
+      return 4;
+    case FieldKind::kChar:
+    case FieldKind::kBytes:
+      return 1;
+    case FieldKind::kWchar:
+      return 2;
+    default:
+      return FieldSize(type, wordBytes);
   }
 }
 
 bool IsNumberField(FieldKind kind) {
   switch (kind) {
-    case FieldKind::kGuid: case FieldKind::kChar: case FieldKind::kWchar: case FieldKind::kBytes:
-    case FieldKind::kStr: case FieldKind::kWstr:
+    case FieldKind::kGuid:
+    case FieldKind::kChar:
+    case FieldKind::kWchar:
+    case FieldKind::kBytes:
+    case FieldKind::kStr:
+    case FieldKind::kWstr:
       return false;
     default:
       return true;

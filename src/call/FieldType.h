@@ -6,7 +6,14 @@
 // system's API hold them. Everything here takes the word width, so that both widths are
 // computed (and tested) in any build.
 enum class FieldKind {
-  kI8, kU8, kI16, kU16, kI32, kU32, kI64, kU64,
+  kI8,
+  kU8,
+  kI16,
+  kU16,
+  kI32,
+  kU32,
+  kI64,
+  kU64,
   kPtr,     // a word: handles and pointer-sized integers
   kSize32,  // a u32 that holds the structure's size
   kGuid,    // 16 bytes, aligned as the GUID structure (4)

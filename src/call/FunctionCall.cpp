@@ -7,14 +7,14 @@
 #include <string>
 #include <utility>
 
+#include "base/ActionLog.h"
+#include "base/CalleeFault.h"
+#include "base/SystemMessageText.h"
+#include "base/ZelkException.h"
 #include "call/EntryGrammar.h"
 #include "call/PropertyAccess.h"
 #include "call/ResultVerdict.h"
 #include "call/WordWidth.h"
-#include "base/ActionLog.h"
-#include "base/SystemMessageText.h"
-#include "base/ZelkException.h"
-#include "base/CalleeFault.h"
 
 namespace {
 
@@ -34,12 +34,15 @@ std::unique_ptr<CArgument> MakeArgument(const ArgumentType& type, const Argument
 // would only puzzle ("unknown type 'Inc.'").
 void LogValuePunctuation(const char* entry, long patternCommas) {
   const char* why = nullptr;
-  if (std::strchr(entry, '\'')) why = "an apostrophe";
-  else if (std::count(entry, entry + std::strlen(entry), ',') > patternCommas) why = "more commas than its pattern";
+  if (std::strchr(entry, '\''))
+    why = "an apostrophe";
+  else if (std::count(entry, entry + std::strlen(entry), ',') > patternCommas)
+    why = "more commas than its pattern";
   if (!why) return;
-  ActionLog::Write("%s: the entry holds %s: values cannot hold an apostrophe or a comma (a value ends at the first "
-                   "of them, and the rest is read as the type); pass such a text through a property",
-                   entry, why);
+  ActionLog::Write(
+      "%s: the entry holds %s: values cannot hold an apostrophe or a comma (a value ends at the first "
+      "of them, and the rest is read as the type); pass such a text through a property",
+      entry, why);
 }
 
 }  // namespace
@@ -89,8 +92,8 @@ void CFunctionCall::AddArgument(const char* entry) {
   // The buffer size, from 2 to 1,048,576 characters.
   std::size_t units = kDefaultBufferUnits;
   if (fields.hasUnits && !BufferUnitsOf(fields.units.c_str(), units)) {
-    ActionLog::Write("%s: the buffer size '%s' is not a decimal number of %u to %u characters",
-                     entry, fields.units.c_str(), static_cast<unsigned>(kMinBufferUnits),
+    ActionLog::Write("%s: the buffer size '%s' is not a decimal number of %u to %u characters", entry,
+                     fields.units.c_str(), static_cast<unsigned>(kMinBufferUnits),
                      static_cast<unsigned>(kMaxBufferUnits));
     throw CZelkException(FAIL_UNKNOWN_TOKEN, fields.units.c_str());
   }
@@ -151,8 +154,8 @@ void CFunctionCall::SetSuccessRule(const char* word) {
 }
 
 bool CFunctionCall::AddressResult() const {
-  return returnToProperty_ && (returnType_ == TYPE_POINTER || returnType_ == TYPE_STRING ||
-                               returnType_ == TYPE_WSTRING);
+  return returnToProperty_ &&
+         (returnType_ == TYPE_POINTER || returnType_ == TYPE_STRING || returnType_ == TYPE_WSTRING);
 }
 
 std::int64_t CFunctionCall::CountedResult() const {

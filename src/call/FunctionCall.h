@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/FixedText.h"
 #include "call/ArgWord.h"
 #include "call/Argument.h"
 #include "call/CallWords.h"
 #include "call/DescriptionLayouts.h"
 #include "call/WideText.h"
-#include "base/FixedText.h"
 
 // Everything needed to call one exported function for one action and to deliver its
 // results: filled by the dispatcher, invoked once, written back, destroyed.

@@ -1,11 +1,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/ActionLog.h"
+#include "base/ZelkException.h"
 #include "call/Argument.h"
 #include "call/GuidText.h"
 #include "call/PropertyAccess.h"
-#include "base/ActionLog.h"
-#include "base/ZelkException.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ namespace {
 CGuidArgument::CGuidArgument(const char* valueText, unsigned direction, MSIHANDLE session)
     : CArgument(session), block_(kGuidBytes) {
   if (!valueText) valueText = "";
-  unsigned char (&bytes)[kGuidBytes] = *static_cast<unsigned char (*)[kGuidBytes]>(block_.Data());
+  unsigned char(&bytes)[kGuidBytes] = *static_cast<unsigned char(*)[kGuidBytes]>(block_.Data());
   std::memset(bytes, 0, sizeof bytes);
   if (direction & kDirectionIn) {
     LongText text;
@@ -56,13 +56,13 @@ ArgWord CGuidArgument::ValueWord() { return reinterpret_cast<ArgWord>(block_.Dat
 void CGuidArgument::WriteBack() {
   if (!writeBack_) return;
   char text[kGuidTextLength + 1];
-  FormatRegistryGuid(*static_cast<const unsigned char (*)[kGuidBytes]>(block_.Data()), text);
+  FormatRegistryGuid(*static_cast<const unsigned char(*)[kGuidBytes]>(block_.Data()), text);
   WritePropertyText(session_, propertyName_.c_str(), text);
 }
 
 std::string CGuidArgument::ValueForLog(const char* hidden) const {
   char text[kGuidTextLength + 1];
-  FormatRegistryGuid(*static_cast<const unsigned char (*)[kGuidBytes]>(block_.Data()), text);
+  FormatRegistryGuid(*static_cast<const unsigned char(*)[kGuidBytes]>(block_.Data()), text);
   return ActionLog::Shown(hidden, text);
 }
 

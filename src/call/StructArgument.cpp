@@ -3,14 +3,14 @@
 #include <cstring>
 #include <cwchar>
 
-#include "call/FieldValue.h"
-#include "call/PropertyAccess.h"
-#include "call/WideText.h"
 #include "base/ActionLog.h"
 #include "base/CalleeFault.h"
 #include "base/InstallerApi.h"
 #include "base/WholeProperty.h"
 #include "base/ZelkException.h"
+#include "call/FieldValue.h"
+#include "call/PropertyAccess.h"
+#include "call/WideText.h"
 
 namespace {
 
@@ -256,8 +256,8 @@ void CStructArgument::WriteBack() {
           throw CalleeFault{EXCEPTION_ACCESS_VIOLATION};
         }
         if (field.type.kind == FieldKind::kStr) {
-          ActionLog::Write("%s = %s to %s", Where(field).c_str(), ActionLog::Quoted(name, pointed->text.c_str()).c_str(),
-                           field.value.c_str());
+          ActionLog::Write("%s = %s to %s", Where(field).c_str(),
+                           ActionLog::Quoted(name, pointed->text.c_str()).c_str(), field.value.c_str());
           WritePropertyText(session_, name, pointed->text.c_str());
         } else {
           ActionLog::Write("%s = %s to %s", Where(field).c_str(),

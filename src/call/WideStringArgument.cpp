@@ -1,8 +1,8 @@
 #include <cstring>
 
+#include "base/ActionLog.h"
 #include "call/Argument.h"
 #include "call/PropertyAccess.h"
-#include "base/ActionLog.h"
 
 // Read as a "STRING" argument is: the in-value first (a property, or a literal between two
 // delimiters in the description file's code page), then the out check.

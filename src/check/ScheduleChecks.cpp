@@ -83,7 +83,8 @@ void CheckFrame(CheckContext& c, const std::vector<const ZelkAction*>& calls) {
   const ZelkAction* cleanup = nullptr;
   for (const ZelkAction& action : c.actions) {
     if (!action.scheduled) continue;
-    if (action.kind == ZelkAction::Kind::kStartup && (!startup || action.scheduled->sequence < startup->scheduled->sequence))
+    if (action.kind == ZelkAction::Kind::kStartup &&
+        (!startup || action.scheduled->sequence < startup->scheduled->sequence))
       startup = &action;
     if (action.kind == ZelkAction::Kind::kCleanup && (!cleanup || RunsAt(package, action) > RunsAt(package, *cleanup)))
       cleanup = &action;
@@ -93,14 +94,15 @@ void CheckFrame(CheckContext& c, const std::vector<const ZelkAction*>& calls) {
                 "no ZelkStartup action in InstallExecuteSequence: every DLLn action finds no staged description file");
   } else if (startup->deferred) {
     c.AtPackage(Severity::kError, "startup-deferred", "",
-                At(package, *startup) + " runs from the installation script, where it cannot read the Binary table: make it immediate");
+                At(package, *startup) +
+                    " runs from the installation script, where it cannot read the Binary table: make it immediate");
   } else {
     for (const ZelkAction* call : calls)
       if (call->scheduled->sequence <= startup->scheduled->sequence)
         c.AtPackage(Severity::kError, "startup-order", call->target,
                     At(package, *startup) + " is not before " + At(package, *call) +
-                        ": the action finds no staged description file; sequence " + startup->action +
-                        " below " + std::to_string(call->scheduled->sequence));
+                        ": the action finds no staged description file; sequence " + startup->action + " below " +
+                        std::to_string(call->scheduled->sequence));
   }
   if (!cleanup) {
     c.AtPackage(Severity::kError, "cleanup-missing", "",
@@ -123,9 +125,11 @@ void CheckOtherSequences(CheckContext& c) {
   for (const Package::Elsewhere& row : c.package->otherSequences)
     for (const ZelkAction& action : c.actions)
       if (action.action == row.action && action.deferred)
-        c.AtPackage(Severity::kError, "script-outside-execute", action.kind == ZelkAction::Kind::kCall ? action.target : "",
+        c.AtPackage(Severity::kError, "script-outside-execute",
+                    action.kind == ZelkAction::Kind::kCall ? action.target : "",
                     "in-script action " + action.action + " is sequenced in " + row.table + " (sequence " +
-                        std::to_string(row.sequence) + "): only InstallExecuteSequence runs ZelkStartup, which "
+                        std::to_string(row.sequence) +
+                        "): only InstallExecuteSequence runs ZelkStartup, which "
                         "hands such an action its record; schedule it there alone");
 }
 
@@ -139,22 +143,25 @@ void CheckSchedule(CheckContext& c) {
   for (const ZelkAction& action : c.actions) {
     if (!package.binaries.count(action.binary))
       c.AtPackage(Severity::kError, "missing-binary", action.kind == ZelkAction::Kind::kCall ? action.target : "",
-                  "custom action " + action.action + " names the Binary row " + Quoted(action.binary) + ", which the package lacks");
+                  "custom action " + action.action + " names the Binary row " + Quoted(action.binary) +
+                      ", which the package lacks");
     if (action.kind != ZelkAction::Kind::kCall || !action.scheduled) continue;
     calls.push_back(&action);
     const long sequence = action.scheduled->sequence;
 
     if (!c.ini.HasSection(action.target)) {
       if (c.described)
-        c.AtPackage(Severity::kError, "missing-section", action.target,
-                    At(package, action) + " is scheduled but the description file has no section [" + action.target + "]");
+        c.AtPackage(
+            Severity::kError, "missing-section", action.target,
+            At(package, action) + " is scheduled but the description file has no section [" + action.target + "]");
       continue;
     }
     const long installInitialize = SequenceOf(package, "InstallInitialize");
     if (action.deferred && installInitialize >= 0 && sequence < installInitialize)
       c.AtSection(Severity::kError, "deferred-before-initialize", action.target,
                   "deferred action " + At(package, action) + " is sequenced before InstallInitialize (" +
-                      std::to_string(installInitialize) + "), where no installation script is being written: the "
+                      std::to_string(installInitialize) +
+                      "), where no installation script is being written: the "
                       "installer fails it; sequence it between InstallInitialize and InstallFinalize");
     if (action.deferred && installFinalize >= 0 && sequence > installFinalize)
       c.AtSection(Severity::kError, "deferred-after-finalize", action.target,
@@ -164,12 +171,14 @@ void CheckSchedule(CheckContext& c) {
     if (action.deferred)
       for (const WriteBack& back : WriteBacks(c.ini, call))
         c.AtKey(Severity::kWarning, "deferred-writeback", action.target, back.key,
-                action.action + " runs from the installation script: " + back.what + " not written back (an immediate action after InstallFinalize can hand it to the package)");
+                action.action + " runs from the installation script: " + back.what +
+                    " not written back (an immediate action after InstallFinalize can hand it to the package)");
     const long costFinalize = SequenceOf(package, "CostFinalize");
     if (!action.deferred && call.sourceKind == "Installed" && costFinalize >= 0 && sequence < costFinalize)
       c.AtKey(Severity::kError, "installed-before-costing", action.target, "Source",
               "immediate action " + At(package, action) + " uses an installed module before CostFinalize (" +
-                  std::to_string(costFinalize) + "), when the installer knows no target folder yet: the action "
+                  std::to_string(costFinalize) +
+                  "), when the installer knows no target folder yet: the action "
                   "fails with message 2012; sequence it after InstallFinalize");
     else if (!action.deferred && call.sourceKind == "Installed" && (installFinalize < 0 || sequence < installFinalize))
       c.AtKey(Severity::kWarning, "installed-before-files", action.target, "Source",
@@ -183,5 +192,6 @@ void CheckSchedule(CheckContext& c) {
   // Sections of the description file that no action reads.
   for (const std::string& section : c.ini.Sections())
     if (IsCallSectionName(section) && c.ActionsOf(section).empty())
-      c.AtSection(Severity::kNote, "unused-section", section, "no custom action of the package runs section [" + section + "]");
+      c.AtSection(Severity::kNote, "unused-section", section,
+                  "no custom action of the package runs section [" + section + "]");
 }

@@ -6,11 +6,11 @@
 #include "CheckContext.h"
 #include "LiteralChecks.h"
 #include "TypeHints.h"
+#include "base/FixedText.h"
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 #include "call/GuidText.h"
 #include "call/PropertyReference.h"
-#include "base/FixedText.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ void CheckKeys(CheckContext& c, const std::string& section, std::size_t argument
                 key + " is never read: the arguments end at the first missing or empty number, Arg" +
                     std::to_string(argumentsRead));
     } else if (!read) {
-      c.AtKey(Severity::kWarning, "unknown-key", section, key, "unknown key " + Quoted(key) + ": the action never reads it");
+      c.AtKey(Severity::kWarning, "unknown-key", section, key,
+              "unknown key " + Quoted(key) + ": the action never reads it");
     }
     const std::size_t length = c.ini.FullLength(section, key);
     if (read && length > kLongestValue)
@@ -67,7 +68,9 @@ void CheckSource(CheckContext& c, const CallSection& call) {
   const std::string& kind = call.sourceKind;
   if (kind != "Local" && kind != "Binary" && kind != "Installed" && kind != "BinaryDefered") {
     c.AtKey(Severity::kError, "unknown-source", call.name, "Source",
-            "unknown source kind " + Quoted(kind) + " (Local, Binary or Installed; letter case counts): the action fails with \"Unknown source '" + kind + "'.\"");
+            "unknown source kind " + Quoted(kind) +
+                " (Local, Binary or Installed; letter case counts): the action fails with \"Unknown source '" + kind +
+                "'.\"");
     return;
   }
   if (kind != "Binary" && call.module.empty())
@@ -138,7 +141,9 @@ void CheckGuidLiteral(CheckContext& c, const std::string& section, const std::st
   const std::string inner = length >= 2 ? std::string(value + 1, length - 2) : std::string();
   if (!ParseRegistryGuid(inner.c_str(), bytes))
     c.AtKey(Severity::kError, "bad-guid", section, key,
-            Quoted(value) + " is not a GUID in registry form between delimiters (\"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\"): the action fails with message 2009");
+            Quoted(value) +
+                " is not a GUID in registry form between delimiters (\"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\"): the "
+                "action fails with message 2009");
 }
 
 void CheckLastError(CheckContext& c, const std::string& section) {
@@ -174,8 +179,10 @@ void CheckSections(CheckContext& c) {
                   " arguments, the most one call takes: the action fails here (message 2009)");
     CheckSilent(c, section);
     CheckSource(c, call);
-    if (call.func.empty()) c.AtSection(Severity::kError, "no-func", section, "Func is missing or empty: there is no function to call");
-    else CheckFuncBlanks(c, section, call.func);
+    if (call.func.empty())
+      c.AtSection(Severity::kError, "no-func", section, "Func is missing or empty: there is no function to call");
+    else
+      CheckFuncBlanks(c, section, call.func);
     CheckCallWords(c, section);
     CheckReturn(c, section);
     CheckLastError(c, section);

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/FixedText.h"
 #include "call/ArgWord.h"
 #include "call/CallWords.h"
 #include "call/DescriptionLayouts.h"
 #include "call/EntryGrammar.h"
 #include "call/FieldValue.h"
 #include "call/PropertyReference.h"
-#include "base/FixedText.h"
 #include "ini/IniFile.h"
 
 namespace {

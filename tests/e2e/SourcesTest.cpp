@@ -90,9 +90,9 @@ class DeferredPackage : public InstalledPackage {
 TEST_F(DeferredPackage, ScriptActionsCallTheirModulesAndWriteNothingBack) {
   EXPECT_EQ(exitCode_, 0u);
   auto properties = run_->Properties();
-  EXPECT_EQ(properties["DEFSUM"], "unset");  // Return of a script action
-  EXPECT_EQ(properties["DEFOUT"], "unset");  // out STRING of a script action
-  EXPECT_EQ(properties["DEFCELL"], "10");    // inout POINTER of a script action
+  EXPECT_EQ(properties["DEFSUM"], "unset");   // Return of a script action
+  EXPECT_EQ(properties["DEFOUT"], "unset");   // out STRING of a script action
+  EXPECT_EQ(properties["DEFCELL"], "10");     // inout POINTER of a script action
   EXPECT_EQ(properties["SHARED"], "SHARED");  // the immediate action of the same section writes back
 
   std::string aheadCopy = run_->TempFolder() + "zelk_e2e.dll";
@@ -145,9 +145,9 @@ TEST_F(InstalledTimingPackage, EachPointOfTheInstallationGivesItsMessage) {
       "Can not find the location of the file under file key 'GhostFile', make sure the file is installed already.";
   EXPECT_THAT(LoggedFailures(run_->Log()),
               UnorderedElementsAre(Pair("DLL0", "File key 'E2eModuleFile' is invalid."),  // before CostInitialize
-                                   Pair("DLL1", notThere),                               // before CostFinalize
-                                   Pair("DLL2", notThere),                               // before InstallFinalize
-                                   Pair("DLL3", notThere),                               // script, before InstallFiles
+                                   Pair("DLL1", notThere),                                // before CostFinalize
+                                   Pair("DLL2", notThere),                                // before InstallFinalize
+                                   Pair("DLL3", notThere),                                // script, before InstallFiles
                                    Pair("DLL6", noLocation), Pair("DLL7", noLocation)));
   // The module was loaded from its installed file only where it was there.
   auto calls = run_->Journal();

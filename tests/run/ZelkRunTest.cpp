@@ -39,22 +39,27 @@ struct ExampleCase {
 
 TEST(ZelkRun, RunsEachActionOfTheExamplePackageAndLeavesNothingBehind) {
   const ExampleCase cases[] = {
-      {"DLL0 FIRST=40", 0,
+      {"DLL0 FIRST=40",
+       0,
        {"DLL0: Arg0: in NUMBER 40 (0x00000028) from [FIRST]", "DLL0: AddNumbers returned 42 (0x0000002A)",
         "DLL0: result 0"},
        {"SUM=42"}},
       {"DLL1 USERNAME=Ann", 0, {"DLL1: function MakeGreeting", "DLL1: result 0"}, {"GREETING=Hello, Ann!"}},
       // One command-line word: blanks and a second '=' belong to the value.
-      {"DLL1 \"USERNAME=Ann Lee=x\"", 0, {"DLL1: Arg0: in STRING \"Ann Lee=x\" from [USERNAME]"},
+      {"DLL1 \"USERNAME=Ann Lee=x\"",
+       0,
+       {"DLL1: Arg0: in STRING \"Ann Lee=x\" from [USERNAME]"},
        {"GREETING=Hello, Ann Lee=x!"}},
       {"DLL2", 0, {"DLL2: Arg0: inout POINTER cell 21 (0x00000015) from [COUNTER]"}, {"COUNTER=42"}},
       // In the script: start-up copied the module ahead, nothing is written back.
-      {"DLL3 --deferred", 0,
+      {"DLL3 --deferred",
+       0,
        {"zelk-run: DLL3 runs as from the installation script, as action AddInScript",
         "DLL3: AddNumbers returned 42 (0x0000002A)", "DLL3: result 0"},
        {}},
       // No in-script row targets DLL0: start-up gives it no record, so it has nothing to run.
-      {"DLL0 --deferred", 1603,
+      {"DLL0 --deferred",
+       1603,
        {"zelk-run: DLL0 runs as from the installation script, but no in-script CustomAction row targets it: "
         "start-up gives it no hand-over record, and it fails as it would in an installation",
         "DLL0: failed: The DLL being called encountered a problem. the hand-over record from start-up",
@@ -129,7 +134,9 @@ TEST(ZelkRun, AHiddenPropertyIsMaskedInTheLogAndInThePropertyLines) {
 
 TEST(ZelkRun, AWideTextWrittenBackIsShownAsUtf8) {
   // The package's WIDEIN is German, Greek and Japanese; the function brackets it.
-  const std::string wide = "Gr\xC3\xBC\xC3\x9F" "e \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC";
+  const std::string wide =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC";
   ToolRun run = RunZelkRun("\"" + FixturePath("e2e_call_keys.msi") + "\" DLL0");
   EXPECT_EQ(run.exitCode, 0u) << run.errors;
   EXPECT_THAT(PropertyLines(run), ElementsAre("WIDELEN=14", "WIDEOUT=<" + wide + ">"));
@@ -142,12 +149,13 @@ TEST(ZelkRun, ThePropertyFieldsOfAStructureWrittenBackArePrinted) {
   const std::string structs = "\"" + FixturePath("e2e_structs.msi") + "\" ";
   ToolRun filled = RunZelkRun(structs + "DLL2");
   EXPECT_EQ(filled.exitCode, 0u) << filled.errors;
-  EXPECT_THAT(PropertyLines(filled),
-              ElementsAre("FILLRET=1", "OUT_I8=-128", "OUT_U8=255", "OUT_I16=-32768", "OUT_U16=65535",
-                          "OUT_I32=-2147483648", "OUT_U32=4294967295", "OUT_I64=-9223372036854775808",
-                          "OUT_U64=18446744073709551615", "OUT_PTR=-5", "OUT_GUID={01234567-89AB-CDEF-FEDC-BA9876543210}",
-                          "OUT_TEXT=full!", "OUT_WIDE=\xCE\xA9\xCE\xBC\xC3\xA9", "OUT_BYTES=DEAD01",
-                          "OUT_STR=from the module", "OUT_WSTR=\xE6\x97\xA5\xE6\x9C\xAC wide"));
+  EXPECT_THAT(
+      PropertyLines(filled),
+      ElementsAre("FILLRET=1", "OUT_I8=-128", "OUT_U8=255", "OUT_I16=-32768", "OUT_U16=65535", "OUT_I32=-2147483648",
+                  "OUT_U32=4294967295", "OUT_I64=-9223372036854775808", "OUT_U64=18446744073709551615", "OUT_PTR=-5",
+                  "OUT_GUID={01234567-89AB-CDEF-FEDC-BA9876543210}", "OUT_TEXT=full!",
+                  "OUT_WIDE=\xCE\xA9\xCE\xBC\xC3\xA9", "OUT_BYTES=DEAD01", "OUT_STR=from the module",
+                  "OUT_WSTR=\xE6\x97\xA5\xE6\x9C\xAC wide"));
   EXPECT_THAT(filled.leftInTemp, IsEmpty());
 
   // inout: the fields went in from the package's properties and come back changed.
@@ -213,9 +221,11 @@ std::string LineWithPartsInOrder(const ToolRun& run, const std::vector<std::stri
 TEST(ZelkRun, TheLogSaysWhyEachSeededCallFailed) {
   const std::string kProblem = "failed: The DLL being called encountered a problem. ";
   const FailureCase cases[] = {
-      {"DLL0", {"DLL0: unbalanced stack: CdeclThree removed 0 of 12 bytes: a cdecl function?"},
+      {"DLL0",
+       {"DLL0: unbalanced stack: CdeclThree removed 0 of 12 bytes: a cdecl function?"},
        StackMessage("CdeclThree")},
-      {"DLL1", {"DLL1: unbalanced stack: TakesFour removed 16 of 12: it takes 4 arguments, 3 were described"},
+      {"DLL1",
+       {"DLL1: unbalanced stack: TakesFour removed 16 of 12: it takes 4 arguments, 3 were described"},
        StackMessage("TakesFour")},
       // A Binary source runs from a temporary copy: the module's own name comes first.
       {"DLL2",
@@ -230,9 +240,11 @@ TEST(ZelkRun, TheLogSaysWhyEachSeededCallFailed) {
        {"DLL4: fault: integer divide by zero (code 0xC0000094) at zelk_failing.dll+0x",
         "; argument words: 0x00000007, 0x00000000"},
        kProblem},
-      {"DLL5", {"DLL5: fault: stack overflow (code 0xC00000FD) at zelk_failing.dll+0x", "; argument words: 0x00000000"},
+      {"DLL5",
+       {"DLL5: fault: stack overflow (code 0xC00000FD) at zelk_failing.dll+0x", "; argument words: 0x00000000"},
        kProblem},
-      {"DLL6", {"DLL6: fault: breakpoint (code 0x80000003) at zelk_failing.dll+0x", "; argument words: none"},
+      {"DLL6",
+       {"DLL6: fault: breakpoint (code 0x80000003) at zelk_failing.dll+0x", "; argument words: none"},
        kProblem},
       {"DLL7",
        {"DLL7: no export AddTwo; exports that differ from it only in letter case or decoration: _AddTwo@8, addtwo"},
@@ -272,14 +284,14 @@ TEST(ZelkRun, TheLogSaysWhyAModuleCannotBeLoaded) {
     bool copyStaysMapped = false;
   };
   // Named from the module's import table, each import looked for as the loader would.
-  const std::string importMissing = ": the file is there, but the module that it imports, zelk_dependency.dll, was not found";
+  const std::string importMissing =
+      ": the file is there, but the module that it imports, zelk_dependency.dll, was not found";
   const LoadCase cases[] = {
       // A Binary module runs from a temporary copy.
-      {"DLL9", {"DLL9: cannot load module ", "\\_vn", ".tmp: system error 126" + moduleNotFound + importMissing},
-       true},
+      {"DLL9", {"DLL9: cannot load module ", "\\_vn", ".tmp: system error 126" + moduleNotFound + importMissing}, true},
       {"DLL12",
-       {"DLL12: cannot load module ", ".tmp: system error 193" + badFormat +
-                                          ": the file is no module (it has no PE headers)"}},
+       {"DLL12: cannot load module ",
+        ".tmp: system error 193" + badFormat + ": the file is no module (it has no PE headers)"}},
       {"DLL10",
        {"DLL10: cannot load module ",
         ".tmp: system error 193" + badFormat + ": the file is a module for x86-64, and this process runs x86 code"}},
