@@ -16,17 +16,19 @@ set(zelk_example_dir ${ZELK_FIXTURE_DIR}/${zelk_example_name})
 set(ZELK_EXAMPLE_PACKAGE ${zelk_example_dir}/${zelk_example_name}.msi)
 file(MAKE_DIRECTORY ${zelk_example_dir})
 
-add_library(example_greeter SHARED ${CMAKE_SOURCE_DIR}/examples/module/Greeter.cpp)
-set_target_properties(example_greeter PROPERTIES PREFIX "" OUTPUT_NAME greeter
-                      RUNTIME_OUTPUT_DIRECTORY ${zelk_example_dir})
-target_link_options(example_greeter PRIVATE -Wl,--kill-at)
+# greeter.dll of examples/ExampleModule.cmake, beside the .wxs that names it.
+add_custom_command(
+  OUTPUT ${zelk_example_dir}/greeter.dll
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:example_greeter> ${zelk_example_dir}/greeter.dll
+  DEPENDS example_greeter
+  COMMENT "Copying greeter.dll beside the example package")
 add_custom_command(
   OUTPUT ${ZELK_EXAMPLE_PACKAGE}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Zelk> ${CMAKE_SOURCE_DIR}/examples/Dll_.ini
           ${CMAKE_SOURCE_DIR}/examples/example.wxs ${CMAKE_SOURCE_DIR}/wix/zelk.wxi ${zelk_example_dir}
   COMMAND ${WIXL} ${zelk_example_wixl_args} -o ${zelk_example_name}.msi example.wxs
   WORKING_DIRECTORY ${zelk_example_dir}
-  DEPENDS Zelk example_greeter ${CMAKE_SOURCE_DIR}/examples/Dll_.ini ${CMAKE_SOURCE_DIR}/examples/example.wxs
+  DEPENDS Zelk ${zelk_example_dir}/greeter.dll ${CMAKE_SOURCE_DIR}/examples/Dll_.ini ${CMAKE_SOURCE_DIR}/examples/example.wxs
           ${CMAKE_SOURCE_DIR}/wix/zelk.wxi
   COMMENT "Building the example package ${zelk_example_name}.msi")
 add_custom_target(example_package ALL DEPENDS ${ZELK_EXAMPLE_PACKAGE})

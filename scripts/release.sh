@@ -66,7 +66,8 @@ cmake --build "$work/build/native" -j "$jobs" --target zelk-check >"$work/build-
 
 echo "== Archive $name"
 stage="$work/stage/$name"
-mkdir -p "$stage/tools/x86" "$stage/tools/x64" "$stage/tools/linux-x86_64" "$stage/examples/module"
+mkdir -p "$stage/tools/x86" "$stage/tools/x64" "$stage/tools/linux-x86_64" "$stage/examples/module/x86" \
+  "$stage/examples/module/x64"
 # Zelk.dll, Zelk64.dll and the include files in one folder: that folder is ZelkDir, and wixl's -I.
 cp "$x86_tree/Zelk.dll" "$x64_tree/Zelk64.dll" "$src/wix/zelk.wxi" "$src/wix/zelk-v4.wxs" "$stage/"
 cp "$x86_tree/zelk-check.exe" "$x86_tree/zelk-run.exe" "$stage/tools/x86/"
@@ -74,12 +75,17 @@ cp "$x64_tree/zelk-check.exe" "$x64_tree/zelk-run.exe" "$stage/tools/x64/"
 cp "$work/build/native/zelk-check" "$stage/tools/linux-x86_64/"
 cp "$src/examples/Dll_.ini" "$src/examples/example.wxs" "$stage/examples/"
 cp "$src/examples/module/Greeter.cpp" "$stage/examples/module/"
+# The example's module of each width, so that the example builds from the archive alone.
+cp "$x86_tree/examples/greeter.dll" "$stage/examples/module/x86/"
+cp "$x64_tree/examples/greeter.dll" "$stage/examples/module/x64/"
 if [ -d "$src/examples/ci" ]; then
   cp -r "$src/examples/ci" "$stage/examples/ci"
 fi
-cp "$src/README.md" "$src/LICENSE" "$src/CHANGELOG.md" "$stage/"
+# The archive's README is the guide for its user, not the source tree's README.
+sed "s/@ZELK_VERSION@/$version/g" "$src/res/release/README.md.in" >"$stage/README.md"
+cp "$src/LICENSE" "$src/CHANGELOG.md" "$stage/"
 mkdir -p "$stage/docs"
-cp "$src/docs/REFERENCE.md" "$src/docs/DEVELOPING.md" "$stage/docs/"
+cp "$src/docs/REFERENCE.md" "$stage/docs/"
 
 # Fixed modes and dates; SHA256SUMS over every other file, in name order.
 find "$stage" -type d -exec chmod 0755 {} +

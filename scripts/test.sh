@@ -42,6 +42,9 @@ version="$(sed -n 's/^project(Zelk VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.t
 echo "== Signing: scripts/sign.sh with a throw-away certificate, on that release archive"
 bash tests/release/signing.sh "build/release/zelk-$version.zip"
 
+echo "== The release archive as its user takes it: its README followed in a folder of its own"
+bash tests/release/guide.sh "build/release/zelk-$version.zip"
+
 echo "== Native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZELK_WERROR=ON >/dev/null
@@ -63,5 +66,6 @@ left_out="$(cat build/windows/test-folders-left-out.txt 2>/dev/null || echo '(un
 echo "Windows test folders left out: ${left_out:-none}"
 left_out64="$(cat build/windows64/test-folders-left-out.txt 2>/dev/null || echo '(unknown: no record)')"
 echo "x64 test folders left out: ${left_out64:-none}"
-# The export comparison, the release check, the signing test and the README commands are four more.
-echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) + 4 )) passed, 0 failed"
+# The export comparison, the release check, the signing test, the archive's guide and the README
+# commands are five more.
+echo "tests: $(( $(entries build/windows) + $(entries64) + $(entries build/native) + 5 )) passed, 0 failed"

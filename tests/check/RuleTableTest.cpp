@@ -1,4 +1,4 @@
-// The checker's rules against the README's table of codes, both ways: authors look a code up
+// The checker's rules against the reference's table of codes, both ways: authors look a code up
 // there, so every rule has its row at its own level, and every code a row names is a rule.
 #include <cstddef>
 #include <fstream>
@@ -22,7 +22,7 @@ using testing::IsEmpty;
 const char kTableHeader[] = "| Severity | Code | What |";
 
 std::string ReadmeText() {
-  std::ifstream file(ZELK_README, std::ios::binary);
+  std::ifstream file(ZELK_RULES_DOC, std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
@@ -83,7 +83,7 @@ std::vector<std::string> TableProblems(const std::string& readme) {
   return problems;
 }
 
-// The README with the line that holds text replaced (the line is dropped when replacement is
+// The reference with the line that holds text replaced (the line is dropped when replacement is
 // empty).
 std::string Edited(const std::string& readme, const std::string& text, const std::string& replacement) {
   const std::size_t at = readme.find(text);
@@ -96,7 +96,7 @@ std::string Edited(const std::string& readme, const std::string& text, const std
 
 TEST(RuleTable, EveryRuleHasItsReadmeRowAtItsLevelAndEveryRowNamesARule) {
   const std::string readme = ReadmeText();
-  ASSERT_THAT(readme, HasSubstr(kTableHeader)) << ZELK_README;
+  ASSERT_THAT(readme, HasSubstr(kTableHeader)) << ZELK_RULES_DOC;
   EXPECT_THAT(TableProblems(readme), IsEmpty());
 }
 

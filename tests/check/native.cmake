@@ -53,10 +53,10 @@ target_compile_definitions(native_scan_tests PRIVATE
   "ZELK_ARITIES_O0=\"${check_fixtures}/arities_O0.dll\"" "ZELK_ARITIES_O2=\"${check_fixtures}/arities_O2.dll\"")
 add_dependencies(native_scan_tests check_fixtures)
 
-# The rule table against the README's table of codes.
+# The rule table against the table of codes in docs/REFERENCE.md.
 zelk_add_native_gtest(native_check_tests check/RuleTableTest.cpp)
 target_link_libraries(native_check_tests PRIVATE zelk_check)
-target_compile_definitions(native_check_tests PRIVATE "ZELK_README=\"${CMAKE_SOURCE_DIR}/README.md\"")
+target_compile_definitions(native_check_tests PRIVATE "ZELK_RULES_DOC=\"${CMAKE_SOURCE_DIR}/docs/REFERENCE.md\"")
 
 add_test(NAME native_check_cases
          COMMAND ${PYTHON3} ${check_source}/check_cases.py

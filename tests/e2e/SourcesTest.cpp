@@ -12,8 +12,10 @@
 #include "support/TestSession.h"
 
 using testing::ElementsAre;
+using testing::Pair;
 using testing::SizeIs;
 using testing::Truly;
+using testing::UnorderedElementsAre;
 
 namespace {
 
@@ -123,6 +125,40 @@ TEST_F(DeferredPackage, StartupCopiesScriptModulesAheadAndCleanupRemovesThem) {
 
   // The calls came from the copy (see above); after clean-up nothing stays.
   EXPECT_THAT(run_->TempFiles(), testing::IsEmpty());
+}
+
+// An "Installed" module's path comes from the installer's target folder of the file's
+// directory: before the installer has loaded the folders there is none (2012); from
+// CostInitialize on, Wine finds it, and until the file is installed the module fails to load
+// there (2003, naming that path). A file whose component has no Component row has no folder
+// at all (2013), in either kind of action.
+class InstalledTimingPackage : public InstalledPackage {
+ protected:
+  static void SetUpTestSuite() { Install("e2e_installed_timing.msi"); }
+};
+
+TEST_F(InstalledTimingPackage, EachPointOfTheInstallationGivesItsMessage) {
+  EXPECT_EQ(exitCode_, 0u) << "every failure is ignored";
+  std::string notThere = "File '" + run_->InstalledModulePath() +
+                         "' can not be found. Make sure the file is on target system or installed already.";
+  std::string noLocation =
+      "Can not find the location of the file under file key 'GhostFile', make sure the file is installed already.";
+  EXPECT_THAT(LoggedFailures(run_->Log()),
+              UnorderedElementsAre(Pair("DLL0", "File key 'E2eModuleFile' is invalid."),  // before CostInitialize
+                                   Pair("DLL1", notThere),                                // before CostFinalize
+                                   Pair("DLL2", notThere),                                // before InstallFinalize
+                                   Pair("DLL3", notThere),                                // script, before InstallFiles
+                                   Pair("DLL6", noLocation), Pair("DLL7", noLocation)));
+  // The module was loaded from its installed file only where it was there.
+  auto calls = run_->Journal();
+  ASSERT_THAT(calls, SizeIs(2));
+  EXPECT_EQ(calls[0].function + " " + calls[0].received, "AddNumbers 1 5") << "DLL4, script, after InstallFiles";
+  EXPECT_EQ(calls[1].function + " " + calls[1].received, "AddNumbers 1 6") << "DLL5, after InstallFinalize";
+  for (const auto& call : calls) EXPECT_EQ(Lower(call.modulePath), Lower(run_->InstalledModulePath()));
+  auto properties = run_->Properties();
+  EXPECT_EQ(properties["AFTERFINALIZE"], "7");
+  for (const char* unset : {"BEFORECOSTING", "DURINGCOSTING", "AFTERCOSTING", "GHOSTSUM"})
+    EXPECT_EQ(properties[unset], "unset") << unset;
 }
 
 }  // namespace

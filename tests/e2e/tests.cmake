@@ -76,9 +76,26 @@ foreach(package
     tamper
     tamper_authored
     tamper_late_set
-    tamper_immediate)
+    tamper_immediate
+    installed_timing)
   zelk_add_e2e_package(${package})
 endforeach()
+
+# installed_timing names a file whose component has no Component row, which wixl does not
+# write: the build adds the File row GhostFile once the package is built.
+find_program(MSIBUILD msibuild REQUIRED)
+add_custom_command(
+  OUTPUT ${ZELK_FIXTURE_DIR}/e2e_installed_timing.ghost
+  COMMAND ${MSIBUILD} e2e_installed_timing.msi
+          -q "INSERT INTO `File` (`File`, `Component_`, `FileName`, `FileSize`, `Sequence`, `Attributes`) VALUES ('GhostFile', 'NoSuchComponent', 'ghost.dll', 0, 99, 0)"
+  COMMAND ${CMAKE_COMMAND} -E touch e2e_installed_timing.ghost
+  WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+  DEPENDS ${ZELK_FIXTURE_DIR}/e2e_installed_timing.msi
+  COMMENT "Giving e2e_installed_timing.msi a File row whose component has no Component row"
+  VERBATIM)
+add_custom_target(e2e_package_installed_timing_ghost ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_installed_timing.ghost)
+add_dependencies(e2e_package_installed_timing_ghost e2e_package_installed_timing)
+list(APPEND ZELK_E2E_PACKAGES e2e_package_installed_timing_ghost)
 
 # A test program that installs packages with msiexec. None of these may see a display: a
 # message box would wait for ever.
@@ -127,7 +144,6 @@ endif()
 # Faulty callees whose failures are not ignored: each installation ends with 1603 and is
 # rolled back. wixl writes no rollback actions, so the clean-up row scheduled for the
 # rollback gets its type (in-script + rollback) once the package is built.
-find_program(MSIBUILD msibuild REQUIRED)
 zelk_add_e2e_package(fault_rollback)
 add_custom_command(
   OUTPUT ${ZELK_FIXTURE_DIR}/e2e_fault_rollback.types

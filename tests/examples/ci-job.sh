@@ -23,37 +23,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 version="$(sed -n 's/^project(Zelk VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 
 # The stand-ins: sudo runs its command with them first on PATH.
-mkdir -p "$work/bin"
-cat >"$work/bin/sudo" <<'EOF'
-#!/usr/bin/env bash
-exec "$@"
-EOF
-cat >"$work/bin/dpkg" <<'EOF'
-#!/usr/bin/env bash
-if [ "${1:-}" = --add-architecture ]; then
-  /usr/bin/dpkg --print-foreign-architectures | grep -qx "$2" ||
-    { echo "ci-job: dpkg has no architecture $2 here" >&2; exit 1; }
-  exit 0
-fi
-exec /usr/bin/dpkg "$@"
-EOF
-cat >"$work/bin/apt-get" <<'EOF'
-#!/usr/bin/env bash
-case "${1:-}" in
-  update) exit 0 ;;
-  install)
-    shift
-    missing=0
-    for package in "$@"; do
-      case "$package" in -*) continue ;; esac
-      status="$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)"
-      [ "$status" = installed ] || { echo "ci-job: package $package is not installed here" >&2; missing=1; }
-    done
-    exit "$missing" ;;
-  *) echo "ci-job: apt-get $* is not expected in the job" >&2; exit 1 ;;
-esac
-EOF
-chmod +x "$work/bin/sudo" "$work/bin/dpkg" "$work/bin/apt-get"
+bash "$root/tests/support/package-stand-ins.sh" "$work/bin" ci-job
 
 # The job as the archive ships it, beside the script it runs.
 unzip -q "$archive" -d "$work/unpacked"

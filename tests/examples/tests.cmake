@@ -27,7 +27,7 @@ add_custom_command(
   COMMAND ${WIXL} ${ZELK_WIXL_ARGS} -I ${CMAKE_SOURCE_DIR}/wix ${include_arch} -D ZelkDir=${include_zelk_dir}
           -D ZelkIni=../Dll_.ini -o include_package.msi include_package.wxs
   WORKING_DIRECTORY ${include_dir}
-  DEPENDS Zelk example_greeter ${include_dir}/include_package.wxs ${ZELK_FIXTURE_DIR}/include/Dll_.ini
+  DEPENDS Zelk ${zelk_example_dir}/greeter.dll ${include_dir}/include_package.wxs ${ZELK_FIXTURE_DIR}/include/Dll_.ini
           ${CMAKE_SOURCE_DIR}/wix/zelk.wxi
   COMMENT "Building include_package.msi from wix/zelk.wxi")
 add_custom_target(include_package ALL DEPENDS ${include_dir}/include_package.msi)

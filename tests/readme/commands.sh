@@ -27,6 +27,7 @@
 #   bash scripts/release.sh   by tests/release/reproducible.sh in the test run (once, the second
 #                             build being the test run's trees) and by hand (twice)
 #   bash scripts/sign.sh ...  tests/release/signing.sh, in the test run, on that release archive
+#   bash tests/release/guide.sh ...   in the test run, on that release archive
 #   bash tests/release/reproducible.sh   as written (two whole release builds) before a
 #                             release, by hand; its --trees form runs in the test run
 #   bash scripts/bench.sh [--breakdown]  by hand; the test run builds the benchmark programs
@@ -198,7 +199,7 @@ run_fuzz_line() {
 }
 
 # Lines that other tests or scripts run (see the header).
-elsewhere='^(bash scripts/test\.sh|bash scripts/release\.sh|bash scripts/sign\.sh .*|bash tests/release/reproducible\.sh|bash scripts/bench\.sh( --breakdown)?|zelk-run PACKAGE\.msi DLLn \[--deferred\] \[NAME=VALUE \.\.\.\])$'
+elsewhere='^(bash scripts/test\.sh|bash scripts/release\.sh|bash scripts/sign\.sh .*|bash tests/release/guide\.sh .*|bash tests/release/reproducible\.sh|bash scripts/bench\.sh( --breakdown)?|zelk-run PACKAGE\.msi DLLn \[--deferred\] \[NAME=VALUE \.\.\.\])$'
 
 # Every line of every sh block: "file:line<TAB>command<TAB>comment".
 blocks="$(awk -v OFS='\t' '

@@ -58,7 +58,8 @@ else
   # branch names (git stash create; HEAD when nothing is changed).
   commit="$(git -C "$root" stash create)"
   commit="${commit:-$(git -C "$root" rev-parse HEAD)}"
-  for image in "${trees[0]}/Zelk.dll" "${trees[1]}/Zelk64.dll" "${trees[0]}/zelk-run.exe" "${trees[1]}/zelk-check.exe"; do
+  for image in "${trees[0]}/Zelk.dll" "${trees[1]}/Zelk64.dll" "${trees[0]}/zelk-run.exe" "${trees[1]}/zelk-check.exe" \
+               "${trees[0]}/examples/greeter.dll" "${trees[1]}/examples/greeter.dll"; do
     [ -f "$image" ] || { echo "reproducible: no $image (build the trees first: scripts/test.sh)" >&2; exit 2; }
   done
   # Build folders of different names and depths in both runs.
@@ -97,16 +98,19 @@ top="$a/unpacked-zip/$name"
 listed="$(cut -c67- "$top/SHA256SUMS" | sort)"
 present="$(cd "$top" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort)"
 [ "$listed" = "$present" ] || fail "SHA256SUMS does not list every file"
-for file in Zelk.dll Zelk64.dll zelk.wxi zelk-v4.wxs README.md docs/REFERENCE.md docs/DEVELOPING.md LICENSE CHANGELOG.md examples/example.wxs \
-            examples/Dll_.ini examples/module/Greeter.cpp tools/x86/zelk-check.exe tools/x86/zelk-run.exe \
+for file in Zelk.dll Zelk64.dll zelk.wxi zelk-v4.wxs README.md docs/REFERENCE.md LICENSE CHANGELOG.md examples/example.wxs \
+            examples/Dll_.ini examples/module/Greeter.cpp examples/module/x86/greeter.dll \
+            examples/module/x64/greeter.dll tools/x86/zelk-check.exe tools/x86/zelk-run.exe \
             tools/x64/zelk-check.exe tools/x64/zelk-run.exe tools/linux-x86_64/zelk-check; do
   [ -f "$top/$file" ] || fail "the archive has no $file"
 done
-# A document of the archive links only files that the archive holds.
-broken="$(cd "$top" && find . -name '*.md' -printf '%P\n' | while read -r doc; do
-  grep -oE '\]\([^)#[:space:]]+' "$doc" | cut -c3- | grep -vE '^[a-z]+:' | while read -r link; do
-    [ -e "$(dirname "$doc")/$link" ] || echo "$doc -> $link"
-  done
+# A document of the archive links only files that the archive holds. A document without links
+# to files (only addresses and anchors) is no failure of the search.
+broken="$(cd "$top" && find . -name '*.md' -printf '%P\n' | sort | while read -r doc; do
+  { grep -oE '\]\([^)#[:space:]]+' "$doc" || true; } | cut -c3- | { grep -vE '^[a-z]+:' || true; } |
+    while read -r link; do
+      [ -e "$(dirname "$doc")/$link" ] || echo "$doc -> $link"
+    done
 done)"
 [ -z "$broken" ] || fail "documents link files the archive does not hold: $broken"
 # The version resource's texts are UTF-16: FileVersion followed by the version.
