@@ -15,23 +15,21 @@ import pathlib
 import subprocess
 import sys
 
+# The build runs this from the source folder, which gets no bytecode cache.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import libclang as lc  # noqa: E402
 
 FORMAT_LINE = "zelk-windows-api 1"
 TARGETS = {32: "i686-w64-mingw32", 64: "x86_64-w64-mingw32"}
-# Declarations as of Windows 10, which mingw makes its default too; said here so that the
-# table does not move with the headers' default.
-DEFINES = ["-D_WIN32_WINNT=0x0A00", "-DWINVER=0x0A00", "-D_WIN32_IE=0x0A00", "-DNTDDI_VERSION=0x0A000000"]
 SUGAR_STEPS = 64  # a typedef chain longer than this is taken as a loop
 
 
 class Width:
     """What one parse at one width found: functions, structures and aliases by name."""
 
-    def __init__(self, lib, bits, include, builtin_include):
+    def __init__(self, lib, include, builtin_include):
         self.lib = lib
-        self.bits = bits
         self.include_roots = [include, builtin_include]
         self.builtin_include = builtin_include
         self.functions = {}
@@ -283,8 +281,8 @@ def main():
         arguments = ["-x", "c", f"--target={triple}", "-nostdinc", "-resource-dir", resource,
                      "-isystem", f"{resource}/include", "-isystem", include,
                      # The kernel-mode headers include each other by bare name.
-                     "-idirafter", f"{include}/ddk"] + DEFINES
-        width = Width(lib, bits, include, f"{resource}/include")
+                     "-idirafter", f"{include}/ddk"]
+        width = Width(lib, include, f"{resource}/include")
         for header in options.headers:
             unit = lib.parse(index, header, arguments)
             width.read(unit)
