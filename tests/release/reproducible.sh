@@ -99,7 +99,8 @@ present="$(cd "$top" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort)
 [ "$listed" = "$present" ] || fail "SHA256SUMS does not list every file"
 for file in Zelk.dll Zelk64.dll zelk.wxi zelk-v4.wxs README.md docs/REFERENCE.md docs/DEVELOPING.md LICENSE CHANGELOG.md examples/example.wxs \
             examples/Dll_.ini examples/module/Greeter.cpp tools/x86/zelk-check.exe tools/x86/zelk-run.exe \
-            tools/x64/zelk-check.exe tools/x64/zelk-run.exe tools/linux-x86_64/zelk-check; do
+            tools/x64/zelk-check.exe tools/x64/zelk-run.exe tools/linux-x86_64/zelk-check \
+            tools/x86/windows-api.txt tools/x64/windows-api.txt tools/linux-x86_64/windows-api.txt; do
   [ -f "$top/$file" ] || fail "the archive has no $file"
 done
 # A document of the archive links only files that the archive holds.
