@@ -59,9 +59,12 @@ bool ParseConvention(std::string_view word, ApiConvention& convention) {
     std::string_view word;
     ApiConvention convention;
   };
-  static constexpr Name kNames[] = {{"cdecl", ApiConvention::Cdecl},       {"stdcall", ApiConvention::Stdcall},
-                                    {"fastcall", ApiConvention::Fastcall}, {"thiscall", ApiConvention::Thiscall},
-                                    {"vectorcall", ApiConvention::Vectorcall}, {"win64", ApiConvention::Win64},
+  static constexpr Name kNames[] = {{"cdecl", ApiConvention::Cdecl},
+                                    {"stdcall", ApiConvention::Stdcall},
+                                    {"fastcall", ApiConvention::Fastcall},
+                                    {"thiscall", ApiConvention::Thiscall},
+                                    {"vectorcall", ApiConvention::Vectorcall},
+                                    {"win64", ApiConvention::Win64},
                                     {"other", ApiConvention::Other}};
   for (const Name& name : kNames)
     if (word == name.word) {
@@ -72,10 +75,14 @@ bool ParseConvention(std::string_view word, ApiConvention& convention) {
 }
 
 bool ParseArity(std::string_view word, ApiArity& arity) {
-  if (word == "fixed") arity = ApiArity::Fixed;
-  else if (word == "variadic") arity = ApiArity::Variadic;
-  else if (word == "unprototyped") arity = ApiArity::Unprototyped;
-  else return false;
+  if (word == "fixed")
+    arity = ApiArity::Fixed;
+  else if (word == "variadic")
+    arity = ApiArity::Variadic;
+  else if (word == "unprototyped")
+    arity = ApiArity::Unprototyped;
+  else
+    return false;
   return true;
 }
 
@@ -150,12 +157,14 @@ bool CWindowsApiTable::Read(std::string_view text, std::string& error) {
       return false;
     };
     if (!formatSeen) {
-      if (line != kFormatLine) return fail("not a Windows API table: the first line is not '" + std::string(kFormatLine) + "'");
+      if (line != kFormatLine)
+        return fail("not a Windows API table: the first line is not '" + std::string(kFormatLine) + "'");
       formatSeen = true;
       continue;
     }
     const std::vector<std::string_view> columns = Split(line, '\t', std::string_view::npos);
-    if (columns.size() < 4 || columns[0].size() != 1) return fail("no entry: '" + std::string(line.substr(0, 60)) + "'");
+    if (columns.size() < 4 || columns[0].size() != 1)
+      return fail("no entry: '" + std::string(line.substr(0, 60)) + "'");
     const std::string bits(columns[1]);
     Width* width = bits == "32" ? &widths_[0] : bits == "64" ? &widths_[1] : nullptr;
     if (!width) return fail("no width of 32 or 64 bits: '" + bits + "'");
@@ -193,12 +202,14 @@ bool CWindowsApiTable::Read(std::string_view text, std::string& error) {
     for (const auto& [name, tag] : widths_[i].aliases)
       if (widths_[i].structures.count(tag) == 0) {
         const std::size_t line = aliasLines[(i == 0 ? "32 " : "64 ") + name];
-        error = "line " + std::to_string(line) + ": " + name + " names " + tag + ", a structure the table does not have";
+        error =
+            "line " + std::to_string(line) + ": " + name + " names " + tag + ", a structure the table does not have";
         for (Width& width : widths_) width = Width();
         return false;
       }
   for (Width& width : widths_)
-    for (const auto& [name, prototype] : width.functions) width.functionsByFoldedName.emplace(FoldedName(name), &prototype);
+    for (const auto& [name, prototype] : width.functions)
+      width.functionsByFoldedName.emplace(FoldedName(name), &prototype);
   return true;
 }
 

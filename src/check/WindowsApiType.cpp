@@ -38,7 +38,7 @@ bool ParseBase(std::string_view word, ApiTypeStep& step) {
     std::string_view word;
     ApiTypeKind kind;
   };
-  static constexpr Plain kPlain[] = {{"void", ApiTypeKind::Void},     {"char", ApiTypeKind::Char},
+  static constexpr Plain kPlain[] = {{"void", ApiTypeKind::Void},      {"char", ApiTypeKind::Char},
                                      {"wchar", ApiTypeKind::WideChar}, {"func", ApiTypeKind::Function},
                                      {"vector", ApiTypeKind::Vector},  {"other", ApiTypeKind::Other}};
   for (const Plain& plain : kPlain)
@@ -56,10 +56,17 @@ bool ParseBase(std::string_view word, ApiTypeStep& step) {
   }
   if (word.empty()) return false;
   switch (word.front()) {
-    case 'i': step.kind = ApiTypeKind::Signed; break;
-    case 'u': step.kind = ApiTypeKind::Unsigned; break;
-    case 'f': step.kind = ApiTypeKind::Float; break;
-    default: return false;
+    case 'i':
+      step.kind = ApiTypeKind::Signed;
+      break;
+    case 'u':
+      step.kind = ApiTypeKind::Unsigned;
+      break;
+    case 'f':
+      step.kind = ApiTypeKind::Float;
+      break;
+    default:
+      return false;
   }
   word.remove_prefix(1);
   return TakeNumber(word, step.bytes) && word.empty() && step.bytes >= 1 && step.bytes <= 16;

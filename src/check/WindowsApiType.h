@@ -15,17 +15,31 @@
 // i1, u1 (BYTE) and u2 (WORD, USHORT) are numbers. NAME is a structure's tag, or the typedef
 // that names a structure without one, or "-" for neither. An LPCWSTR is "ptr>const-wchar",
 // an HKEY "ptr>struct:HKEY__", a DWORD "u4", a WCHAR[128] field "array[128]>wchar".
-enum class ApiTypeKind { Void, Char, WideChar, Signed, Unsigned, Float, Struct, Union, Pointer, Array, BitField,
-                         Function, Vector, Other };
+enum class ApiTypeKind {
+  Void,
+  Char,
+  WideChar,
+  Signed,
+  Unsigned,
+  Float,
+  Struct,
+  Union,
+  Pointer,
+  Array,
+  BitField,
+  Function,
+  Vector,
+  Other
+};
 
 struct ApiTypeStep {
   ApiTypeKind kind = ApiTypeKind::Other;
   bool isConst = false;
-  unsigned bytes = 0;       // Signed, Unsigned, Float
-  std::string record;       // Struct, Union
-  unsigned count = 0;       // Array: its elements
-  unsigned bitOffset = 0;   // BitField: within its storage unit
-  unsigned bitWidth = 0;    // BitField
+  unsigned bytes = 0;      // Signed, Unsigned, Float
+  std::string record;      // Struct, Union
+  unsigned count = 0;      // Array: its elements
+  unsigned bitOffset = 0;  // BitField: within its storage unit
+  unsigned bitWidth = 0;   // BitField
 };
 
 // A type word's steps from the outside in: an LPCWSTR is a Pointer step, then a const

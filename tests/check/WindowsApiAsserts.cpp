@@ -25,7 +25,8 @@ std::string KindAssertion(const std::string& structure, const ApiValue& field) {
     case ApiTypeKind::Signed:
       return "_Static_assert(" + number + "(__typeof__(" + value + "))-1 < 0, \"" + where + ": a signed number\");\n";
     case ApiTypeKind::Unsigned:
-      return "_Static_assert(" + number + "(__typeof__(" + value + "))-1 > 0, \"" + where + ": an unsigned number\");\n";
+      return "_Static_assert(" + number + "(__typeof__(" + value + "))-1 > 0, \"" + where +
+             ": an unsigned number\");\n";
     default:
       return "";
   }
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: not in the table at %u bits\n", name.c_str(), bits);
       return 1;
     }
-    text += "_Static_assert(sizeof(" + name + ") == " + std::to_string(structure->size) + ", \"" + name +
-            ": sizeof " + std::to_string(structure->size) + "\");\n";
+    text += "_Static_assert(sizeof(" + name + ") == " + std::to_string(structure->size) + ", \"" + name + ": sizeof " +
+            std::to_string(structure->size) + "\");\n";
     text += "_Static_assert(_Alignof(" + name + ") == " + std::to_string(structure->alignment) + ", \"" + name +
             ": alignment " + std::to_string(structure->alignment) + "\");\n";
     assertions += 2;

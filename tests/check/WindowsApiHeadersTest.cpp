@@ -25,22 +25,48 @@ std::string Word(const ApiType& type) {
   for (const ApiTypeStep& step : type.steps) {
     if (step.isConst) word += "const-";
     switch (step.kind) {
-      case ApiTypeKind::Void: word += "void"; break;
-      case ApiTypeKind::Char: word += "char"; break;
-      case ApiTypeKind::WideChar: word += "wchar"; break;
-      case ApiTypeKind::Signed: word += "i" + std::to_string(step.bytes); break;
-      case ApiTypeKind::Unsigned: word += "u" + std::to_string(step.bytes); break;
-      case ApiTypeKind::Float: word += "f" + std::to_string(step.bytes); break;
-      case ApiTypeKind::Struct: word += "struct:" + step.record; break;
-      case ApiTypeKind::Union: word += "union:" + step.record; break;
-      case ApiTypeKind::Pointer: word += "ptr>"; break;
-      case ApiTypeKind::Array: word += "array[" + std::to_string(step.count) + "]>"; break;
+      case ApiTypeKind::Void:
+        word += "void";
+        break;
+      case ApiTypeKind::Char:
+        word += "char";
+        break;
+      case ApiTypeKind::WideChar:
+        word += "wchar";
+        break;
+      case ApiTypeKind::Signed:
+        word += "i" + std::to_string(step.bytes);
+        break;
+      case ApiTypeKind::Unsigned:
+        word += "u" + std::to_string(step.bytes);
+        break;
+      case ApiTypeKind::Float:
+        word += "f" + std::to_string(step.bytes);
+        break;
+      case ApiTypeKind::Struct:
+        word += "struct:" + step.record;
+        break;
+      case ApiTypeKind::Union:
+        word += "union:" + step.record;
+        break;
+      case ApiTypeKind::Pointer:
+        word += "ptr>";
+        break;
+      case ApiTypeKind::Array:
+        word += "array[" + std::to_string(step.count) + "]>";
+        break;
       case ApiTypeKind::BitField:
         word += "bits[" + std::to_string(step.bitOffset) + ":" + std::to_string(step.bitWidth) + "]>";
         break;
-      case ApiTypeKind::Function: word += "func"; break;
-      case ApiTypeKind::Vector: word += "vector"; break;
-      case ApiTypeKind::Other: word += "other"; break;
+      case ApiTypeKind::Function:
+        word += "func";
+        break;
+      case ApiTypeKind::Vector:
+        word += "vector";
+        break;
+      case ApiTypeKind::Other:
+        word += "other";
+        break;
     }
   }
   return word;
@@ -79,37 +105,112 @@ TEST_F(GeneratedTable, PrototypesAsTheHeadersDeclareThemAtBothWidths) {
     std::vector<std::string> parameters;  // type words
     std::vector<unsigned> sizes;
   } cases[] = {
-      {32, "GetSystemInfo", ApiConvention::Stdcall, ApiArity::Fixed, "sysinfoapi.h", "void",
-       {"ptr>struct:_SYSTEM_INFO"}, {4}},
-      {64, "GetSystemInfo", ApiConvention::Cdecl, ApiArity::Fixed, "sysinfoapi.h", "void",
-       {"ptr>struct:_SYSTEM_INFO"}, {8}},
-      {32, "RegGetValueA", ApiConvention::Stdcall, ApiArity::Fixed, "winreg.h", "i4",
+      {32,
+       "GetSystemInfo",
+       ApiConvention::Stdcall,
+       ApiArity::Fixed,
+       "sysinfoapi.h",
+       "void",
+       {"ptr>struct:_SYSTEM_INFO"},
+       {4}},
+      {64,
+       "GetSystemInfo",
+       ApiConvention::Cdecl,
+       ApiArity::Fixed,
+       "sysinfoapi.h",
+       "void",
+       {"ptr>struct:_SYSTEM_INFO"},
+       {8}},
+      {32,
+       "RegGetValueA",
+       ApiConvention::Stdcall,
+       ApiArity::Fixed,
+       "winreg.h",
+       "i4",
        {"ptr>struct:HKEY__", "ptr>const-char", "ptr>const-char", "u4", "ptr>u4", "ptr>void", "ptr>u4"},
        {4, 4, 4, 4, 4, 4, 4}},
-      {64, "RegGetValueA", ApiConvention::Cdecl, ApiArity::Fixed, "winreg.h", "i4",
+      {64,
+       "RegGetValueA",
+       ApiConvention::Cdecl,
+       ApiArity::Fixed,
+       "winreg.h",
+       "i4",
        {"ptr>struct:HKEY__", "ptr>const-char", "ptr>const-char", "u4", "ptr>u4", "ptr>void", "ptr>u4"},
        {8, 8, 8, 4, 8, 8, 8}},
-      {32, "CLSIDFromString", ApiConvention::Stdcall, ApiArity::Fixed, "combaseapi.h", "i4",
-       {"ptr>const-wchar", "ptr>struct:_GUID"}, {4, 4}},
-      {32, "MultiByteToWideChar", ApiConvention::Stdcall, ApiArity::Fixed, "stringapiset.h", "i4",
-       {"u4", "u4", "ptr>const-char", "i4", "ptr>wchar", "i4"}, {4, 4, 4, 4, 4, 4}},
-      {64, "MsiGetPropertyW", ApiConvention::Cdecl, ApiArity::Fixed, "msiquery.h", "u4",
-       {"u4", "ptr>const-wchar", "ptr>wchar", "ptr>u4"}, {4, 8, 8, 8}},
-      {32, "wsprintfA", ApiConvention::Cdecl, ApiArity::Variadic, "winuser.h", "i4",
-       {"ptr>char", "ptr>const-char"}, {4, 4}},
-      {32, "WindowFromPoint", ApiConvention::Stdcall, ApiArity::Fixed, "winuser.h", "ptr>struct:HWND__",
-       {"struct:tagPOINT"}, {8}},
+      {32,
+       "CLSIDFromString",
+       ApiConvention::Stdcall,
+       ApiArity::Fixed,
+       "combaseapi.h",
+       "i4",
+       {"ptr>const-wchar", "ptr>struct:_GUID"},
+       {4, 4}},
+      {32,
+       "MultiByteToWideChar",
+       ApiConvention::Stdcall,
+       ApiArity::Fixed,
+       "stringapiset.h",
+       "i4",
+       {"u4", "u4", "ptr>const-char", "i4", "ptr>wchar", "i4"},
+       {4, 4, 4, 4, 4, 4}},
+      {64,
+       "MsiGetPropertyW",
+       ApiConvention::Cdecl,
+       ApiArity::Fixed,
+       "msiquery.h",
+       "u4",
+       {"u4", "ptr>const-wchar", "ptr>wchar", "ptr>u4"},
+       {4, 8, 8, 8}},
+      {32,
+       "wsprintfA",
+       ApiConvention::Cdecl,
+       ApiArity::Variadic,
+       "winuser.h",
+       "i4",
+       {"ptr>char", "ptr>const-char"},
+       {4, 4}},
+      {32,
+       "WindowFromPoint",
+       ApiConvention::Stdcall,
+       ApiArity::Fixed,
+       "winuser.h",
+       "ptr>struct:HWND__",
+       {"struct:tagPOINT"},
+       {8}},
       {32, "GetTickCount64", ApiConvention::Stdcall, ApiArity::Fixed, "sysinfoapi.h", "u8", {}, {}},
-      {32, "GetDiskFreeSpaceExA", ApiConvention::Stdcall, ApiArity::Fixed, "fileapi.h", "i4",
+      {32,
+       "GetDiskFreeSpaceExA",
+       ApiConvention::Stdcall,
+       ApiArity::Fixed,
+       "fileapi.h",
+       "i4",
        {"ptr>const-char", "ptr>union:_ULARGE_INTEGER", "ptr>union:_ULARGE_INTEGER", "ptr>union:_ULARGE_INTEGER"},
        {4, 4, 4, 4}},
-      {64, "CreateThread", ApiConvention::Cdecl, ApiArity::Fixed, "processthreadsapi.h", "ptr>void",
-       {"ptr>struct:_SECURITY_ATTRIBUTES", "u8", "ptr>func", "ptr>void", "u4", "ptr>u4"}, {8, 8, 8, 8, 4, 8}},
-      {32, "CommandLineToArgvW", ApiConvention::Stdcall, ApiArity::Fixed, "shellapi.h", "ptr>ptr>wchar",
-       {"ptr>const-wchar", "ptr>i4"}, {4, 4}},
+      {64,
+       "CreateThread",
+       ApiConvention::Cdecl,
+       ApiArity::Fixed,
+       "processthreadsapi.h",
+       "ptr>void",
+       {"ptr>struct:_SECURITY_ATTRIBUTES", "u8", "ptr>func", "ptr>void", "u4", "ptr>u4"},
+       {8, 8, 8, 8, 4, 8}},
+      {32,
+       "CommandLineToArgvW",
+       ApiConvention::Stdcall,
+       ApiArity::Fixed,
+       "shellapi.h",
+       "ptr>ptr>wchar",
+       {"ptr>const-wchar", "ptr>i4"},
+       {4, 4}},
       // Only the kernel-mode headers declare it; ntdll exports it.
-      {32, "RtlGetVersion", ApiConvention::Stdcall, ApiArity::Fixed, "ddk/ntddk.h", "i4",
-       {"ptr>struct:_OSVERSIONINFOW"}, {4}},
+      {32,
+       "RtlGetVersion",
+       ApiConvention::Stdcall,
+       ApiArity::Fixed,
+       "ddk/ntddk.h",
+       "i4",
+       {"ptr>struct:_OSVERSIONINFOW"},
+       {4}},
   };
   for (const Case& c : cases) {
     const std::string where = std::string(c.name) + " at " + std::to_string(c.bits) + " bits";
@@ -199,7 +300,8 @@ std::string FileName(const std::string& path) {
 TEST_F(GeneratedTable, HasThePrototypesOfTheWindowsFunctionsTheProjectCalls) {
   const std::string source = ZELK_SOURCE_DIR;
   std::vector<CalledFunction> calls;
-  for (const char* text : {"README.md", "docs/REFERENCE.md", "examples/Dll_.ini"}) CollectCalls(source + "/" + text, text, calls);
+  for (const char* text : {"README.md", "docs/REFERENCE.md", "examples/Dll_.ini"})
+    CollectCalls(source + "/" + text, text, calls);
   std::vector<std::filesystem::path> packages;
   for (const auto& entry : std::filesystem::directory_iterator(source + "/tests/e2e/packages"))
     if (entry.path().extension() == ".ini") packages.push_back(entry.path());
@@ -214,8 +316,10 @@ TEST_F(GeneratedTable, HasThePrototypesOfTheWindowsFunctionsTheProjectCalls) {
   std::set<CalledFunction> windows;
   std::set<std::string> own;
   for (const CalledFunction& call : calls)
-    if (HasFileNamed(system.path, FileName(call.module))) windows.insert(call);
-    else own.insert(call.name);
+    if (HasFileNamed(system.path, FileName(call.module)))
+      windows.insert(call);
+    else
+      own.insert(call.name);
   std::vector<std::string> names;
   for (const CalledFunction& call : windows) names.push_back(call.name);
   // The README's own example, and a function of the project's test module, which never counts.
@@ -227,7 +331,8 @@ TEST_F(GeneratedTable, HasThePrototypesOfTheWindowsFunctionsTheProjectCalls) {
     std::vector<std::string> missing;
     for (const CalledFunction& call : windows)
       if (!table_->Function(bits, call.name)) missing.push_back(call.module + " " + call.name + " (" + call.file + ")");
-    const double share = 100.0 * static_cast<double>(windows.size() - missing.size()) / static_cast<double>(windows.size());
+    const double share =
+        100.0 * static_cast<double>(windows.size() - missing.size()) / static_cast<double>(windows.size());
     std::cout << "Windows functions called in the project's texts with a prototype at " << bits
               << " bits: " << windows.size() - missing.size() << " of " << windows.size() << " (" << share << "%)\n";
     for (const std::string& name : missing) std::cout << "  no prototype at " << bits << " bits: " << name << "\n";

@@ -18,17 +18,22 @@ const char kTable[] =
     "# a comment\n"
     "A\t32\tSYSTEM_INFO\t_SYSTEM_INFO\n"
     "A\t64\tSYSTEM_INFO\t_SYSTEM_INFO\n"
-    "F\t32\tGetSystemInfo\tstdcall\tfixed\tsysinfoapi.h\t0 void - void\t4 ptr>struct:_SYSTEM_INFO lpSystemInfo LPSYSTEM_INFO\n"
-    "F\t32\tShellExecuteExA\tstdcall\tfixed\tshellapi.h\t4 i4 - WINBOOL\t4 ptr>struct:_SHELLEXECUTEINFOA pExecInfo SHELLEXECUTEINFOA *\n"
+    "F\t32\tGetSystemInfo\tstdcall\tfixed\tsysinfoapi.h\t0 void - void\t4 ptr>struct:_SYSTEM_INFO lpSystemInfo "
+    "LPSYSTEM_INFO\n"
+    "F\t32\tShellExecuteExA\tstdcall\tfixed\tshellapi.h\t4 i4 - WINBOOL\t4 ptr>struct:_SHELLEXECUTEINFOA pExecInfo "
+    "SHELLEXECUTEINFOA *\n"
     "F\t32\tWindowFromPoint\tstdcall\tfixed\twinuser.h\t4 ptr>struct:HWND__ - HWND\t8 struct:tagPOINT Point POINT\n"
     "F\t32\t_Exit\tcdecl\tfixed\tstdlib.h\t0 void - void\t4 i4 _Code int\n"
     "F\t32\t_exit\tcdecl\tfixed\tstdlib.h\t0 void - void\t4 i4 _Code int\n"
     "F\t32\twsprintfA\tcdecl\tvariadic\twinuser.h\t4 i4 - int\t4 ptr>char - LPSTR\t4 ptr>const-char - LPCSTR\n"
-    "F\t64\tGetSystemInfo\tcdecl\tfixed\tsysinfoapi.h\t0 void - void\t8 ptr>struct:_SYSTEM_INFO lpSystemInfo LPSYSTEM_INFO\n"
-    "F\t64\tGetWindowLongPtrW\tcdecl\tfixed\twinuser.h\t8 i8 - LONG_PTR\t8 ptr>struct:HWND__ hWnd HWND\t4 i4 nIndex int\n"
+    "F\t64\tGetSystemInfo\tcdecl\tfixed\tsysinfoapi.h\t0 void - void\t8 ptr>struct:_SYSTEM_INFO lpSystemInfo "
+    "LPSYSTEM_INFO\n"
+    "F\t64\tGetWindowLongPtrW\tcdecl\tfixed\twinuser.h\t8 i8 - LONG_PTR\t8 ptr>struct:HWND__ hWnd HWND\t4 i4 nIndex "
+    "int\n"
     "S\t32\t_SYSTEM_INFO\tstruct\t36\t4\tsysinfoapi.h\t0 4 u4 dwOemId\t0 2 u2 wProcessorArchitecture\t"
     "2 2 u2 wReserved\t4 4 u4 dwPageSize\t8 4 ptr>void lpMinimumApplicationAddress\n"
-    "S\t32\t_ULARGE_INTEGER\tunion\t8\t8\twinnt.h\t0 8 struct:- u\t0 4 u4 u.LowPart\t4 4 u4 u.HighPart\t0 8 u8 QuadPart\n"
+    "S\t32\t_ULARGE_INTEGER\tunion\t8\t8\twinnt.h\t0 8 struct:- u\t0 4 u4 u.LowPart\t4 4 u4 u.HighPart\t0 8 u8 "
+    "QuadPart\n"
     "S\t32\tDDEACK\tstruct\t2\t2\tdde.h\t0 2 bits[0:8]>u2 bAppReturnCode\t0 2 bits[15:1]>u2 fAck\n"
     "S\t64\t_SYSTEM_INFO\tstruct\t48\t8\tsysinfoapi.h\t0 4 u4 dwOemId\t8 8 ptr>void lpMinimumApplicationAddress\n";
 
@@ -85,7 +90,9 @@ TEST(WindowsApiType, EveryWordOfTheGrammarWithItsSteps) {
       EXPECT_EQ(step.kind, want.kind) << c.word << " step " << i;
       EXPECT_EQ(step.isConst, want.isConst) << c.word << " step " << i;
       EXPECT_EQ(step.record, want.record) << c.word << " step " << i;
-      const unsigned number = step.kind == K::Array ? step.count : step.kind == K::BitField ? step.bitWidth : step.bytes;
+      const unsigned number = step.kind == K::Array      ? step.count
+                              : step.kind == K::BitField ? step.bitWidth
+                                                         : step.bytes;
       EXPECT_EQ(number, want.number) << c.word << " step " << i;
     }
     EXPECT_EQ(type.IsPointer(), c.steps.front().kind == K::Pointer) << c.word;
@@ -97,9 +104,9 @@ TEST(WindowsApiType, EveryWordOfTheGrammarWithItsSteps) {
 }
 
 TEST(WindowsApiType, WordsOutsideTheGrammarAreRefused) {
-  for (const char* word : {"", "ptr>", "ptr", "u", "u0", "u17", "u4x", "x4", "struct:", "struct:a b", "union:",
-                           "array[]>u1", "array[8]u1", "array[8]>", "bits[1]>u4", "bits[1:]>u4", "const-", "DWORD",
-                           "ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>char"}) {
+  for (const char* word : {"", "ptr>", "ptr", "u", "u0", "u17", "u4x", "x4", "struct:", "struct:a b",
+                           "union:", "array[]>u1", "array[8]u1", "array[8]>", "bits[1]>u4", "bits[1:]>u4", "const-",
+                           "DWORD", "ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>ptr>char"}) {
     ApiType type;
     std::string reason;
     EXPECT_FALSE(ParseApiType(word, type, reason)) << word;
@@ -180,8 +187,11 @@ TEST(WindowsApiTable, StructuresByTagAndByTypedefWithTheirFields) {
     unsigned offset, size;
     const char* name;
   };
-  const std::vector<Field> want = {{0, 4, "dwOemId"}, {0, 2, "wProcessorArchitecture"}, {2, 2, "wReserved"},
-                                   {4, 4, "dwPageSize"}, {8, 4, "lpMinimumApplicationAddress"}};
+  const std::vector<Field> want = {{0, 4, "dwOemId"},
+                                   {0, 2, "wProcessorArchitecture"},
+                                   {2, 2, "wReserved"},
+                                   {4, 4, "dwPageSize"},
+                                   {8, 4, "lpMinimumApplicationAddress"}};
   ASSERT_EQ(info->fields.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(info->fields[i].offset, want[i].offset) << want[i].name;
@@ -225,7 +235,8 @@ TEST(WindowsApiTable, LinesEndingInCarriageReturnsReadTheSame) {
 TEST(WindowsApiTable, RefusesDamagedTablesNamingTheLine) {
   const std::string head = "zelk-windows-api 1\n";
   const std::string function = "F\t32\tGetSystemInfo\tstdcall\tfixed\tsysinfoapi.h\t0 void - void";
-  const std::string structure = "S\t32\t_FILETIME\tstruct\t8\t4\tminwindef.h\t0 4 u4 dwLowDateTime\t4 4 u4 dwHighDateTime";
+  const std::string structure =
+      "S\t32\t_FILETIME\tstruct\t8\t4\tminwindef.h\t0 4 u4 dwLowDateTime\t4 4 u4 dwHighDateTime";
   struct Case {
     std::string text;
     const char* error;
@@ -237,7 +248,8 @@ TEST(WindowsApiTable, RefusesDamagedTablesNamingTheLine) {
       {head + "F\t16\tGetSystemInfo\tstdcall\tfixed\th\t0 void - void\n", "line 2: no width of 32 or 64 bits: '16'"},
       {head + "X\t32\tGetSystemInfo\tstdcall\n", "line 2: no entry of the kinds F, S, A: 'X'"},
       {head + "F\t32\n", "line 2: no entry"},
-      {head + "F\t32\tGetSystemInfo\tpascal\tfixed\th\t0 void - void\n", "GetSystemInfo: no calling convention: 'pascal'"},
+      {head + "F\t32\tGetSystemInfo\tpascal\tfixed\th\t0 void - void\n",
+       "GetSystemInfo: no calling convention: 'pascal'"},
       {head + "F\t32\tGetSystemInfo\tstdcall\tsome\th\t0 void - void\n", "neither fixed, variadic nor unprototyped"},
       {head + "F\t32\tGetSystemInfo\tstdcall\tfixed\th\n", "a function's line has 6 columns"},
       {head + "F\t32\tGetSystemInfo\tstdcall\tfixed\th\t0 void -\n", "is not SIZE TYPE NAME SPELLING"},
@@ -251,7 +263,8 @@ TEST(WindowsApiTable, RefusesDamagedTablesNamingTheLine) {
       {head + "S\t32\t_FILETIME\tstruct\t8\t4\th\t0 4 u4\n", "is not OFFSET SIZE TYPE NAME"},
       {head + structure + "\n" + structure + "\n", "line 3: _FILETIME is in the table twice at 32 bits"},
       {head + "A\t32\tFILETIME\t_FILETIME\textra\n", "a typedef's line has 4 columns"},
-      {head + "# c\nA\t32\tFILETIME\t_FILETIME\n", "line 3: FILETIME names _FILETIME, a structure the table does not have"},
+      {head + "# c\nA\t32\tFILETIME\t_FILETIME\n",
+       "line 3: FILETIME names _FILETIME, a structure the table does not have"},
       // A typedef of a structure of the other width only.
       {head + "A\t64\tFILETIME\t_FILETIME\n" + structure + "\n", "line 2: FILETIME names _FILETIME"},
   };
