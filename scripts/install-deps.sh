@@ -4,13 +4,15 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build make
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools mingw-w64-common
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine32:i386 wine64
   msitools wixl
   xvfb xauth x11-utils
   googletest
   clang libclang-rt-14-dev llvm
+  # The Windows API table is read from mingw-w64-common's headers through libclang.
+  libclang1-14
   libinih-dev libbenchmark-dev
   libmsi-dev libglib2.0-dev pkg-config
   python3 python3-yaml

@@ -70,9 +70,10 @@ mkdir -p "$stage/tools/x86" "$stage/tools/x64" "$stage/tools/linux-x86_64" "$sta
   "$stage/examples/module/x64"
 # Zelk.dll, Zelk64.dll and the include files in one folder: that folder is ZelkDir, and wixl's -I.
 cp "$x86_tree/Zelk.dll" "$x64_tree/Zelk64.dll" "$src/wix/zelk.wxi" "$src/wix/zelk-v4.wxs" "$stage/"
-cp "$x86_tree/zelk-check.exe" "$x86_tree/zelk-run.exe" "$stage/tools/x86/"
-cp "$x64_tree/zelk-check.exe" "$x64_tree/zelk-run.exe" "$stage/tools/x64/"
-cp "$work/build/native/zelk-check" "$stage/tools/linux-x86_64/"
+# Each zelk-check with the Windows API table its tree wrote beside it.
+cp "$x86_tree/zelk-check.exe" "$x86_tree/zelk-run.exe" "$x86_tree/windows-api.txt" "$stage/tools/x86/"
+cp "$x64_tree/zelk-check.exe" "$x64_tree/zelk-run.exe" "$x64_tree/windows-api.txt" "$stage/tools/x64/"
+cp "$work/build/native/zelk-check" "$work/build/native/windows-api.txt" "$stage/tools/linux-x86_64/"
 cp "$src/examples/Dll_.ini" "$src/examples/example.wxs" "$stage/examples/"
 cp "$src/examples/module/Greeter.cpp" "$stage/examples/module/"
 # The example's module of each width, so that the example builds from the archive alone.

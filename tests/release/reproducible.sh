@@ -101,7 +101,8 @@ present="$(cd "$top" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort)
 for file in Zelk.dll Zelk64.dll zelk.wxi zelk-v4.wxs README.md docs/REFERENCE.md LICENSE CHANGELOG.md examples/example.wxs \
             examples/Dll_.ini examples/module/Greeter.cpp examples/module/x86/greeter.dll \
             examples/module/x64/greeter.dll tools/x86/zelk-check.exe tools/x86/zelk-run.exe \
-            tools/x64/zelk-check.exe tools/x64/zelk-run.exe tools/linux-x86_64/zelk-check; do
+            tools/x64/zelk-check.exe tools/x64/zelk-run.exe tools/linux-x86_64/zelk-check \
+            tools/x86/windows-api.txt tools/x64/windows-api.txt tools/linux-x86_64/windows-api.txt; do
   [ -f "$top/$file" ] || fail "the archive has no $file"
 done
 # A document of the archive links only files that the archive holds. A document without links

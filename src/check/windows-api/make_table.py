@@ -1,0 +1,313 @@
+#!/usr/bin/env python3
+"""Writes the Windows API table: every function's prototype and every structure's layout, as
+mingw-w64's headers declare them, for the 32-bit and the 64-bit target.
+
+    make_table.py --clang /usr/bin/clang --output windows-api.txt user-mode.h native-api.h
+
+Each header is parsed by libclang (the one beside the clang program) for i686-w64-mingw32 and
+x86_64-w64-mingw32 against mingw's headers only (/usr/TRIPLE/include, never the host's). The
+first header wins: a later one adds only the names the earlier ones leave out. The format is
+described in WindowsApiTable.h, whose reader is the table's only other party.
+"""
+import argparse
+import os
+import pathlib
+import subprocess
+import sys
+
+# The build runs this from the source folder, which gets no bytecode cache.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import libclang as lc  # noqa: E402
+
+FORMAT_LINE = "zelk-windows-api 1"
+TARGETS = {32: "i686-w64-mingw32", 64: "x86_64-w64-mingw32"}
+SUGAR_STEPS = 64  # a typedef chain longer than this is taken as a loop
+
+
+class Width:
+    """What one parse at one width found: functions, structures and aliases by name."""
+
+    def __init__(self, lib, include, builtin_include):
+        self.lib = lib
+        self.include_roots = [include, builtin_include]
+        self.builtin_include = builtin_include
+        self.functions = {}
+        self.structures = {}
+        self.aliases = {}
+        self._typedef_names = {}  # USR of an anonymous record -> the typedef that names it
+        self._pending = []  # records named by a type, still to lay out
+
+    # -- names and places ------------------------------------------------------------------
+
+    def header_of(self, cursor):
+        path = self.lib.file_of(cursor)
+        for root in self.include_roots:
+            if path.startswith(root + "/"):
+                return path[len(root) + 1:]
+        return os.path.basename(path) or "-"
+
+    def record_name(self, declaration):
+        """A record's tag, or the typedef that names an anonymous one; '-' for neither."""
+        name = self.lib.text(self.lib.getCursorSpelling(declaration))
+        if name and "(" not in name and not self.lib.Cursor_isAnonymous(declaration):
+            return name
+        return self._typedef_names.get(self.lib.text(self.lib.getCursorUSR(declaration)), "-")
+
+    # -- types -----------------------------------------------------------------------------
+
+    def desugar_once(self, t):
+        """The type one typedef, elaboration or attribute further down; None at the bottom."""
+        if t.kind == lc.TYPEDEF:
+            return self.lib.getTypedefDeclUnderlyingType(self.lib.getTypeDeclaration(t))
+        if t.kind == lc.ELABORATED:
+            return self.lib.Type_getNamedType(t)
+        if t.kind == lc.ATTRIBUTED:
+            return self.lib.Type_getModifiedType(t)
+        return None
+
+    def typedef_names(self, t):
+        names = []
+        for _ in range(SUGAR_STEPS):
+            if t.kind == lc.TYPEDEF:
+                names.append(self.lib.text(self.lib.getCursorSpelling(self.lib.getTypeDeclaration(t))))
+            t = self.desugar_once(t)
+            if t is None:
+                break
+        return names
+
+    def structural(self, t, kind):
+        """The sugared type of canonical kind `kind` with its sugar peeled until libclang sees
+        that kind itself (a pointer's pointee or an array's element is read from it)."""
+        for _ in range(SUGAR_STEPS):
+            if t.kind == kind:
+                return t
+            t = self.desugar_once(t)
+            if t is None:
+                break
+        return None
+
+    def describe(self, t, top=True):
+        """The table's word for a type: see WindowsApiTable.h."""
+        canonical = self.lib.getCanonicalType(t)
+        kind = canonical.kind
+        const = "" if top or not self.lib.isConstQualifiedType(canonical) else "const-"
+        size = self.lib.Type_getSizeOf(canonical)
+        if kind == lc.VOID:
+            return const + "void"
+        if kind in (lc.CHAR_S, lc.CHAR_U):
+            return const + "char"
+        if kind in lc.UNSIGNED_KINDS or kind in lc.SIGNED_KINDS:
+            if "wchar_t" in self.typedef_names(t):
+                return const + "wchar"
+            return const + ("u" if kind in lc.UNSIGNED_KINDS else "i") + str(size)
+        if kind == lc.ENUM:
+            integer = self.lib.getCanonicalType(self.lib.getEnumDeclIntegerType(self.lib.getTypeDeclaration(canonical)))
+            return const + ("u" if integer.kind in lc.UNSIGNED_KINDS else "i") + str(size)
+        if kind in lc.FLOAT_KINDS:
+            return const + "f" + str(size)
+        if kind == lc.POINTER:
+            sugared = self.structural(t, lc.POINTER) or canonical
+            return const + "ptr>" + self.describe(self.lib.getPointeeType(sugared), top=False)
+        if kind == lc.RECORD:
+            declaration = self.lib.getTypeDeclaration(canonical)
+            self._pending.append(declaration)
+            word = "union:" if declaration.kind == lc.UNION_DECL else "struct:"
+            return const + word + self.record_name(declaration)
+        if kind in (lc.FUNCTION_PROTO, lc.FUNCTION_NOPROTO):
+            return "func"
+        if kind in (lc.CONSTANT_ARRAY, lc.INCOMPLETE_ARRAY):
+            sugared = self.structural(t, kind) or canonical
+            count = max(self.lib.getArraySize(sugared), 0)
+            return const + f"array[{count}]>" + self.describe(self.lib.getArrayElementType(sugared), top=False)
+        if kind == lc.VECTOR:
+            return const + "vector"
+        return const + "other"
+
+    def value(self, t, name):
+        """A parameter's or result's column: SIZE TYPE NAME SPELLING."""
+        size = max(self.lib.Type_getSizeOf(self.lib.getCanonicalType(t)), 0)
+        spelling = self.lib.text(self.lib.getTypeSpelling(t))
+        return f"{size} {self.describe(t)} {name or '-'} {spelling}"
+
+    # -- declarations ----------------------------------------------------------------------
+
+    def add_function(self, cursor):
+        name = self.lib.text(self.lib.getCursorSpelling(cursor))
+        if name in self.functions:
+            return
+        # A static function is no DLL's export, nor is an intrinsic of the compiler's own headers.
+        if self.lib.Cursor_getStorageClass(cursor) == lc.STORAGE_STATIC:
+            return
+        if self.lib.file_of(cursor).startswith(self.builtin_include + "/"):
+            return
+        function_type = self.lib.getCursorType(cursor)
+        convention = lc.CALLING_CONVENTIONS.get(self.lib.getFunctionTypeCallingConv(function_type), "other")
+        count = self.lib.Cursor_getNumArguments(cursor)
+        if self.lib.getCanonicalType(function_type).kind == lc.FUNCTION_NOPROTO:
+            arity, count = "unprototyped", 0
+        else:
+            arity = "variadic" if self.lib.isFunctionTypeVariadic(function_type) else "fixed"
+        columns = [self.value(self.lib.getResultType(function_type), "")]
+        for i in range(count):
+            parameter = self.lib.Cursor_getArgument(cursor, i)
+            columns.append(self.value(self.lib.getCursorType(parameter),
+                                      self.lib.text(self.lib.getCursorSpelling(parameter))))
+        self.functions[name] = "\t".join([convention, arity, self.header_of(cursor)] + columns)
+
+    def note_typedef(self, cursor):
+        name = self.lib.text(self.lib.getCursorSpelling(cursor))
+        canonical = self.lib.getCanonicalType(self.lib.getTypedefDeclUnderlyingType(cursor))
+        if canonical.kind != lc.RECORD:
+            return
+        declaration = self.lib.getTypeDeclaration(canonical)
+        tag = self.lib.text(self.lib.getCursorSpelling(declaration))
+        if not tag or "(" in tag or self.lib.Cursor_isAnonymous(declaration):
+            self._typedef_names.setdefault(self.lib.text(self.lib.getCursorUSR(declaration)), name)
+        tag = self.record_name(declaration)
+        if tag != "-" and tag != name:
+            self.aliases.setdefault(name, tag)
+        self._pending.append(declaration)
+
+    def member_offset(self, container, member):
+        """The bit offset of an anonymous member record within the record type `container`.
+        libclang gives offsets of named fields only; offsetof looks through anonymous members,
+        so a named field inside tells where the member starts."""
+        for child in self.lib.children(member):
+            name = self.lib.text(self.lib.getCursorSpelling(child))
+            if child.kind == lc.FIELD_DECL and name:
+                return self.lib.Type_getOffsetOf(container, name.encode()) - self.lib.Cursor_getOffsetOfField(child)
+        for child in self.lib.children(member):
+            if self.is_anonymous_member(child):
+                inner = self.lib.getCanonicalType(self.lib.getCursorType(member))
+                return self.member_offset(container, child) - self.member_offset(inner, child)
+        raise RuntimeError("an anonymous member without named fields")
+
+    def is_anonymous_member(self, cursor):
+        return cursor.kind in (lc.STRUCT_DECL, lc.UNION_DECL) and self.lib.Cursor_isAnonymousRecordDecl(cursor)
+
+    def fields(self, declaration, base_bits, prefix, out):
+        """Each field of a record as OFFSET SIZE TYPE NAME, in declaration order: a named
+        member record's own row before its members' rows; an anonymous member has no row of
+        its own, its members are the record's."""
+        record = self.lib.getCanonicalType(self.lib.getCursorType(declaration))
+        for field in self.lib.children(declaration):
+            if self.is_anonymous_member(field):
+                self.fields(field, base_bits + self.member_offset(record, field), prefix, out)
+                continue
+            if field.kind != lc.FIELD_DECL:
+                continue
+            name = self.lib.text(self.lib.getCursorSpelling(field))
+            t = self.lib.getCursorType(field)
+            canonical = self.lib.getCanonicalType(t)
+            size = max(self.lib.Type_getSizeOf(canonical), 0)
+            bits = base_bits + self.lib.Cursor_getOffsetOfField(field)
+            if self.lib.Cursor_isBitField(field):
+                unit = size * 8
+                start = bits // unit * unit
+                width = self.lib.getFieldDeclBitWidth(field)
+                out.append(f"{start // 8} {size} bits[{bits - start}:{width}]>{self.describe(t)} {prefix}{name}")
+                continue
+            out.append(f"{bits // 8} {size} {self.describe(t)} {prefix}{name}")
+            if canonical.kind == lc.RECORD:
+                self.fields(self.lib.getTypeDeclaration(canonical), bits, f"{prefix}{name}.", out)
+
+    def lay_out(self, declaration):
+        canonical = self.lib.getCanonicalType(self.lib.getCursorType(declaration))
+        size = self.lib.Type_getSizeOf(canonical)
+        name = self.record_name(declaration)
+        if size < 0 or name == "-" or name in self.structures:
+            return  # incomplete (a handle's tag, an opaque type), or nameless
+        kind = "union" if declaration.kind == lc.UNION_DECL else "struct"
+        align = self.lib.Type_getAlignOf(canonical)
+        definition = self.lib.getTypeDeclaration(canonical)
+        self.structures[name] = None  # taken while its fields name it
+        rows = []
+        self.fields(definition, 0, "", rows)
+        self.structures[name] = "\t".join([kind, str(size), str(align), self.header_of(definition)] + rows)
+
+    def read(self, unit):
+        for cursor in self.lib.children(self.lib.getTranslationUnitCursor(unit)):
+            if cursor.kind == lc.FUNCTION_DECL:
+                self.add_function(cursor)
+            elif cursor.kind == lc.TYPEDEF_DECL:
+                self.note_typedef(cursor)
+            elif cursor.kind in (lc.STRUCT_DECL, lc.UNION_DECL) and self.lib.isCursorDefinition(cursor):
+                self._pending.append(cursor)
+        while self._pending:
+            self.lay_out(self._pending.pop())
+
+
+def resource_dir(clang):
+    return subprocess.run([clang, "-print-resource-dir"], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def libclang_path(resource):
+    # LLVM's layout: PREFIX/lib/clang/VERSION is the resource folder, PREFIX/lib holds libclang.
+    lib = pathlib.Path(resource).parent.parent
+    for name in ("libclang.so.1", "libclang.so"):
+        if (lib / name).exists():
+            return str(lib / name)
+    raise RuntimeError(f"no libclang in {lib} (Debian: libclang1-14)")
+
+
+def mingw_version(include):
+    """mingw-w64's version, MAJOR.MINOR.BUGFIX, from its _mingw_mac.h."""
+    parts = {}
+    for line in (pathlib.Path(include) / "_mingw_mac.h").read_text(errors="replace").splitlines():
+        words = line.split()
+        if len(words) == 3 and words[0] == "#define" and words[1].startswith("__MINGW64_VERSION_"):
+            parts[words[1][len("__MINGW64_VERSION_"):]] = words[2]
+    return ".".join(parts.get(part, "?") for part in ("MAJOR", "MINOR", "BUGFIX"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--clang", default="clang")
+    parser.add_argument("--mingw-root", default="/usr", help="the folder of TRIPLE/include")
+    parser.add_argument("--output", required=True)
+    parser.add_argument("headers", nargs="+")
+    options = parser.parse_args()
+
+    resource = resource_dir(options.clang)
+    lib = lc.Library(libclang_path(resource))
+    index = lib.createIndex(0, 0)
+    lines, versions = [], set()
+    for bits, triple in TARGETS.items():
+        include = f"{options.mingw_root}/{triple}/include"
+        if not os.path.exists(f"{include}/windows.h"):
+            sys.exit(f"make_table: no windows.h in {include} (Debian: mingw-w64-common)")
+        versions.add(mingw_version(include))
+        arguments = ["-x", "c", f"--target={triple}", "-nostdinc", "-resource-dir", resource,
+                     "-isystem", f"{resource}/include", "-isystem", include,
+                     # The kernel-mode headers include each other by bare name.
+                     "-idirafter", f"{include}/ddk"]
+        width = Width(lib, include, f"{resource}/include")
+        for header in options.headers:
+            unit = lib.parse(index, header, arguments)
+            width.read(unit)
+            lib.disposeTranslationUnit(unit)
+        for name, columns in width.functions.items():
+            lines.append(f"F\t{bits}\t{name}\t{columns}")
+        for name, columns in width.structures.items():
+            lines.append(f"S\t{bits}\t{name}\t{columns}")
+        for name, tag in width.aliases.items():
+            if tag in width.structures:
+                lines.append(f"A\t{bits}\t{name}\t{tag}")
+    lib.disposeIndex(index)
+
+    for line in lines:
+        if "\n" in line or "\r" in line:
+            sys.exit(f"make_table: a line break inside an entry: {line[:80]!r}")
+    text = (f"{FORMAT_LINE}\n"
+            f"# Prototypes and structure layouts of mingw-w64 {' '.join(sorted(versions))}'s headers at 32 and 64 bits,\n"
+            f"# written by src/check/windows-api/make_table.py; read by src/check/WindowsApiTable.cpp.\n"
+            + "".join(line + "\n" for line in sorted(lines)))
+    temporary = options.output + ".part"
+    with open(temporary, "w", encoding="utf-8", newline="\n") as out:
+        out.write(text)
+    os.replace(temporary, options.output)
+
+
+if __name__ == "__main__":
+    main()
