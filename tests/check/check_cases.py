@@ -462,12 +462,14 @@ CASES = [
          says=[("unknown-sequence-action", "InstallExecuteSequence names 'x\n%s\ny'" % FORGED_LINE)],
          forged=[FORGED_LINE, "y' (sequence 1004)"], shows="names 'x\\n%s\\ny' (sequence 1004)" % FORGED_LINE,
          install="ok"),
-    # In a file of CR LF lines an LF alone belongs to its line, and so to the value.
+    # In a file of CR LF lines an LF alone belongs to its line, and so to the value. (An
+    # immediate action: the log names an in-script action with its CustomActionData, whose
+    # line breaks would split the line that tells how the action ended.)
     dict(name="entry_value_forges_a_line",
-         ini=[in_section("DLL3", "Func=AddNumbers",
+         ini=[in_section("DLL0", "Func=AddNumbers",
                          "Func=AddNumbers\nConvention=x" + LONE_LF + FORGED_LINE + LONE_LF + "\x1b[2K\ry")],
-         expect=[("error", "unknown-token", "Convention=x" + LONE_LF + FORGED_LINE + LONE_LF + "\x1b[2K\ry", "DLL3")],
-         forged=[FORGED_LINE], shows="'x\\n%s\\n\\x1b[2K\\ry'" % FORGED_LINE, install=("fails", "AddInScript")),
+         expect=[("error", "unknown-token", "Convention=x" + LONE_LF + FORGED_LINE + LONE_LF + "\x1b[2K\ry", "DLL0")],
+         forged=[FORGED_LINE], shows="'x\\n%s\\n\\x1b[2K\\ry'" % FORGED_LINE, install=("fails", "AddNumbers")),
     dict(name="ui_sequence_unknown_action", other_sequences=[("InstallUISequence", "CostInitialize", 800)],
          sql=["INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('WelcomeDlg', '', 1100)"],
          expect=[("warning", "unknown-sequence-action", None, "")], says=[("unknown-sequence-action", "or dialog")],
