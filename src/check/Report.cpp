@@ -32,8 +32,8 @@ void WriteText(std::FILE* out, const Diagnostics& diagnostics, const std::string
   // One line per finding, whatever the names in it hold.
   for (const Diagnostic& d : Ordered(diagnostics)) {
     std::string where = PlainText(d.line ? iniName : packageName) + (d.line ? ":" + std::to_string(d.line) : "");
-    std::fprintf(out, "%s: %s: %s [%s]\n", where.c_str(), SeverityWord(d.rule->level), PlainText(FindingText(d)).c_str(),
-                 d.rule->code);
+    std::fprintf(out, "%s: %s: %s [%s]\n", where.c_str(), SeverityWord(d.rule->level),
+                 PlainText(FindingText(d)).c_str(), d.rule->code);
   }
   std::fprintf(out, "%d error(s), %d warning(s), %d note(s)\n", diagnostics.Count(Severity::kError),
                diagnostics.Count(Severity::kWarning), diagnostics.Count(Severity::kNote));

@@ -185,7 +185,8 @@ const IniTable& IniLazyTable::KeysOf(std::uint32_t header) const {
     const Block block = BlockOf(header);
     std::string lines;
     lines.reserve(block.end - block.start + 64);
-    ForEachLineOf(header, [&](std::size_t, std::string_view line) { lines.append(line.data(), line.size()).append("\r\n"); });
+    ForEachLineOf(header,
+                  [&](std::size_t, std::string_view line) { lines.append(line.data(), line.size()).append("\r\n"); });
     auto parsed = std::make_unique<IniTable>(*codePage_);
     parsed->Parse(std::move(lines));
     keys = std::move(parsed);

@@ -90,7 +90,7 @@ class IniLazyTable {
   mutable std::string lastLookup_;
   mutable std::uint32_t lastAnswer_ = kNoHeader;
   mutable bool lastLookupValid_ = false;
-  mutable std::vector<std::unique_ptr<IniTable>> keys_;  // per header, parsed on its first lookup
+  mutable std::vector<std::unique_ptr<IniTable>> keys_;     // per header, parsed on its first lookup
   mutable std::vector<std::vector<LineStart>> lineStarts_;  // per header, made on its first offset
   mutable std::size_t bytesSearched_ = 0;
 };

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/KernelHandle.h"
 #include "run/ActionRun.h"
 #include "run/CommandLine.h"
 #include "run/LedgerPipe.h"
-#include "run/OwnedHandle.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void ReadWhatIsThere(HANDLE pipe, LedgerPipeReader& reader) {
 
 // A standard handle of this process as an inheritable copy for the child (the console's or
 // a file's, as this process got it); an empty owner where there is none.
-void InheritableCopy(DWORD which, OwnedHandle& copy) {
+void InheritableCopy(DWORD which, OwnedKernelHandle& copy) {
   HANDLE handle = GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), copy.Receive(), 0, TRUE, DUPLICATE_SAME_ACCESS);
@@ -59,19 +59,19 @@ void RemoveListedFiles(const LedgerPipeReader& reader) {
 
 int RunInChildProcess(const RunOptions& options, const std::vector<std::string>& words) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-  OwnedHandle readEnd, writeEnd;
+  OwnedKernelHandle readEnd, writeEnd;
   const std::string program = ProgramPath();
   if (program.empty() || !CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inheritable, 1 << 16) ||
       !SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0)) {
     std::fprintf(stderr, "zelk-run: no process can be started for the action (system error %lu)\n", GetLastError());
     return kRunNotStarted;
   }
-  std::vector<std::string> childWords{program,
-                                      kChildLedgerOption + std::to_string(reinterpret_cast<std::uintptr_t>(writeEnd.Get()))};
+  std::vector<std::string> childWords{
+      program, kChildLedgerOption + std::to_string(reinterpret_cast<std::uintptr_t>(writeEnd.Get()))};
   childWords.insert(childWords.end(), words.begin(), words.end());
   std::string commandLine = CommandLineOf(childWords);
 
-  OwnedHandle input, output, error;
+  OwnedKernelHandle input, output, error;
   InheritableCopy(STD_INPUT_HANDLE, input);
   InheritableCopy(STD_OUTPUT_HANDLE, output);
   InheritableCopy(STD_ERROR_HANDLE, error);
@@ -87,13 +87,13 @@ int RunInChildProcess(const RunOptions& options, const std::vector<std::string>&
     std::fprintf(stderr, "zelk-run: no process can be started for the action (system error %lu)\n", GetLastError());
     return kRunNotStarted;
   }
-  OwnedHandle process(started.hProcess);
+  OwnedKernelHandle process(started.hProcess);
   CloseHandle(started.hThread);
   // Only the child writes into the pipe; the copies of the standard handles are its own.
-  writeEnd.Close();
-  input.Close();
-  output.Close();
-  error.Close();
+  writeEnd.Reset();
+  input.Reset();
+  output.Reset();
+  error.Reset();
   // An interrupt from the console reaches the child, which ends; this process stays to clean
   // up after it. Set after the start, or the child would inherit it and ignore the interrupt.
   SetConsoleCtrlHandler(nullptr, TRUE);
@@ -107,9 +107,10 @@ int RunInChildProcess(const RunOptions& options, const std::vector<std::string>&
   GetExitCodeProcess(process.Get(), &exitCode);
   RemoveListedFiles(reader);
   if (reader.Answered()) return reader.Answer();
-  std::printf("zelk-run: DLL%d did not come back: the process that ran it ended with exit code %lu (0x%08lX) "
-              "before the action ended; the installer fails such an action: result %d\n",
-              options.actionNumber, exitCode, exitCode, kActionDidNotComeBack);
+  std::printf(
+      "zelk-run: DLL%d did not come back: the process that ran it ended with exit code %lu (0x%08lX) "
+      "before the action ended; the installer fails such an action: result %d\n",
+      options.actionNumber, exitCode, exitCode, kActionDidNotComeBack);
   std::fflush(stdout);
   return kActionDidNotComeBack;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/OwnedHandle.h"
+#include "base/KernelHandle.h"
 #include "run/TempFileLedger.h"
 
 // What a zelk-run that runs the action as a child tells the zelk-run that started it, one
@@ -26,7 +26,7 @@ class LedgerPipeWriter final : public TempFileLedger::Listener {
  private:
   void Write(char kind, const std::string& text);
 
-  OwnedHandle pipe_;
+  OwnedKernelHandle pipe_;
 };
 
 // The parent's end: the lines as they come, in pieces of any size. A line that the child's

@@ -153,8 +153,10 @@ std::vector<std::string> TempFileLedger::Sweep() {
       UnmapOrphanedImageViews(path);
       gone = real_.RemoveFile(path.c_str());
     }
-    if (!gone) kept.push_back(path);
-    else if (listener_) listener_->Removed(path);
+    if (!gone)
+      kept.push_back(path);
+    else if (listener_)
+      listener_->Removed(path);
   }
   created_.clear();
   return kept;

@@ -187,7 +187,8 @@ TEST(IniLazyTable, LookupsOfEverySectionAndKeySearchAboutTheTextOnce) {
       std::size_t offset = 0;
       right += lazy.GetString(section.c_str(), key.c_str(), "", read, sizeof read) && read == value;
       // The offset of the value itself, its line end right after it.
-      right += lazy.ValueOffset(section.c_str(), key.c_str(), offset) && c.text.compare(offset, value.size(), value) == 0 &&
+      right += lazy.ValueOffset(section.c_str(), key.c_str(), offset) &&
+               c.text.compare(offset, value.size(), value) == 0 &&
                (c.text[offset + value.size()] == '\r' || c.text[offset + value.size()] == '\n');
     }
     EXPECT_EQ(right, 2 * kCount) << c.name;

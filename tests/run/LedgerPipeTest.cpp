@@ -21,8 +21,16 @@ struct ReaderCase {
 
 TEST(LedgerPipeReader, ListsTheFilesMadeAndNotRemovedAndTheAnswer) {
   const ReaderCase cases[] = {
-      {"made, one removed, answered", {"+C:\\t\\a.ini\n+C:\\t\\_vn1.tmp\n-C:\\t\\a.ini\n=0\n"}, {"C:\\t\\_vn1.tmp"}, true, 0},
-      {"lines split anywhere", {"+C:\\t\\a", ".ini\n+C:", "\\t\\b.tmp\n=16", "03\n"}, {"C:\\t\\a.ini", "C:\\t\\b.tmp"}, true, 1603},
+      {"made, one removed, answered",
+       {"+C:\\t\\a.ini\n+C:\\t\\_vn1.tmp\n-C:\\t\\a.ini\n=0\n"},
+       {"C:\\t\\_vn1.tmp"},
+       true,
+       0},
+      {"lines split anywhere",
+       {"+C:\\t\\a", ".ini\n+C:", "\\t\\b.tmp\n=16", "03\n"},
+       {"C:\\t\\a.ini", "C:\\t\\b.tmp"},
+       true,
+       1603},
       // The child ended in the middle of a line: that line names no file and no answer.
       {"unfinished lines", {"+C:\\t\\a.ini\n+C:\\t\\b", ""}, {"C:\\t\\a.ini"}, false, 0},
       {"unfinished answer", {"+C:\\t\\a.ini\n=16"}, {"C:\\t\\a.ini"}, false, 0},

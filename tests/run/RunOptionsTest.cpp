@@ -109,20 +109,24 @@ std::vector<std::string> WordsOf(const std::string& line) {
 // The child zelk-run gets its parent's words back exactly: blanks, quotes, backslashes
 // before quotes and at the end (a folder given as a property value), empty words.
 TEST(ChildCommandLine, GivesEveryWordBackAsItStands) {
-  const std::vector<std::string> words = {
-      "C:\\Program Files\\zelk\\zelk-run.exe", "--child-ledger=1234", "Z:\\a b\\pkg.msi", "DLL3",
-      "NAME=Ann \"Lee\"", "DIR=C:\\folder\\", "ODD=a\\\\\"b", "EMPTY=", "", "TAB=\tx", "BACK=\\\\"};
+  const std::vector<std::string> words = {"C:\\Program Files\\zelk\\zelk-run.exe",
+                                          "--child-ledger=1234",
+                                          "Z:\\a b\\pkg.msi",
+                                          "DLL3",
+                                          "NAME=Ann \"Lee\"",
+                                          "DIR=C:\\folder\\",
+                                          "ODD=a\\\\\"b",
+                                          "EMPTY=",
+                                          "",
+                                          "TAB=\tx",
+                                          "BACK=\\\\"};
   EXPECT_THAT(WordsOf(CommandLineOf(words)), Eq(words));
 }
 
 TEST(RunOptions, TakesTheChildLedgerHandleOnlyAsDecimalDigits) {
   const std::pair<const char*, std::uintptr_t> cases[] = {
-      {"--child-ledger=1234", 1234},
-      {"--child-ledger=", 0},
-      {"--child-ledger=0", 0},
-      {"--child-ledger=12x", 0},
-      {"--child-ledger=-1", 0},
-      {"--child-ledger=99999999999999999999999", 0},
+      {"--child-ledger=1234", 1234}, {"--child-ledger=", 0},   {"--child-ledger=0", 0},
+      {"--child-ledger=12x", 0},     {"--child-ledger=-1", 0}, {"--child-ledger=99999999999999999999999", 0},
   };
   for (const auto& c : cases) {
     const char* argv[] = {"zelk-run", c.first, "p.msi", "DLL1"};

@@ -8,8 +8,8 @@
  *   TerminatesProcess(code)    TerminateProcess of its own process: nothing more runs in it
  *   Echo(value)                returns value
  */
-#include <stdint.h>
 #include <windows.h>
+#include <stdint.h>
 
 #define EXPORT __declspec(dllexport) uint32_t __stdcall
 
