@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints one table:
 #   - native Linux build: the INI parse against Debian's inih (description files of 11, 101
-#     and 1001 sections) and the double-byte parse of 1 MB and 10 MB (linear time);
+#     and 1001 sections), the double-byte parse of 1 MB and 10 MB and the lookups in every
+#     section of LF-only files of 4,000 and 16,000 sections (linear time);
 #   - under Wine: the lookups of one action against GetPrivateProfileStringA, one action
 #     against its two floors (a module of its own: read + load + resolve + call + free; a
 #     module loaded already: read + GetModuleHandleA + resolve + call), and start-up on
@@ -60,6 +61,8 @@ wine64_out="$(build/bench64/wine-run.sh build/bench64/tests/zelk_bench.exe "${wi
 native_rows="$(printf '%s\n' "$native_out" | awk '
   /^Double-byte parse/ { part = "dbcs"; next }
   /^Description files/ { part = "desc"; next }
+  /^LF-only description files/ { part = "lf"; next }
+  part == "lf" && $1 ~ /^[0-9]+$/ && NF == 3 { lf[++lfRows] = $3; lfSections[lfRows] = $1 }
   part == "dbcs" && $2 == "MB" { parse[$1] = $4; full[$1] = $7; cold[$1] = $9 }
   part == "desc" && $1 ~ /^[0-9]+$/ && NF == 8 {
     printf "row|INI load + every lookup (native)|%s|%s|%s|%.2f|us|vs inih + std::map; ours %s MB/s, inih %s MB/s; target <= 1\n",
@@ -72,7 +75,10 @@ native_rows="$(printf '%s\n' "$native_out" | awk '
                  full["10"], full["1"], full["10"] / full["1"]
         if (cold["1"] != "" && cold["10"] != "")
           printf "row|INI double-byte cold load 10/1 MB (native)|-|%s|%s|%.2f|ms|caches flushed first; linear: about 10\n",
-                 cold["10"], cold["1"], cold["10"] / cold["1"] }')"
+                 cold["10"], cold["1"], cold["10"] / cold["1"]
+        if (lfRows == 2)
+          printf "row|INI LF-only lines, %s vs %s sections (native)|-|%s|%s|%.2f|ms|load + a lookup in every section; linear: about 4\n",
+                 lfSections[2], lfSections[1], lf[2], lf[1], lf[2] / lf[1] }')"
 if [ -z "$native_rows" ]; then
   echo "(the native INI benchmark printed no rows this script knows; its output follows)"
   printf '%s\n' "$native_out"

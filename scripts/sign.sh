@@ -6,9 +6,9 @@
 # RFC 3161 time-stamp server that countersigns each signature. The unsigned archive is left
 # as it is: it stays the reproducible one.
 #
-# The password never reaches a command line (which every user of the machine can read) nor
-# the output: it goes to osslsigncode through a file that only this user can read, in a
-# folder of its own, removed when the script ends.
+# The password never reaches a command line (which every user of the machine can read), the
+# output or a file (which a script killed before its end would leave behind): each
+# osslsigncode reads it from a pipe on its standard input, fed by printf, a shell builtin.
 set -euo pipefail
 set +x
 
@@ -28,9 +28,6 @@ out="${archive%.zip}-signed.zip"
 umask 077
 work="$(mktemp -d "${TMPDIR:-/tmp}/zelk-sign.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-password="$work/password"
-# printf is a shell builtin: the password is on no process's command line.
-printf '%s' "$ZELK_SIGN_PASSWORD" >"$password"
 
 mkdir "$work/files"
 unzip -q "$archive" -d "$work/files"
@@ -43,14 +40,14 @@ if [ -n "${ZELK_SIGN_TIMESTAMP_URL:-}" ]; then
 fi
 signed=0
 while IFS= read -r image; do
-  osslsigncode sign -pkcs12 "$ZELK_SIGN_PKCS12" -readpass "$password" -h sha256 -n Zelk \
-    "${timestamp[@]}" -in "$work/files/$image" -out "$work/signed-image" >"$work/osslsigncode.log" 2>&1 ||
+  osslsigncode sign -pkcs12 "$ZELK_SIGN_PKCS12" -readpass - -h sha256 -n Zelk \
+    "${timestamp[@]}" -in "$work/files/$image" -out "$work/signed-image" >"$work/osslsigncode.log" 2>&1 \
+    < <(printf '%s' "$ZELK_SIGN_PASSWORD") ||
     { echo "sign.sh: signing $image failed:" >&2; cat "$work/osslsigncode.log" >&2; exit 1; }
   mv "$work/signed-image" "$work/files/$image"
   echo "signed $image"
   signed=$((signed + 1))
 done < <(cd "$work/files" && find . -type f \( -iname '*.dll' -o -iname '*.exe' \) -printf '%P\n' | LC_ALL=C sort)
-rm -f "$password"
 [ "$signed" -gt 0 ] || { echo "sign.sh: no .dll or .exe in $1" >&2; exit 1; }
 
 stage="$work/files/$top"

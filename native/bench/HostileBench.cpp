@@ -101,11 +101,8 @@ void ModuleRow(const char* what, std::uint32_t sections, std::uint32_t names, st
               StatusName(status));
 }
 
-// A description file of one call section with `arguments` ArgN lines (about 24 bytes each),
-// checked as `zelk-check --ini FILE` checks it.
-void DescriptionRow(const std::string& folder, std::uint32_t arguments) {
-  std::string text = "[DLL0]\r\nModule=m.dll\r\nSource=Local\r\nFunc=F\r\n";
-  for (std::uint32_t n = 0; n < arguments; ++n) text += "Arg" + std::to_string(n) + "=in, 1, NUMBER\r\n";
+// Checks text as `zelk-check --ini FILE` checks it, and prints the row.
+void CheckedRow(const std::string& folder, const char* what, std::uint32_t count, const std::string& text) {
   const std::string path = folder + "/Dll_.ini";
   std::ofstream(path, std::ios::binary) << text;
   CheckRequest request;
@@ -114,8 +111,29 @@ void DescriptionRow(const std::string& folder, std::uint32_t arguments) {
   std::string error;
   const Clock::time_point start = Clock::now();
   const bool ran = RunChecks(request, out, error);
-  std::printf("%-34s %8u %8s %9.1f KB %10.3f s  %s\n", "zelk-check --ini, ArgN lines", arguments, "-",
-              text.size() / 1024.0, Seconds(start), ran ? "checked" : error.c_str());
+  std::printf("%-34s %8u %8s %9.1f KB %10.3f s  %s\n", what, count, "-", text.size() / 1024.0, Seconds(start),
+              ran ? "checked" : error.c_str());
+}
+
+// One call section with `arguments` ArgN lines (about 24 bytes each).
+void ArgumentsRow(const std::string& folder, std::uint32_t arguments) {
+  std::string text = "[DLL0]\r\nModule=m.dll\r\nSource=Local\r\nFunc=F\r\n";
+  for (std::uint32_t n = 0; n < arguments; ++n) text += "Arg" + std::to_string(n) + "=in, 1, NUMBER\r\n";
+  CheckedRow(folder, "zelk-check --ini, ArgN lines", arguments, text);
+}
+
+// One call section with `keys` keys that no action reads: a finding, with its line, each.
+void UnknownKeysRow(const std::string& folder, std::uint32_t keys) {
+  std::string text = "[DLL0]\r\nModule=m.dll\r\nSource=Local\r\nFunc=F\r\n";
+  for (std::uint32_t n = 0; n < keys; ++n) text += "Key" + std::to_string(n) + "=x\r\n";
+  CheckedRow(folder, "zelk-check --ini, unknown keys", keys, text);
+}
+
+// `sections` layout sections (an unused-layout note each), lines ended by LF alone.
+void LfSectionsRow(const std::string& folder, std::uint32_t sections) {
+  std::string text = "[DLL0]\nModule=m.dll\nSource=Local\nFunc=F\n";
+  for (std::uint32_t n = 0; n < sections; ++n) text += "[S" + std::to_string(n) + "]\nField0=u8\n";
+  CheckedRow(folder, "zelk-check --ini, LF-only sections", sections, text);
 }
 
 }  // namespace
@@ -132,9 +150,11 @@ int main(int argc, char** argv) {
   for (std::uint32_t names : {64u, 128u, 256u}) ModuleRow("export names, 65535 sections", 65535, names, 4096);
   if (!quick) ModuleRow("export names, 65535 sections", 65535, 65535, 4096);
   for (std::uint32_t names : {16384u, 32768u, 65535u}) ModuleRow("export names past 16 MiB", 1, names, 4096);
-  // The checker on a description file: 1x 2x 4x.
-  for (std::uint32_t arguments : {11000u, 22000u, 44000u}) DescriptionRow(folder, arguments);
-  if (!quick) DescriptionRow(folder, 400000);
+  // The checker on description files: 1x 2x 4x.
+  for (std::uint32_t arguments : {11000u, 22000u, 44000u}) ArgumentsRow(folder, arguments);
+  if (!quick) ArgumentsRow(folder, 400000);
+  for (std::uint32_t keys : {10000u, 20000u, 40000u}) UnknownKeysRow(folder, keys);
+  for (std::uint32_t sections : {50000u, 100000u, 200000u}) LfSectionsRow(folder, sections);
   std::remove((std::string(folder) + "/Dll_.ini").c_str());
   rmdir(folder);
   return 0;

@@ -6,7 +6,10 @@
 //      parsing stays linear;
 //   2. description files of 11, 101 and 1001 action sections: our load (text from the
 //      file's bytes, parse) plus a lookup of every entry, against inih parsing the same bytes
-//      into an ordered map and looking up the same entries.
+//      into an ordered map and looking up the same entries;
+//   3. description files whose lines end in LF alone, of 4,000 and 16,000 sections: the load
+//      and a lookup in every section, as start-up reads a file; the ratio shows whether
+//      reading each section stays linear.
 // The file bytes are made in memory; reading them from disk is the same for both readers.
 #include <ini.h>
 
@@ -245,11 +248,45 @@ void PrintDescriptionTable() {
   }
 }
 
+// A lookup parses its section's block alone, whose line ends must be found without a search
+// of the rest of the file for a CR LF that an LF-only file does not have.
+void PrintLfSectionsTable() {
+  std::printf("LF-only description files: load + a lookup in every section (the lazy table)\n");
+  std::printf("%-9s %10s %10s\n", "sections", "bytes", "ms");
+  const int counts[2] = {4000, 16000};
+  std::string files[2];
+  std::vector<std::string> sections[2];
+  for (int i = 0; i < 2; ++i) {
+    std::vector<Entry> entries;
+    for (char c : DescriptionFile(counts[i], entries))
+      if (c != '\r') files[i] += c;
+    for (const Entry& entry : entries)
+      if (entry.key == "Module") sections[i].push_back(entry.section);
+  }
+  std::size_t checksum = 0;
+  char output[260];
+  IniLazyTable lazy(IniCodePage::SingleByte());
+  auto work = [&](int i) {
+    LoadTable(lazy, files[i]);
+    for (const std::string& section : sections[i]) {
+      lazy.GetString(section.c_str(), "Module", "", output, sizeof output);
+      checksum += static_cast<unsigned char>(output[0]);
+    }
+  };
+  const std::vector<double> both = SecondsPerCallInTurns({[&] { work(0); }, [&] { work(1); }});
+  for (int i = 0; i < 2; ++i) std::printf("%-9d %10zu %10.2f\n", counts[i], files[i].size(), both[i] * 1e3);
+  std::printf("ratio %d / %d sections: %.2f (linear: about 4)\n\n", counts[1], counts[0], both[1] / both[0]);
+  if (checksum == 0) std::printf("(no value was found)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool doubleByteOnly = argc > 1 && std::strcmp(argv[1], "--double-byte") == 0;
   PrintDoubleByteTable();
-  if (!doubleByteOnly) PrintDescriptionTable();
+  if (!doubleByteOnly) {
+    PrintDescriptionTable();
+    PrintLfSectionsTable();
+  }
   return 0;
 }

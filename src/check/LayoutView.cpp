@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CheckContext.h"
+#include "PlainText.h"
 #include "call/FieldValue.h"
 
 namespace {
@@ -58,8 +59,8 @@ bool LayoutTable(const Description& ini, const std::string& section, std::string
     return false;
   }
   char line[256];
-  std::snprintf(line, sizeof line, "layout [%s], Pack=%u\n%-10s %-14s %10s %6s %10s %6s\n", name.c_str(), x86.pack,
-                "field", "type", "32 offset", "size", "64 offset", "size");
+  std::snprintf(line, sizeof line, "layout [%s], Pack=%u\n%-10s %-14s %10s %6s %10s %6s\n", PlainText(name).c_str(),
+                x86.pack, "field", "type", "32 offset", "size", "64 offset", "size");
   text = line;
   for (std::size_t i = 0; i < x86.fields.size(); ++i) {
     const LayoutField& a = x86.fields[i];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "JsonText.h"
+#include "PlainText.h"
 
 const char* SeverityWord(Severity severity) {
   switch (severity) {
@@ -28,10 +29,11 @@ std::string FindingText(const Diagnostic& d) {
 
 void WriteText(std::FILE* out, const Diagnostics& diagnostics, const std::string& iniName,
                const std::string& packageName) {
+  // One line per finding, whatever the names in it hold.
   for (const Diagnostic& d : Ordered(diagnostics)) {
-    std::string where = d.line ? iniName + ":" + std::to_string(d.line) : packageName;
-    std::fprintf(out, "%s: %s: %s [%s]\n", where.c_str(), SeverityWord(d.rule->level), FindingText(d).c_str(),
-                 d.rule->code);
+    std::string where = PlainText(d.line ? iniName : packageName) + (d.line ? ":" + std::to_string(d.line) : "");
+    std::fprintf(out, "%s: %s: %s [%s]\n", where.c_str(), SeverityWord(d.rule->level),
+                 PlainText(FindingText(d)).c_str(), d.rule->code);
   }
   std::fprintf(out, "%d error(s), %d warning(s), %d note(s)\n", diagnostics.Count(Severity::kError),
                diagnostics.Count(Severity::kWarning), diagnostics.Count(Severity::kNote));

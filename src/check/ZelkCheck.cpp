@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CheckRun.h"
+#include "PlainText.h"
 #include "Report.h"
 #include "SarifReport.h"
 #include "base/ZelkVersion.h"
@@ -117,15 +118,15 @@ int main(int argc, char** argv) {
     std::string table;
     bool laidOut = false;
     if (!RunLayout(request, table, laidOut, error)) {
-      std::fprintf(stderr, "zelk-check: %s\n", error.c_str());
+      std::fprintf(stderr, "zelk-check: %s\n", PlainText(error).c_str());
       return kExitUnreadable;
     }
-    std::fputs(laidOut ? table.c_str() : ("zelk-check: " + table + "\n").c_str(), laidOut ? stdout : stderr);
+    std::fputs(laidOut ? table.c_str() : ("zelk-check: " + PlainText(table) + "\n").c_str(), laidOut ? stdout : stderr);
     return laidOut ? kExitClean : kExitFindings;
   }
   Diagnostics diagnostics;
   if (!RunChecks(request, diagnostics, error)) {
-    std::fprintf(stderr, "zelk-check: %s\n", error.c_str());
+    std::fprintf(stderr, "zelk-check: %s\n", PlainText(error).c_str());
     return kExitUnreadable;
   }
   const std::string iniName = request.iniPath.empty() ? kDescriptionRowName : request.iniPath;

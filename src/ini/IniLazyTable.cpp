@@ -15,8 +15,7 @@ constexpr std::size_t kNotFound = std::string_view::npos;
 
 // Walks the lines of text from position up to end exactly as a whole-text parse splits them.
 template <class OnLine>
-void ForEachLine(const IniCodePage& page, std::string_view text, std::size_t position, std::size_t end, OnLine onLine) {
-  IniLineEnds lineEnds(page, text);
+void ForEachLine(IniLineEnds& lineEnds, std::string_view text, std::size_t position, std::size_t end, OnLine onLine) {
   while (position < end) {
     std::size_t lineEnd = kNotFound;
     std::size_t terminator = 0;
@@ -31,14 +30,7 @@ void ForEachLine(const IniCodePage& page, std::string_view text, std::size_t pos
 // "]" follows within the line. Lines end at CR LF up to the last CR LF of the text and at LF
 // after it; before that point an LF alone is a part of its line, and a blank to trimming.
 template <class OnHeader>
-void FindSingleByteHeaders(std::string_view text, OnHeader onHeader) {
-  std::size_t crLfEnd = 0;  // the end of the last CR LF
-  for (std::size_t i = text.size(); i >= 2; --i) {
-    if (text[i - 1] == '\n' && text[i - 2] == '\r') {
-      crLfEnd = i;
-      break;
-    }
-  }
+void FindSingleByteHeaders(std::string_view text, std::size_t crLfEnd, OnHeader onHeader) {
   const char* const begin = text.data();
   const char* const textEnd = begin + text.size();
   for (const char* open = FindByteInRange(begin, textEnd, '['); open; open = FindByteInRange(open + 1, textEnd, '[')) {
@@ -79,6 +71,9 @@ void IniLazyTable::Clear() {
   namesCompared_ = 0;
   lastLookupValid_ = false;
   keys_.clear();
+  lineStarts_.clear();
+  crLfEnd_ = 0;
+  bytesSearched_ = 0;
 }
 
 void IniLazyTable::Parse(std::string text) {
@@ -99,16 +94,30 @@ void IniLazyTable::Parse(std::string text) {
                               static_cast<std::uint32_t>(name.size())});
   };
   if (!page.HasLeadBytes()) {
-    FindSingleByteHeaders(all, onHeader);
+    crLfEnd_ = SingleByteCrLfEnd(all);
+    FindSingleByteHeaders(all, crLfEnd_, onHeader);
   } else {
-    ForEachLine(page, all, 0, all.size(), [&](std::size_t start, std::string_view line) {
+    // The walk learns where the last CR LF ends, which every later walk of a block is told.
+    IniLineEnds lineEnds(page, all);
+    ForEachLine(lineEnds, all, 0, all.size(), [&](std::size_t start, std::string_view line) {
       line = TrimBlanks(line, kIniBlanks);
       if (line.empty() || line.front() != '[') return;
       std::size_t close = FindIniByte(page, line, 1, ']');
       if (close != kNotFound) onHeader(start, line.substr(1, close - 1));
     });
+    crLfEnd_ = lineEnds.CrLfEnd();
+    bytesSearched_ += lineEnds.BytesSearched();
   }
   keys_.resize(headers_.size());
+}
+
+// The walks of a block are told where the last CR LF ends: each searches its block alone.
+template <class OnLine>
+void IniLazyTable::ForEachLineOf(std::uint32_t header, OnLine onLine) const {
+  const Block block = BlockOf(header);
+  IniLineEnds lineEnds(*codePage_, text_, crLfEnd_);
+  ForEachLine(lineEnds, text_, block.start, block.end, onLine);
+  bytesSearched_ += lineEnds.BytesSearched();
 }
 
 // Every header ends the block before it, whatever it opens.
@@ -176,8 +185,8 @@ const IniTable& IniLazyTable::KeysOf(std::uint32_t header) const {
     const Block block = BlockOf(header);
     std::string lines;
     lines.reserve(block.end - block.start + 64);
-    ForEachLine(*codePage_, text_, block.start, block.end,
-                [&](std::size_t, std::string_view line) { lines.append(line.data(), line.size()).append("\r\n"); });
+    ForEachLineOf(header,
+                  [&](std::size_t, std::string_view line) { lines.append(line.data(), line.size()).append("\r\n"); });
     auto parsed = std::make_unique<IniTable>(*codePage_);
     parsed->Parse(std::move(lines));
     keys = std::move(parsed);
@@ -207,20 +216,26 @@ bool IniLazyTable::HeaderOffset(const char* section, std::size_t& offset) const 
 }
 
 // The block's table holds its lines each closed by CR LF: the value's line there is found
-// again among the block's lines of the whole text.
+// among the block's lines of the whole text, whose starts are noted on the first lookup of
+// the block (a checker asks for the line of every key of a section).
 bool IniLazyTable::ValueOffset(const char* section, const char* key, std::size_t& offset) const {
   const std::uint32_t found = section ? FindLastHeader(section) : kNoHeader;
   std::size_t inBlock = 0;
   if (found == kNoHeader || !KeysOf(found).ValueOffset(section, key, inBlock)) return false;
-  const Block block = BlockOf(found);
-  std::size_t lineInBlock = 0;
-  bool placed = false;
-  ForEachLine(*codePage_, text_, block.start, block.end, [&](std::size_t start, std::string_view line) {
-    if (!placed && inBlock <= lineInBlock + line.size()) {
-      offset = start + (inBlock - lineInBlock);
-      placed = true;
-    }
-    lineInBlock += line.size() + 2;
-  });
-  return placed;
+  if (lineStarts_.size() != headers_.size()) lineStarts_.resize(headers_.size());
+  std::vector<LineStart>& lines = lineStarts_[found];
+  if (lines.empty()) {
+    std::uint32_t lineInBlock = 0;
+    ForEachLineOf(found, [&](std::size_t start, std::string_view line) {
+      lines.push_back(LineStart{lineInBlock, static_cast<std::uint32_t>(start)});
+      lineInBlock += static_cast<std::uint32_t>(line.size() + 2);
+    });
+  }
+  // The last line that starts at or before the value: the value lies within it.
+  auto after = std::upper_bound(lines.begin(), lines.end(), inBlock,
+                                [](std::size_t at, const LineStart& line) { return at < line.inBlock; });
+  if (after == lines.begin()) return false;
+  const LineStart& line = *(after - 1);
+  offset = line.inText + (inBlock - line.inBlock);
+  return true;
 }

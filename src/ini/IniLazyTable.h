@@ -40,6 +40,10 @@ class IniLazyTable {
   bool ValueOffset(const char* section, const char* key, std::size_t& offset) const;
   std::string_view Text() const { return text_; }
 
+  // The bytes that the line-end searches of the parse and of every lookup so far went
+  // through, for the tests of their cost: a block's lines cost the block, not the text.
+  std::size_t BytesSearched() const { return bytesSearched_; }
+
  private:
   // A header line: where it starts and the name between its brackets. Its block runs from
   // its line to the next header's line or the end of the text.
@@ -52,6 +56,11 @@ class IniLazyTable {
     std::uint32_t start;
     std::uint32_t end;
   };
+  // Where a line of a block starts in the block's table and in the whole text.
+  struct LineStart {
+    std::uint32_t inBlock;
+    std::uint32_t inText;
+  };
   static constexpr std::uint32_t kNoHeader = IniSectionNames::kNone;
 
   std::string_view NameOf(const Header& header) const {
@@ -62,11 +71,14 @@ class IniLazyTable {
   std::uint32_t FindLastHeader(const char* section) const;
   void IndexNames() const;
   const IniTable& KeysOf(std::uint32_t header) const;
+  template <class OnLine>
+  void ForEachLineOf(std::uint32_t header, OnLine onLine) const;
 
   const IniCodePage* codePage_;
   IniTable empty_;  // answers for missing sections, exactly as a table without them
   std::string text_;
   std::vector<Header> headers_;  // in the order of the text
+  std::size_t crLfEnd_ = 0;      // the end of the text's last CR LF (0: none)
   // Made on the first list or once lookups go past a few names: the names numbered in the
   // order of their first headers, and the last header of each.
   mutable bool indexed_ = false;
@@ -78,5 +90,7 @@ class IniLazyTable {
   mutable std::string lastLookup_;
   mutable std::uint32_t lastAnswer_ = kNoHeader;
   mutable bool lastLookupValid_ = false;
-  mutable std::vector<std::unique_ptr<IniTable>> keys_;  // per header, parsed on its first lookup
+  mutable std::vector<std::unique_ptr<IniTable>> keys_;     // per header, parsed on its first lookup
+  mutable std::vector<std::vector<LineStart>> lineStarts_;  // per header, made on its first offset
+  mutable std::size_t bytesSearched_ = 0;
 };

@@ -38,15 +38,28 @@ std::size_t FindIniCrLf(const IniCodePage& codePage, std::string_view text, std:
   return kNotFound;
 }
 
+std::size_t IniLineEnds::Searched(std::size_t position, std::size_t end, std::size_t terminator) {
+  searched_ += (end == kNotFound ? text_.size() : end + terminator) - position;
+  return end;
+}
+
 bool IniLineEnds::Next(std::size_t position, std::size_t& end, std::size_t& terminator) {
-  if (crLfLeft_) {
-    end = FindIniCrLf(codePage_, text_, position);
-    crLfLeft_ = end != std::string_view::npos;
-    terminator = 2;
+  if (crLfEnd_ == kUnknown || position < crLfEnd_) {
+    end = Searched(position, FindIniCrLf(codePage_, text_, position), 2);
+    if (end != kNotFound) {
+      lastCrLfEnd_ = end + 2;
+      terminator = 2;
+      return true;
+    }
+    crLfEnd_ = lastCrLfEnd_;
   }
-  if (!crLfLeft_) {
-    end = FindIniByte(codePage_, text_, position, '\n');
-    terminator = 1;
-  }
-  return end != std::string_view::npos;
+  end = Searched(position, FindIniByte(codePage_, text_, position, '\n'), 1);
+  terminator = 1;
+  return end != kNotFound;
+}
+
+std::size_t SingleByteCrLfEnd(std::string_view text) {
+  for (std::size_t i = text.size(); i >= 2; --i)
+    if (text[i - 1] == '\n' && text[i - 2] == '\r') return i;
+  return 0;
 }

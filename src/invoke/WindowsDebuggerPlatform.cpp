@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/FixedText.h"
+#include "base/KernelHandle.h"
 #include "base/UniqueHandle.h"
 #include "invoke/DebuggerPlatform.h"
 
@@ -10,11 +11,6 @@ struct RegistryKeyCloser {
   void operator()(HKEY key) const { RegCloseKey(key); }
 };
 using OwnedKey = UniqueHandle<HKEY, RegistryKeyCloser>;
-
-struct KernelHandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedKernelHandle = UniqueHandle<HANDLE, KernelHandleCloser>;
 
 // The key of HKEY_LOCAL_MACHINE opened for reading; none when it cannot be opened.
 OwnedKey OpenKey(const char* subKey) {

@@ -161,8 +161,8 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
-int RunOneAction(const RunOptions& options) {
-  TempFileLedger ledger;
+int RunOneAction(const RunOptions& options, TempFileLedger::Listener* listener) {
+  TempFileLedger ledger(listener);
   int result = kRunNotStarted;
   {
     ConsoleLog console;
@@ -183,7 +183,9 @@ int RunOneAction(const RunOptions& options) {
     Note("opened %s", package.c_str());
     result = RunInSession(session.Get(), options);
   }
-  // After the session: the installer lets go of nothing of ours before.
-  for (const std::string& kept : ledger.Sweep()) std::fprintf(stderr, "zelk-run: could not remove %s\n", kept.c_str());
+  // After the session: the installer lets go of nothing of ours before. What is left, the
+  // listener's process removes once this one has ended.
+  for (const std::string& kept : ledger.Sweep())
+    if (!listener) std::fprintf(stderr, "zelk-run: could not remove %s\n", kept.c_str());
   return result;
 }

@@ -24,10 +24,26 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     }
   }
   std::vector<std::string> positional;
+  const std::size_t childOption = std::strlen(kChildLedgerOption);
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strcmp(argument, "--deferred") == 0) {
       options.deferred = true;
+    } else if (std::strncmp(argument, kChildLedgerOption, childOption) == 0) {
+      options.childLedger = 0;
+      const char* digits = argument + childOption;
+      for (const char* at = digits; *at; ++at) {
+        const std::uintptr_t digit = static_cast<std::uintptr_t>(*at - '0');
+        if (*at < '0' || *at > '9' || options.childLedger > (UINTPTR_MAX - digit) / 10) {
+          options.childLedger = 0;
+          break;
+        }
+        options.childLedger = options.childLedger * 10 + digit;
+      }
+      if (options.childLedger == 0) {
+        error = std::string("not a handle: ") + argument;
+        return false;
+      }
     } else if (argument[0] == '-' && argument[1] == '-') {
       error = std::string("unknown option ") + argument;
       return false;

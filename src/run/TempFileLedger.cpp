@@ -3,19 +3,13 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
 #include "invoke/FaultGuard.h"
+#include "run/SamePath.h"
 
 namespace {
-
-bool SamePath(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // A module still loaded from path (a call that faulted or left the stack unbalanced may
 // keep it) holds the file: release it, inside the fault frame, since its detach code runs.
@@ -69,13 +63,14 @@ void UnmapOrphanedImageViews(const std::string& path) {
 
 }  // namespace
 
-TempFileLedger::TempFileLedger() : real_(FileSystem()), override_(*this) {}
+TempFileLedger::TempFileLedger(Listener* listener) : real_(FileSystem()), listener_(listener), override_(*this) {}
 
 void TempFileLedger::Record(const char* path) {
   if (!path || !*path) return;
   for (const std::string& known : created_)
     if (SamePath(known, path)) return;
   created_.emplace_back(path);
+  if (listener_) listener_->Created(created_.back());
 }
 
 UINT TempFileLedger::CreateUniqueFile(const char* folder, const char* prefix, char* path) {
@@ -97,9 +92,11 @@ HANDLE TempFileLedger::CreateFresh(const char* path) {
 }
 
 void TempFileLedger::Forget(const char* path) {
-  created_.erase(std::remove_if(created_.begin(), created_.end(),
-                                [path](const std::string& known) { return SamePath(known, path); }),
-                 created_.end());
+  auto forgotten = std::remove_if(created_.begin(), created_.end(),
+                                  [path](const std::string& known) { return SamePath(known, path); });
+  if (listener_)
+    for (auto known = forgotten; known != created_.end(); ++known) listener_->Removed(*known);
+  created_.erase(forgotten, created_.end());
 }
 
 // A file the run removed is no longer its own: something else may put a file there later.
@@ -147,11 +144,19 @@ BOOL TempFileLedger::CloseFile(HANDLE file) {
 std::vector<std::string> TempFileLedger::Sweep() {
   std::vector<std::string> kept;
   for (const std::string& path : created_) {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-    ReleaseModuleOf(path);
-    if (real_.RemoveFile(path.c_str())) continue;
-    UnmapOrphanedImageViews(path);
-    if (!real_.RemoveFile(path.c_str())) kept.push_back(path);
+    bool gone = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (!gone) {
+      ReleaseModuleOf(path);
+      gone = real_.RemoveFile(path.c_str());
+    }
+    if (!gone) {
+      UnmapOrphanedImageViews(path);
+      gone = real_.RemoveFile(path.c_str());
+    }
+    if (!gone)
+      kept.push_back(path);
+    else if (listener_)
+      listener_->Removed(path);
   }
   created_.clear();
   return kept;

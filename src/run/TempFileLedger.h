@@ -12,7 +12,17 @@
 // failure. Wraps the real file operations for as long as it lives.
 class TempFileLedger final : public FileSystemApi {
  public:
-  TempFileLedger();
+  // Told of each file as the ledger records it and as it lets it go (removed by the run or
+  // by a sweep, or found gone), so that another process can remove what is left when this
+  // one ends before its sweep.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void Created(const std::string& path) = 0;
+    virtual void Removed(const std::string& path) = 0;
+  };
+
+  explicit TempFileLedger(Listener* listener = nullptr);
 
   // Removes every recorded file that is still there, first releasing a module that the
   // process still has loaded from it (or a view of it that the loader left mapped).
@@ -52,6 +62,7 @@ class TempFileLedger final : public FileSystemApi {
   };
 
   FileSystemApi& real_;
+  Listener* listener_;
   std::vector<std::string> created_;
   std::vector<HeldForDeleting> heldForDeleting_;  // the path a deletion by handle removes
   Seam<FileSystemApi>::Override override_;

@@ -5,11 +5,13 @@ here by the text of the line, not by asking the checker). The clean package must
 clean; every other case must give its findings and no other error or warning.
 
   check_cases.py --checker CMD --zelk ZELK.dll --module check_module.dll --crt-module crt_module.dll
-                 --work DIR [--install WINE_RUN] [--only NAME ...]
+                 --work DIR [--install WINE_RUN] [--only NAME ...] [--scale]
 
 --checker is the command that runs zelk-check (split on blanks: "wine-run.sh zelk-check.exe"
 runs the Windows build); "--only sarif" runs the SARIF log checks alone. With --install, every package is also installed with msiexec
-through WINE_RUN, and the outcome must agree with the checker's verdict.
+through WINE_RUN, and the outcome must agree with the checker's verdict. With --scale, the
+checker's time on big description files must grow linearly (the native build runs it: under
+Wine the start of each process outweighs what is measured).
 """
 import argparse
 import json
@@ -21,6 +23,7 @@ import struct
 import subprocess
 import sys
 import threading
+import time
 import urllib.parse
 import uuid
 
@@ -190,6 +193,11 @@ def SYSTEM_CALL(module, func, words=0):
              in_section("DLL0", "Arg1=in, 2, NUMBER", None)]
     return edits
 
+
+# A line of the text report's own form, which a name of the package must not be able to add.
+FORGED_LINE = "Dll_.ini:1: error: [DLL3] Func: forged finding [no-export]"
+# In a case's description file: an LF alone, inside a line of the file's CR LF lines.
+LONE_LF = "{LF}"
 
 ARGS_TO_BOUND = "".join("\nArg%d=in, 0, NUMBER" % n for n in range(2, 256))
 
@@ -443,6 +451,25 @@ CASES = [
          says=[("unknown-sequence-action", "InstallExecuteSequence names 'addNumbers' (sequence 1004), which is no standard "
                                            "action, custom action of the package (the custom action 'AddNumbers' differs "
                                            "in letter case)")], install="ok"),
+    # Texts of the package and of the description file that hold a line break and a line of
+    # the report's own form, or a terminal's escape sequence: the text report shows them
+    # escaped, one line per finding, and no forged finding (forged: lines it must not hold;
+    # shows: the escaped text a finding line holds).
+    dict(name="sequence_name_forges_a_line",
+         sql=["INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('x\n%s\ny', '', 1004)"
+              % FORGED_LINE],
+         expect=[("warning", "unknown-sequence-action", None, "")],
+         says=[("unknown-sequence-action", "InstallExecuteSequence names 'x\n%s\ny'" % FORGED_LINE)],
+         forged=[FORGED_LINE, "y' (sequence 1004)"], shows="names 'x\\n%s\\ny' (sequence 1004)" % FORGED_LINE,
+         install="ok"),
+    # In a file of CR LF lines an LF alone belongs to its line, and so to the value. (An
+    # immediate action: the log names an in-script action with its CustomActionData, whose
+    # line breaks would split the line that tells how the action ended.)
+    dict(name="entry_value_forges_a_line",
+         ini=[in_section("DLL0", "Func=AddNumbers",
+                         "Func=AddNumbers\nConvention=x" + LONE_LF + FORGED_LINE + LONE_LF + "\x1b[2K\ry")],
+         expect=[("error", "unknown-token", "Convention=x" + LONE_LF + FORGED_LINE + LONE_LF + "\x1b[2K\ry", "DLL0")],
+         forged=[FORGED_LINE], shows="'x\\n%s\\n\\x1b[2K\\ry'" % FORGED_LINE, install=("fails", "AddNumbers")),
     dict(name="ui_sequence_unknown_action", other_sequences=[("InstallUISequence", "CostInitialize", 800)],
          sql=["INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('WelcomeDlg', '', 1100)"],
          expect=[("warning", "unknown-sequence-action", None, "")], says=[("unknown-sequence-action", "or dialog")],
@@ -673,7 +700,7 @@ def build(case, work, zelk, module):
         f.write(many)
     # CR LF, as an author's editor on Windows writes the file.
     with open(os.path.join(folder, "Dll_.ini"), "wb") as f:
-        f.write(ini.replace("\n", "\r\n").encode("latin-1"))
+        f.write(ini.replace("\n", "\r\n").replace(LONE_LF, "\n").encode("latin-1"))
     with open(os.path.join(folder, "package.wxs"), "w") as f:
         f.write(wxs)
     subprocess.run(["wixl", "-a", case.get("arch", "x86"), "-o", "package.msi", "package.wxs"], cwd=folder, check=True,
@@ -685,10 +712,11 @@ def build(case, work, zelk, module):
     return folder, ini, product
 
 
-def run_program(args, folder):
-    """Runs a program and reads what it prints: the exit status, stdout and stderr. The
-    program is waited for while its pipes are read, not after: under wine-run.sh a helper
-    that keeps the pipes open ends only once the program is reaped."""
+def run_program(args, folder, keep_cr=False):
+    """Runs a program and reads what it prints: the exit status, stdout (without CR bytes,
+    unless keep_cr) and stderr. The program is waited for while its pipes are read, not
+    after: under wine-run.sh a helper that keeps the pipes open ends only once the program
+    is reaped."""
     process = subprocess.Popen(args, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     chunks = {}
@@ -699,7 +727,8 @@ def run_program(args, folder):
     status = process.wait()
     for reader in readers:
         reader.join()
-    return status, chunks["out"].decode("latin-1").replace("\r", ""), chunks["err"].decode("latin-1")
+    out = chunks["out"].decode("latin-1")
+    return status, out if keep_cr else out.replace("\r", ""), chunks["err"].decode("latin-1")
 
 
 def run_checker(checker, folder, args=()):
@@ -741,6 +770,31 @@ def findings_of(document):
 
 def expected_of(case, ini):
     return sorted((s, c, line_of(ini, t, sec), sec) for (s, c, t, sec) in case["expect"])
+
+
+def text_report_problems(checker, folder, case, document):
+    """The text report of a case whose texts hold line breaks or escape sequences: one line per
+    finding of the JSON document and the count line, nothing else, none of the case's forged
+    lines, its escaped text shown, and no raw control character but the line ends."""
+    status, out, _ = run_program(checker + ["--module-dir", "."] + case.get("args", []) + ["package.msi"], folder,
+                                 keep_cr=True)
+    out = out.replace("\r\n", "\n")  # the Windows build's line ends
+    lines = [line for line in out.split("\n") if line and not line.startswith("wine:")]
+    problems = []
+    findings = [line for line in lines if TEXT_LINE.match(line)]
+    others = [line for line in lines if not TEXT_LINE.match(line) and not re.match(r"^\d+ error\(s\), ", line)]
+    if len(findings) != len(document["diagnostics"]) or others:
+        problems.append("the text report has %d finding line(s) for %d finding(s), and the lines %r" %
+                        (len(findings), len(document["diagnostics"]), others))
+    problems += ["the text report holds the forged line %r" % line for line in case["forged"] if line in lines]
+    if not any(case["shows"] in line for line in findings):
+        problems.append("no finding line of the text report shows %r" % case["shows"])
+    raw = sorted(set(c for c in out if ord(c) < 0x20 and c != "\n"))
+    if raw:
+        problems.append("the text report holds the raw control characters %r" % raw)
+    if status != (1 if document["errors"] else 0):
+        problems.append("the text report's exit status is %d" % status)
+    return problems
 
 
 def windows_path(path):
@@ -949,6 +1003,12 @@ def sarif_schema_problems(log):
     return problems, sorted(found)
 
 
+def escaped_text(text):
+    """A text as the text report shows it: control characters as \\n, \\r, \\t or \\xHH."""
+    named = {"\n": "\\n", "\r": "\\r", "\t": "\\t"}
+    return "".join(named.get(c, "\\x%02x" % ord(c)) if ord(c) < 0x20 or ord(c) == 0x7F else c for c in text)
+
+
 def text_findings(out):
     """The text output's findings as (code, level, line, file, text); line 0: the package."""
     found = []
@@ -986,6 +1046,8 @@ def sarif_problems(checker, work, zelk, module):
         schema, found = sarif_schema_problems(log)
         problems += ["%s: %s" % (case["name"], p) for p in schema]
         expected = text_findings(out)
+        # The text report escapes the control characters that SARIF holds as they are.
+        found = None if found is None else sorted(f[:4] + (escaped_text(f[4]),) for f in found)
         if found is not None and found != expected:
             problems.append("%s: SARIF results %s differ from the text output's %s" % (case["name"], found, expected))
         if status != text_status:
@@ -994,6 +1056,63 @@ def sarif_problems(checker, work, zelk, module):
             problems.append("%s: the text output gave no findings to compare:\n%s" % (case["name"], out))
         print("sarif %s: %d result(s), exit status %d" % (case["name"], len(found or []), status))
     return problems
+
+# Description files that no real package needs, at N and 4N entries: keys that no action
+# reads (a finding each, with its line) and sections whose lines end in LF alone (a note
+# each). Linear cost takes about 4 times as long at 4N; a walk of the rest of the file per
+# finding or per section about 16.
+SCALES = [
+    ("unknown keys in one section", 20000, "warning",
+     lambda n: "[DLL0]\r\nModule=m.dll\r\nSource=Local\r\nFunc=F\r\n" + "".join("Key%d=x\r\n" % i for i in range(n))),
+    ("sections with LF-only lines", 25000, "note",
+     lambda n: "[DLL0]\nModule=m.dll\nSource=Local\nFunc=F\n" + "".join("[S%d]\nField0=u8\n" % i for i in range(n))),
+]
+
+
+def scale_problems(checker, work):
+    """zelk-check --ini on each of SCALES at N and 4N: the best of three runs at 4N must take
+    less than 8 times the best of three at N (generous, so that a loaded machine does not fail
+    it; a run past 16 times is not waited for)."""
+    problems = []
+    folder = os.path.join(work, "scale")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "scale.ini")
+
+    def timed(count, make, timeout):
+        with open(path, "wb") as f:
+            f.write(make(count).encode("ascii"))
+        start = time.monotonic()
+        try:
+            done = subprocess.run(checker + ["--ini", "scale.ini"], cwd=folder, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None, ""
+        return time.monotonic() - start, done.stdout.decode("latin-1")
+
+    for what, n, severity, make in SCALES:
+        small = []
+        for _ in range(3):
+            seconds, out = timed(n, make, 300)
+            if "%d %s(s)" % (n, severity) not in out:
+                problems.append("scale, %s: at %d the checker did not give %d %s(s):\n%s" % (what, n, n, severity, out[-300:]))
+                break
+            small.append(seconds)
+        else:
+            limit = 8 * min(small)
+            large = []
+            for _ in range(3):
+                seconds, _ = timed(4 * n, make, max(10.0, 2 * limit))
+                large.append(seconds)
+                if seconds is None or seconds < limit:
+                    break
+            best = None if None in large else min(large)
+            shown = "more than %.2f s" % max(10.0, 2 * limit) if best is None else "%.2f s" % best
+            print("scale %s: %.3f s at %d, %s at %d" % (what, min(small), n, shown, 4 * n))
+            if best is None or best >= limit:
+                problems.append("scale, %s: %s at %d against %.3f s at %d (linear: about 4 times)" %
+                                (what, shown, 4 * n, min(small), n))
+    return problems
+
 
 CRT_MODULE = None
 
@@ -1014,6 +1133,7 @@ def main():
     parser.add_argument("--example", help="the folder of the example package's Dll_.ini and example.wxs")
     parser.add_argument("--crt-module", required=True, help="a module that imports the compiler's runtime DLLs")
     parser.add_argument("--only", nargs="*")
+    parser.add_argument("--scale", action="store_true", help="also time the checker on big description files")
     args = parser.parse_args()
     global CRT_MODULE
     CRT_MODULE = args.crt_module
@@ -1042,6 +1162,8 @@ def main():
         if status != want_status:
             problems.append("exit status %d, expected %d" % (status, want_status))
         problems += wording_problems(case, document) + document_problems(document)
+        if case.get("forged"):
+            problems += text_report_problems(checker, folder, case, document)
         # Codes that must not be given, notes included (a misleading one is a fault too).
         problems += ["a %s finding was given" % code for code in case.get("absent", []) if code in [f[1] for f in found]]
         if args.install:
@@ -1067,7 +1189,8 @@ def main():
             print("ok   %s: %s%s" % (case["name"], found if found else "clean", outcome))
     if not args.only or "sarif" in args.only:
         tools = [] if args.only else tool_problems(checker, args.work, args.zelk, args.module, args.greeter, args.example)
-        for problem in tools + sarif_problems(checker, args.work, args.zelk, args.module):
+        scale = scale_problems(checker, args.work) if args.scale and not args.only else []
+        for problem in tools + scale + sarif_problems(checker, args.work, args.zelk, args.module):
             failures += 1
             print("FAIL " + problem)
     if args.install:

@@ -64,5 +64,5 @@ add_test(NAME native_check_cases
                  --zelk ${check_fixtures}/zelk_stub.dll --module ${check_fixtures}/check_module.dll
                  --greeter ${check_fixtures}/greeter.dll --example ${CMAKE_SOURCE_DIR}/examples
                  --crt-module ${check_fixtures}/crt_module.dll
-                 --work ${CMAKE_CURRENT_BINARY_DIR}/check-cases)
+                 --work ${CMAKE_CURRENT_BINARY_DIR}/check-cases --scale)
 set_tests_properties(native_check_cases PROPERTIES TIMEOUT 300 LABELS native)

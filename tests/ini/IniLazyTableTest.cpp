@@ -145,6 +145,57 @@ TEST(IniLazyTable, AnswersAsTheWholeTableWithDoubleByteCharacters) {
   for (const auto& c : cases) ExpectSameAnswers(ShiftJis(), c.text, c.name);
 }
 
+// A checker asks for every section of a big file and the line of every key: each walk of a
+// block must search that block, never the rest of the text for a CR LF that is not there,
+// and the key lines of a block come from one walk, not one per key. Counted, not timed: the
+// searches of every lookup together stay within a few times the text, where a walk too far
+// per block or per key costs hundreds of times.
+TEST(IniLazyTable, LookupsOfEverySectionAndKeySearchAboutTheTextOnce) {
+  constexpr int kCount = 2000;
+  std::string sectionsLf, sectionsMixed, keysLf = "[S]\n";
+  for (int n = 0; n < kCount; ++n) {
+    const std::string number = std::to_string(n);
+    sectionsLf += "[S" + number + "]\nModule=m.dll\nKey=v" + number + "\n";
+    // CR LF in the first half, LF alone after the last CR LF.
+    sectionsMixed += "[S" + number + (n < kCount / 2 ? "]\r\nKey=v" + number + "\r\n" : "]\nKey=v" + number + "\n");
+    keysLf += "Key" + number + "=v" + number + "\n";
+  }
+  std::string keysCrLf;
+  for (char c : keysLf) keysCrLf += c == '\n' ? "\r\n" : std::string(1, c);
+  const struct {
+    const char* name;
+    const IniCodePage& page;
+    std::string text;
+    bool manySections;  // else the keys of one section
+  } cases[] = {
+      {"sections, LF alone", IniCodePage::SingleByte(), sectionsLf, true},
+      {"sections, CR LF then LF alone", IniCodePage::SingleByte(), sectionsMixed, true},
+      {"sections, LF alone, double-byte code page", ShiftJis(), sectionsLf, true},
+      {"keys of one section, CR LF", IniCodePage::SingleByte(), keysCrLf, false},
+      {"keys of one section, LF alone", IniCodePage::SingleByte(), keysLf, false},
+  };
+  for (const auto& c : cases) {
+    IniLazyTable lazy(c.page);
+    lazy.Parse(c.text);
+    int right = 0;
+    for (int n = 0; n < kCount; ++n) {
+      const std::string number = std::to_string(n);
+      const std::string section = c.manySections ? "S" + number : "S";
+      const std::string key = c.manySections ? "Key" : "Key" + number;
+      const std::string value = "v" + number;
+      char read[260];
+      std::size_t offset = 0;
+      right += lazy.GetString(section.c_str(), key.c_str(), "", read, sizeof read) && read == value;
+      // The offset of the value itself, its line end right after it.
+      right += lazy.ValueOffset(section.c_str(), key.c_str(), offset) &&
+               c.text.compare(offset, value.size(), value) == 0 &&
+               (c.text[offset + value.size()] == '\r' || c.text[offset + value.size()] == '\n');
+    }
+    EXPECT_EQ(right, 2 * kCount) << c.name;
+    EXPECT_LE(lazy.BytesSearched(), 4 * c.text.size()) << c.name << ": " << c.text.size() << " bytes";
+  }
+}
+
 // Texts made of the pieces that the rules turn on, in every mix: the two tables must agree
 // on all of them.
 TEST(IniLazyTable, AnswersAsTheWholeTableOnMixedPieces) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # scripts/sign.sh with a throw-away certificate: every image of the signed archive verifies
 # with osslsigncode, one changed byte breaks the signature, the other files are as they were,
-# SHA256SUMS verifies; the password shows on no command line, in no output and in no file
-# left behind; a wrong password signs nothing.
+# SHA256SUMS verifies; the password shows on no command line and in no output, reaches
+# osslsigncode through no regular file, and is in no file of the folders sign.sh writes to,
+# neither while it signs nor after it is killed (SIGKILL, which no trap sees) in the middle
+# of its loop; a wrong password signs nothing.
 #   bash tests/release/signing.sh [ARCHIVE.zip]
 # Without an archive, a small one is made of the 32-bit tree's images (build/windows).
 set -euo pipefail
@@ -12,9 +14,13 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# The folders sign.sh may write to: its temporary folder (one for the killed run), its home,
+# its working folder and the archive's folder. What knows the password lives beside them.
+mkdir -p "$work/tmp" "$work/tmp-killed" "$work/home" "$work/cwd" "$work/dist"
+written=("$work/tmp" "$work/tmp-killed" "$work/home" "$work/cwd" "$work/dist")
 if [ $# -ge 1 ]; then
-  cp "$1" "$work/"
-  archive="$work/$(basename "$1")"
+  cp "$1" "$work/dist/"
+  archive="$work/dist/$(basename "$1")"
 else
   tree="$root/build/windows"
   [ -f "$tree/Zelk.dll" ] || { echo "signing test: no $tree/Zelk.dll (bash scripts/build-windows.sh)" >&2; exit 2; }
@@ -22,8 +28,8 @@ else
   cp "$tree/Zelk.dll" "$root/README.md" "$work/make/zelk-0.0.0/"
   cp "$tree/zelk-run.exe" "$work/make/zelk-0.0.0/tools/x86/"
   (cd "$work/make/zelk-0.0.0" && find . -type f -printf '%P\n' | sort | xargs -d '\n' sha256sum >SHA256SUMS)
-  (cd "$work/make" && find zelk-0.0.0 -print | sort | zip -X -q -@ "$work/zelk-0.0.0.zip")
-  archive="$work/zelk-0.0.0.zip"
+  (cd "$work/make" && find zelk-0.0.0 -print | sort | zip -X -q -@ "$work/dist/zelk-0.0.0.zip")
+  archive="$work/dist/zelk-0.0.0.zip"
 fi
 signed="${archive%.zip}-signed.zip"
 
@@ -36,31 +42,72 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/ce
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/cert.p12" \
   -passout "file:$work/pass" >/dev/null 2>&1
 
-# osslsigncode behind a stand-in that records every command line it is given.
-mkdir -p "$work/bin" "$work/tmp"
+# osslsigncode behind a stand-in that records every command line it is given and, before it
+# signs, where the password comes from (a path, or a descriptor redirected from a file, that
+# is a regular file stays on disk) and every file of those folders that holds it. With
+# ZELK_TEST_HOLD set, the first call waits there instead of signing, until it is released.
+mkdir -p "$work/bin"
 real="$(command -v osslsigncode)"
 cat >"$work/bin/osslsigncode" <<SHIM
 #!/usr/bin/env bash
 printf '%s\n' "\$*" >>"$work/command-lines"
+previous=
+for argument in "\$@"; do
+  if [ "\$previous" = -readpass ]; then
+    source="\$argument"
+    [ "\$source" = - ] && source=/dev/stdin
+    [ -f "\$source" ] && printf 'read from the regular file %s\n' "\$argument" >>"$work/password-files"
+  fi
+  previous="\$argument"
+done
+grep -rlF -f "$work/pass" $(printf '"%s" ' "${written[@]}") >>"$work/password-files" 2>/dev/null || true
+if [ -n "\${ZELK_TEST_HOLD:-}" ]; then
+  echo "\$\$ \$PPID" >"\$ZELK_TEST_HOLD.pid"
+  for _ in \$(seq 600); do [ -e "\$ZELK_TEST_HOLD.release" ] && exit 1; sleep 0.05; done
+  exit 1
+fi
 exec "$real" "\$@"
 SHIM
 chmod +x "$work/bin/osslsigncode"
+sign() {
+  (cd "$work/cwd" && PATH="$work/bin:$PATH" HOME="$work/home" ZELK_SIGN_PKCS12="$work/cert.p12" \
+    bash "$root/scripts/sign.sh" "$archive")
+}
 
 # A wrong password: it fails, and writes no signed archive.
-if PATH="$work/bin:$PATH" TMPDIR="$work/tmp" ZELK_SIGN_PKCS12="$work/cert.p12" ZELK_SIGN_PASSWORD="wrong-$password" \
-  bash "$root/scripts/sign.sh" "$archive" >"$work/wrong.log" 2>&1; then
+if TMPDIR="$work/tmp" ZELK_SIGN_PASSWORD="wrong-$password" sign >"$work/wrong.log" 2>&1; then
   fail "a wrong password signed"
 fi
 [ ! -e "$signed" ] || fail "a wrong password left $signed"
 
-PATH="$work/bin:$PATH" TMPDIR="$work/tmp" ZELK_SIGN_PKCS12="$work/cert.p12" ZELK_SIGN_PASSWORD="$password" \
-  bash "$root/scripts/sign.sh" "$archive" >"$work/sign.log" 2>&1 || { cat "$work/sign.log" >&2; fail "sign.sh failed"; }
+TMPDIR="$work/tmp" ZELK_SIGN_PASSWORD="$password" sign >"$work/sign.log" 2>&1 ||
+  { cat "$work/sign.log" >&2; fail "sign.sh failed"; }
 [ -f "$signed" ] || { fail "no $signed"; exit 1; }
 
 grep -qF -- "$password" "$work/command-lines" && fail "the password was on osslsigncode's command line"
-grep -qF -- "-readpass" "$work/command-lines" || fail "osslsigncode was not given the password by file"
+grep -qF -- "-readpass" "$work/command-lines" || fail "osslsigncode was not told where to read the password"
 grep -qF -- "$password" "$work/sign.log" "$work/wrong.log" && fail "the password shows in the output"
 [ -z "$(ls -A "$work/tmp")" ] || fail "sign.sh left files in its temporary folder: $(ls -A "$work/tmp")"
+
+# Killed in the middle of its loop, while osslsigncode signs the first image: nothing that
+# sign.sh leaves (its trap never runs) holds the password.
+hold="$work/hold"
+TMPDIR="$work/tmp-killed" ZELK_TEST_HOLD="$hold" ZELK_SIGN_PASSWORD="$password" sign >"$work/killed.log" 2>&1 &
+signer=$!
+for _ in $(seq 600); do [ -s "$hold.pid" ] && break; sleep 0.05; done
+read -r held script < <(cat "$hold.pid" 2>/dev/null || true) || true
+if [ -n "${script:-}" ] && grep -qF sign.sh "/proc/$script/cmdline"; then
+  kill -KILL "$script"
+  wait "$signer" 2>/dev/null || true
+  left="$(grep -rlF -f "$work/pass" "$work/tmp-killed" || true)"
+  [ -z "$left" ] || fail "sign.sh killed in its loop left the password in $left"
+  [ -n "$(ls -A "$work/tmp-killed")" ] || fail "the killed sign.sh left no folder: was it killed in its loop?"
+else
+  fail "sign.sh never reached osslsigncode in the run to be killed"
+fi
+touch "$hold.release"
+for _ in $(seq 200); do [ -n "${held:-}" ] && kill -0 "$held" 2>/dev/null || break; sleep 0.05; done
+[ ! -s "$work/password-files" ] || fail "the password was in a file while signing: $(sort -u "$work/password-files")"
 
 mkdir "$work/before" "$work/after"
 unzip -q "$archive" -d "$work/before"

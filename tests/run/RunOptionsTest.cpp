@@ -1,8 +1,12 @@
+#include <windows.h>
+#include <shellapi.h>
+
 #include <gmock/gmock.h>
 
 #include <string>
 #include <vector>
 
+#include "run/CommandLine.h"
 #include "run/RunOptions.h"
 
 namespace {
@@ -81,6 +85,57 @@ TEST(RunOptions, VersionStandsForTheWholeLine) {
   const char* argv[] = {"zelk-run", "p.msi", "DLL0"};
   ASSERT_TRUE(ParseRunOptions(3, argv, plain, error));
   EXPECT_FALSE(plain.version);
+}
+
+}  // namespace
+
+namespace {
+
+// The words of a command line as the system splits them (the C runtime of the child splits
+// them the same way).
+std::vector<std::string> WordsOf(const std::string& line) {
+  std::wstring wide(line.begin(), line.end());
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(wide.c_str(), &count);
+  std::vector<std::string> split;
+  for (int i = 0; words && i < count; ++i) {
+    std::wstring word(words[i]);
+    split.emplace_back(word.begin(), word.end());
+  }
+  LocalFree(words);
+  return split;
+}
+
+// The child zelk-run gets its parent's words back exactly: blanks, quotes, backslashes
+// before quotes and at the end (a folder given as a property value), empty words.
+TEST(ChildCommandLine, GivesEveryWordBackAsItStands) {
+  const std::vector<std::string> words = {"C:\\Program Files\\zelk\\zelk-run.exe",
+                                          "--child-ledger=1234",
+                                          "Z:\\a b\\pkg.msi",
+                                          "DLL3",
+                                          "NAME=Ann \"Lee\"",
+                                          "DIR=C:\\folder\\",
+                                          "ODD=a\\\\\"b",
+                                          "EMPTY=",
+                                          "",
+                                          "TAB=\tx",
+                                          "BACK=\\\\"};
+  EXPECT_THAT(WordsOf(CommandLineOf(words)), Eq(words));
+}
+
+TEST(RunOptions, TakesTheChildLedgerHandleOnlyAsDecimalDigits) {
+  const std::pair<const char*, std::uintptr_t> cases[] = {
+      {"--child-ledger=1234", 1234}, {"--child-ledger=", 0},   {"--child-ledger=0", 0},
+      {"--child-ledger=12x", 0},     {"--child-ledger=-1", 0}, {"--child-ledger=99999999999999999999999", 0},
+  };
+  for (const auto& c : cases) {
+    const char* argv[] = {"zelk-run", c.first, "p.msi", "DLL1"};
+    RunOptions options;
+    std::string error;
+    const bool usable = ParseRunOptions(4, argv, options, error);
+    EXPECT_THAT(usable, Eq(c.second != 0)) << c.first << ": " << error;
+    EXPECT_THAT(options.childLedger, Eq(c.second)) << c.first;
+  }
 }
 
 }  // namespace

@@ -103,13 +103,16 @@ TEST(ZelkRun, PrintsTheLogLinesAsTheyComeAndThePropertiesLast) {
   ASSERT_FALSE(run.output.empty());
   EXPECT_EQ(run.output.back(), "GREETING=Hello, Ann!");
 
-  // A function that ends the process at once: what the log said up to the call is out.
+  // A function that ends the process at once: what the log said up to the call is out, and
+  // the action fails as the installer fails it (tests/run/ZelkRunEndingTest.cpp: every way).
   ToolRun ended = RunZelkRun(kFailing + " DLL11");
-  EXPECT_EQ(ended.exitCode, 7u) << ended.errors;
+  EXPECT_EQ(ended.exitCode, 1603u) << ended.errors;
   EXPECT_THAT(ended.output, Contains("ZelkStartup: result 0"));
   EXPECT_THAT(ended.output, Contains("DLL11: function EndProcess"));
   EXPECT_THAT(ended.output, Contains("DLL11: Arg0: in NUMBER 7 (0x00000007) from 7"));
   EXPECT_EQ(LineNumberOf(ended, "DLL11: result"), -1);
+  EXPECT_LT(LineNumberOf(ended, "DLL11: Arg0: "), LineNumberOf(ended, "zelk-run: DLL11 did not come back: "));
+  EXPECT_THAT(ended.leftInTemp, IsEmpty());
 }
 
 TEST(ZelkRun, APropertyOnTheCommandLineComesBeforeCosting) {

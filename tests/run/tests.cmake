@@ -1,5 +1,37 @@
 # zelk-run on the example package and on a package whose calls fail in every way the log
-# explains.
+# explains; at either width, on a package whose called functions end the process.
+
+# The process-ending calls, in a package of the tree's width.
+zelk_add_test_module(zelk_ending ${CMAKE_CURRENT_LIST_DIR}/module/Ending.c)
+foreach(code PRODUCT UPGRADE)
+  string(TOLOWER ${code} lower)
+  string(UUID uuid NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "${lower}-run_ending-${CMAKE_SIZEOF_VOID_P}"
+         TYPE SHA1 UPPER)
+  set(RUN_ENDING_${code}_CODE "{${uuid}}")
+endforeach()
+file(RELATIVE_PATH RUN_ZELK_DLL ${ZELK_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/${ZELK_DLL_NAME}.dll)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/run_ending.wxs ${ZELK_FIXTURE_DIR}/run_ending.wxs @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/run_ending.ini ${ZELK_FIXTURE_DIR}/run_ending.ini COPYONLY)
+add_custom_command(
+  OUTPUT ${ZELK_FIXTURE_DIR}/run_ending.msi
+  COMMAND ${WIXL} ${ZELK_WIXL_ARGS} -o run_ending.msi run_ending.wxs
+  WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+  DEPENDS ${ZELK_FIXTURE_DIR}/run_ending.wxs ${ZELK_FIXTURE_DIR}/run_ending.ini Zelk zelk_ending
+  COMMENT "Building package run_ending.msi")
+add_custom_target(run_ending_package ALL DEPENDS ${ZELK_FIXTURE_DIR}/run_ending.msi)
+
+zelk_add_gtest(run_ending_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ZelkRunEndingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ToolRun.cpp
+  DEPENDS zelk-run run_ending_package)
+target_compile_definitions(run_ending_tests PRIVATE "ZELK_RUN_EXE=\"Z:${CMAKE_BINARY_DIR}/zelk-run.exe\"")
+set_tests_properties(run_ending_tests PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+
+# The rest is the same code at either width: the 32-bit tree runs it.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  return()
+endif()
 
 # A module whose functions fail: stdcall names given by its .def file, some decorated.
 add_library(zelk_failing SHARED ${CMAKE_CURRENT_LIST_DIR}/module/Failing.c
@@ -22,7 +54,6 @@ string(UUID RUN_UPGRADE_CODE NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME
        TYPE SHA1 UPPER)
 set(RUN_PRODUCT_CODE "{${RUN_PRODUCT_CODE}}")
 set(RUN_UPGRADE_CODE "{${RUN_UPGRADE_CODE}}")
-file(RELATIVE_PATH RUN_ZELK_DLL ${ZELK_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/Zelk.dll)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/run_failing.wxs ${ZELK_FIXTURE_DIR}/run_failing.wxs @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/run_failing.ini ${ZELK_FIXTURE_DIR}/run_failing.ini COPYONLY)
 add_custom_command(
@@ -64,6 +95,7 @@ add_custom_target(run_installed_packages ALL DEPENDS ${run_installed_packages})
 
 zelk_add_gtest(run_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LedgerPipeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunOptionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScriptSessionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZelkRunTest.cpp
