@@ -194,11 +194,12 @@ zelk_add_e2e_gtest(e2e_call_keys_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
   DEPENDS e2e_package_call_keys_codepage)
 
-# Structures: the test module's and the system's.
+# Structures: the test module's and the system's; fields that hidden values fill.
 zelk_add_e2e_package(structs)
+zelk_add_e2e_package(hidden_fields)
 zelk_add_e2e_gtest(e2e_struct_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StructTest.cpp
-  DEPENDS e2e_package_structs)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StructTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HiddenFieldsTest.cpp
+  DEPENDS e2e_package_structs e2e_package_hidden_fields)
 
 # A package whose description file the build writes (it is UTF-16 and several megabytes).
 find_program(PYTHON3 python3 REQUIRED)
