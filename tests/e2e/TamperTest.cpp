@@ -312,11 +312,16 @@ TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
   PackageRun run("e2e_tamper_authored.msi");
   EXPECT_EQ(run.Install(), 0u);
   auto journal = run.Journal();
-  ASSERT_THAT(journal, SizeIs(2));
+  ASSERT_THAT(journal, SizeIs(4)) << run.Log();
   EXPECT_EQ(journal[0].function + " " + journal[0].received, "RecordText \"the author's own data\"");
   EXPECT_EQ(journal[1].function + " " + journal[1].received, "AddNumbers 1234567 1");
-  EXPECT_THAT(run.Log(), HasSubstr("the package's own value of property AuthoredDeferred travels in the record"));
-  EXPECT_THAT(run.Log(), HasSubstr("the package's own value of property AuthoredSum travels in the record"));
+  // Set-property actions of types 2099 and 307: the base bits make them one.
+  EXPECT_EQ(journal[2].function + " " + journal[2].received, "RecordText \"set by an action\"");
+  EXPECT_EQ(journal[3].function + " " + journal[3].received, "RecordText \"set by a first-sequence action\"");
+  for (const char* property : {"AuthoredDeferred", "AuthoredSum", "ActionData", "FirstSequenceData"})
+    EXPECT_THAT(run.Log(), HasSubstr(std::string("the package's own value of property ") + property +
+                                     " travels in the record"));
+  EXPECT_THAT(run.Log(), Not(HasSubstr("has a value that the package does not give it")));
   // The author's data may be a secret: the actions' own lines show asterisks for it, and for
   // what is read from it.
   EXPECT_THAT(run.Log(), HasSubstr("DLL0: Arg0: in STRING ********** from [CustomActionData]"));
