@@ -46,7 +46,8 @@ void CStructArgument::Fail(int kind, const std::string& key, const std::string& 
 void CStructArgument::FailValue(const LayoutField& field, bool fromProperty, const std::string& reason) const {
   if (!fromProperty) Fail(FAIL_UNKNOWN_TOKEN, field.key, reason);
   if (ActionLog::Hides(FieldPropertyName(field).c_str()))
-    Fail(FAIL_UNKNOWN_TOKEN, field.key, "the value of " + field.value + " is no value for " + FieldTypeName(field.type));
+    Fail(FAIL_UNKNOWN_TOKEN, field.key,
+         "the value of " + field.value + " is no value for " + FieldTypeName(field.type));
   Fail(FAIL_UNKNOWN_TOKEN, field.key, reason + " (the value of " + field.value + ")");
 }
 

@@ -38,7 +38,8 @@ TEST_F(HiddenFieldsPackage, AFaultOnAHiddenFieldShowsNoAddress) {
   for (const char* action : {"DLL0", "DLL4"}) {
     SCOPED_TRACE(action);
     const std::vector<std::string> lines = LinesOf(action);
-    ASSERT_THAT(lines, testing::Contains(HasSubstr(std::string(action) + ": fault: access violation reading address "
+    ASSERT_THAT(lines, testing::Contains(HasSubstr(std::string(action) +
+                                                   ": fault: access violation reading address "
                                                    "********** (code 0xC0000005) at **********; argument words: "
                                                    "**********")))
         << run_->Log();
@@ -57,11 +58,13 @@ TEST_F(HiddenFieldsPackage, AHiddenValueThatDoesNotFitIsNeitherQuotedNorMeasured
     const char* failure;
     const char* told[3];
   } cases[] = {
-      {"DLL1", "DLL1: failed: Unrecogonizable token '[LongWide] Field0: the value of [LONGSECRET] is no value for "
-               "wchar[4]' in DLL_.ini file.",
+      {"DLL1",
+       "DLL1: failed: Unrecogonizable token '[LongWide] Field0: the value of [LONGSECRET] is no value for "
+       "wchar[4]' in DLL_.ini file.",
        {"0123456789", "10 units", "a text of"}},
-      {"DLL2", "DLL2: failed: Unrecogonizable token '[BigByte] Field0: the value of [P_SECRET] is no value for u8' in "
-               "DLL_.ini file.",
+      {"DLL2",
+       "DLL2: failed: Unrecogonizable token '[BigByte] Field0: the value of [P_SECRET] is no value for u8' in "
+       "DLL_.ini file.",
        {"9999", "does not fit", "0 to 255"}},
   };
   for (const auto& c : cases) {

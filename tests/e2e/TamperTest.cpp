@@ -321,8 +321,8 @@ TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
   EXPECT_EQ(journal[2].function + " " + journal[2].received, "RecordText \"set by an action\"");
   EXPECT_EQ(journal[3].function + " " + journal[3].received, "RecordText \"set by a first-sequence action\"");
   for (const char* property : {"AuthoredDeferred", "AuthoredSum", "ActionData", "FirstSequenceData"})
-    EXPECT_THAT(run.Log(), HasSubstr(std::string("the package's own value of property ") + property +
-                                     " travels in the record"));
+    EXPECT_THAT(run.Log(),
+                HasSubstr(std::string("the package's own value of property ") + property + " travels in the record"));
   EXPECT_THAT(run.Log(), Not(HasSubstr("has a value that the package does not give it")));
   // The author's data may be a secret: the actions' own lines show asterisks for it, and for
   // what is read from it.

@@ -132,12 +132,21 @@ TEST_F(Dispatcher, SilentIsExactlyYes) {
     const char* line;
     bool silences;
   } cases[] = {
-      {"Silent=Yes", true},    {"Silent=Yes \t", true},  // the reader trims blanks at the end of a line
-      {"SILENT=Yes", true},                              // key names ignore letter case, the value does not
-      {"Silent=yes", false},   {"Silent=YES", false},    {"Silent= Yes", false},  // a blank after "=" belongs to the
-                                                                                  // value
-      {"Silent=Yes ;", false}, {"Silent=Yes No", false}, {"Silent=Yesterday", false}, {"Silent=Ye", false},
-      {"Silent=Y", false},     {"Silent=No", false},     {"Silent=", false},          {"Silent=\"Yes\"", false},
+      {"Silent=Yes", true},
+      {"Silent=Yes \t", true},  // the reader trims blanks at the end of a line
+      {"SILENT=Yes", true},     // key names ignore letter case, the value does not
+      {"Silent=yes", false},
+      {"Silent=YES", false},
+      {"Silent= Yes", false},  // a blank after "=" belongs to the
+                               // value
+      {"Silent=Yes ;", false},
+      {"Silent=Yes No", false},
+      {"Silent=Yesterday", false},
+      {"Silent=Ye", false},
+      {"Silent=Y", false},
+      {"Silent=No", false},
+      {"Silent=", false},
+      {"Silent=\"Yes\"", false},
   };
   for (const auto& c : cases) {
     ResetSilentForTests();

@@ -131,7 +131,7 @@ TEST_F(LeftBehindCopies, EveryAnswerThatTheCopyIsInUseKeepsItListed) {
     DWORD openError, deleteError;
     bool staysListed;
   } cases[] = {
-      {ERROR_SHARING_VIOLATION, 0, true}, {ERROR_ACCESS_DENIED, 0, true},  {ERROR_LOCK_VIOLATION, 0, true},
+      {ERROR_SHARING_VIOLATION, 0, true}, {ERROR_ACCESS_DENIED, 0, true},   {ERROR_LOCK_VIOLATION, 0, true},
       {0, ERROR_ACCESS_DENIED, true},     {ERROR_FILE_NOT_FOUND, 0, false}, {ERROR_PATH_NOT_FOUND, 0, false},
   };
   for (const auto& c : cases) {

@@ -210,19 +210,41 @@ TEST_F(CallFailureLog, AStructureWithAHiddenFieldMasksTheFault) {
     p.codeLocations[0x10001A2B] = "m.dll+0x00001A2B";
   };
   const char* const masked[] = {"12345678", "305419896", "m.dll+"};
-  const std::string maskedLine = "DLL1: fault: access violation reading address ********** (code 0xC0000005) at "
-                                 "**********; argument words: **********, 0x00000007";
+  const std::string maskedLine =
+      "DLL1: fault: access violation reading address ********** (code 0xC0000005) at "
+      "**********; argument words: **********, 0x00000007";
   const FailureCase hidden[] = {
-      {"in, a ptr field of the hidden value", readsTheValue, {maskedLine}, {}, "in, Req, STRUCT",
+      {"in, a ptr field of the hidden value",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "in, Req, STRUCT",
        "[Req]\r\nField0=ptr, [SECRET]\r\n"},
-      {"inout, a later field of the hidden value", readsTheValue, {maskedLine}, {}, "inout, Req, STRUCT",
+      {"inout, a later field of the hidden value",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "inout, Req, STRUCT",
        "[Req]\r\nField0=u8, 1\r\nField1=u32, [SECRET]\r\n"},
-      {"in, a str field pointing at a copy of the hidden value", readsTheValue, {maskedLine}, {}, "in, Req, STRUCT",
+      {"in, a str field pointing at a copy of the hidden value",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "in, Req, STRUCT",
        "[Req]\r\nField0=str, [SECRET]\r\n"},
-      {"out, a field bound for the hidden property", readsTheValue, {maskedLine}, {}, "out, Req, STRUCT",
+      {"out, a field bound for the hidden property",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "out, Req, STRUCT",
        "[Req]\r\nField0=ptr, [SECRET]\r\n"},
-      {"in script, a field of CustomActionData", readsTheValue, {maskedLine}, {}, "in, Req, STRUCT",
-       "[Req]\r\nField0=ptr, [CustomActionData]\r\n", true},
+      {"in script, a field of CustomActionData",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "in, Req, STRUCT",
+       "[Req]\r\nField0=ptr, [CustomActionData]\r\n",
+       true},
   };
   session.SetProperty("CustomActionData", "305419896");
   for (const FailureCase& c : hidden) {
@@ -233,9 +255,17 @@ TEST_F(CallFailureLog, AStructureWithAHiddenFieldMasksTheFault) {
   // The same value from a property that nobody hides, and CustomActionData in an immediate
   // action, show as they are.
   const FailureCase plain[] = {
-      {"in, a ptr field of a plain property", readsTheValue, {}, {}, "in, Req, STRUCT",
+      {"in, a ptr field of a plain property",
+       readsTheValue,
+       {},
+       {},
+       "in, Req, STRUCT",
        "[Req]\r\nField0=ptr, [PLAIN]\r\n"},
-      {"immediate, a field of CustomActionData", readsTheValue, {}, {}, "in, Req, STRUCT",
+      {"immediate, a field of CustomActionData",
+       readsTheValue,
+       {},
+       {},
+       "in, Req, STRUCT",
        "[Req]\r\nField0=ptr, [CustomActionData]\r\n"},
   };
   for (const FailureCase& c : plain) {
