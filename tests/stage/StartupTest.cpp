@@ -6,6 +6,7 @@
 #include "base/ModuleState.h"
 #include "front/Dispatcher.h"
 #include "ini/IniFile.h"
+#include "stage/SessionDescription.h"
 #include "stage/Startup.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/ForwardingInstaller.h"
@@ -93,7 +94,7 @@ TEST_F(Startup, ImmediateActionsAskOnlyTheDebuggerWindowOfThePackagesRow) {
   ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
   const std::string settingsCopy = ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI");
   leftBehind.push_back(settingsCopy);
-  EXPECT_THAT(session.Property("ZelkSessionDescription"), HasSubstr("\r\n[Debugger Global]\r\nDbgWnd=0\r\n"));
+  EXPECT_THAT(session.Property(kSessionDescriptionProperty), HasSubstr("\r\n[Debugger Global]\r\nDbgWnd=0\r\n"));
   ASSERT_FALSE(settingsCopy.empty());
   WriteFileBytes(settingsCopy, "[Debugger Global]\r\nDbgWnd=4242\r\n");
   EXPECT_THAT(DispatchAction(session.Handle(), "DLL5"), Eq(0u));
