@@ -42,6 +42,10 @@ class CArgument {
   // property masked: "Arg0: in NUMBER 40 (0x00000028) from [FIRST]". index: n of its key
   // Arg<n>; entry: its entry as read.
   virtual std::string DescribeForLog(unsigned index, const ArgumentFields& entry) const;
+  // Whether the memory that the word points at takes a value of a property whose value the
+  // log masks, or gives one to it: a field of a structure. The entry's own property is the
+  // call's to judge (CFunctionCall::MaskedWords).
+  virtual bool HoldsMaskedValue() const { return false; }
 
  protected:
   explicit CArgument(MSIHANDLE session) : session_(session) {}

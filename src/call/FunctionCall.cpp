@@ -114,6 +114,14 @@ void CFunctionCall::AddArgument(const char* entry) {
   ActionLog::Write("%s", arguments_.back()->DescribeForLog(index, fields).c_str());
 }
 
+std::vector<bool> CFunctionCall::MaskedWords() const {
+  std::vector<bool> masked;
+  for (std::size_t i = 0; i < arguments_.size(); ++i)
+    masked.push_back(ActionLog::Hides(argumentProperties_[i].empty() ? nullptr : argumentProperties_[i].c_str()) ||
+                     arguments_[i]->HoldsMaskedValue());
+  return masked;
+}
+
 void CFunctionCall::SetDescription(const CIniFile& description) {
   layouts_ = std::make_unique<DescriptionLayouts>(description);
 }

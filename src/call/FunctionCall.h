@@ -59,8 +59,10 @@ class CFunctionCall {
 
   // What the invocation (invoke/Invoke.h) reads and records.
   const std::vector<ArgWord>& ArgumentWords() const { return argumentWords_; }
-  // The property each argument word was read from ("" for a literal), in argument order.
-  const std::vector<std::string>& ArgumentProperties() const { return argumentProperties_; }
+  // For each argument word, in argument order, whether the log masks it: its entry names a
+  // property whose value the log masks, or what it points at takes or gives such a value (a
+  // structure's field). Asked when a line is to show the words.
+  std::vector<bool> MaskedWords() const;
   // After a call that came back, while its module is still loaded: a returned text may live
   // inside the module. Copies the text that the result word of a STRING or WSTRING Return
   // points to, read through reader; answers whether it went on beyond the buffer and was cut.
@@ -98,7 +100,7 @@ class CFunctionCall {
   std::unique_ptr<DescriptionLayouts> layouts_;
   std::vector<std::unique_ptr<CArgument>> arguments_;
   std::vector<ArgWord> argumentWords_;
-  // The property each word was read from ("" for a literal): the log masks a hidden one's.
+  // The property each word's entry names ("" for a literal).
   std::vector<std::string> argumentProperties_;
   bool returnToProperty_ = false;
   std::string returnProperty_;

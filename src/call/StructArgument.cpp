@@ -43,6 +43,20 @@ void CStructArgument::Fail(int kind, const std::string& key, const std::string& 
   throw CZelkException(kind, error.Text().c_str());
 }
 
+void CStructArgument::FailValue(const LayoutField& field, bool fromProperty, const std::string& reason) const {
+  if (!fromProperty) Fail(FAIL_UNKNOWN_TOKEN, field.key, reason);
+  if (ActionLog::Hides(FieldPropertyName(field).c_str()))
+    Fail(FAIL_UNKNOWN_TOKEN, field.key,
+         "the value of " + field.value + " is no value for " + FieldTypeName(field.type));
+  Fail(FAIL_UNKNOWN_TOKEN, field.key, reason + " (the value of " + field.value + ")");
+}
+
+bool CStructArgument::HoldsMaskedValue() const {
+  for (const LayoutField& field : layout_.fields)
+    if (IsPropertyField(field) && ActionLog::Hides(FieldPropertyName(field).c_str())) return true;
+  return false;
+}
+
 std::string CStructArgument::Where(const LayoutField& field) const {
   return ArgumentKey(index_) + ": [" + layout_.section + "] " + field.key + " at " + std::to_string(field.offset) +
          ": " + FieldTypeName(field.type);
@@ -133,9 +147,9 @@ void CStructArgument::Fill(const LayoutField& field, bool fromProperty) {
   switch (kind) {
     case FieldKind::kWchar: {
       if (wideText.size() > field.type.count - 1)
-        Fail(FAIL_UNKNOWN_TOKEN, field.key,
-             "a text of " + std::to_string(wideText.size()) + " units does not fit " + FieldTypeName(field.type) +
-                 " (at most " + std::to_string(field.type.count - 1) + " and the terminator)");
+        FailValue(field, fromProperty,
+                  "a text of " + std::to_string(wideText.size()) + " units does not fit " + FieldTypeName(field.type) +
+                      " (at most " + std::to_string(field.type.count - 1) + " and the terminator)");
       std::memcpy(At(field), wideText.data(), wideText.size() * sizeof(wchar_t));
       ActionLog::Write("%s = %s%s", Where(field).c_str(),
                        ActionLog::Quoted(hidden, Utf8FromWide(wideText.c_str()).c_str()).c_str(), from.c_str());
@@ -159,14 +173,7 @@ void CStructArgument::Fill(const LayoutField& field, bool fromProperty) {
     }
     default: {
       std::string reason;
-      if (!EncodeFieldText(field.type, kWordBytes, text, At(field), reason)) {
-        // A hidden value stays out of the log and the message.
-        if (fromProperty && ActionLog::Hides(property.c_str()))
-          reason = "the value of " + field.value + " is no value for " + FieldTypeName(field.type);
-        else if (fromProperty)
-          reason += " (the value of " + field.value + ")";
-        Fail(FAIL_UNKNOWN_TOKEN, field.key, reason);
-      }
+      if (!EncodeFieldText(field.type, kWordBytes, text, At(field), reason)) FailValue(field, fromProperty, reason);
       const std::string shown = DecodeFieldText(field.type, kWordBytes, At(field));
       ActionLog::Write("%s = %s%s", Where(field).c_str(),
                        kind == FieldKind::kChar ? ActionLog::Quoted(hidden, shown.c_str()).c_str()

@@ -33,6 +33,8 @@ class CStructArgument final : public CArgument {
   void WriteBack() override;
   // "Arg0: out STRUCT [MEMORYSTATUSEX] of 64 bytes": its fields have had their lines.
   std::string DescribeForLog(unsigned index, const ArgumentFields& entry) const override;
+  // A property field whose property the log masks, in any direction.
+  bool HoldsMaskedValue() const override;
   std::size_t Size() const { return layout_.size; }
   const std::string& Section() const { return layout_.section; }
 
@@ -43,6 +45,9 @@ class CStructArgument final : public CArgument {
   void Fill(const LayoutField& field, bool fromProperty);
   unsigned char* At(const LayoutField& field) const;
   [[noreturn]] void Fail(int kind, const std::string& key, const std::string& reason) const;
+  // Fails the field that its value does not fit; a masked value is neither quoted nor
+  // measured in the reason.
+  [[noreturn]] void FailValue(const LayoutField& field, bool fromProperty, const std::string& reason) const;
   std::string Where(const LayoutField& field) const;
 
   unsigned index_;

@@ -48,8 +48,9 @@ void TakeModule(CFunctionCall& call, const CModuleSource& moduleSource, const ch
 }
 
 // The function, how it is called and judged, where its result goes, its arguments and the
-// debugger settings, from the action's entries of the description.
-void FillInCall(CFunctionCall& call, const CIniFile& ini, const SectionReader& entries, bool inScript) {
+// debugger settings, from the action's entries of the description. startupsDescription: the
+// description is start-up's own (ActionDescription::FromStartup).
+void FillInCall(CFunctionCall& call, const CIniFile& ini, const SectionReader& entries, bool startupsDescription) {
   ValueText value;
   call.SetDescription(ini);
   call.functionName = entries.Read(kKeyFunc, value);
@@ -67,7 +68,10 @@ void FillInCall(CFunctionCall& call, const CIniFile& ini, const SectionReader& e
     if (*entries.Read(ArgumentKey(n).c_str(), value) == '\0') break;
     call.AddArgument(value.c_str());
   }
-  if (inScript) {
+  // Start-up hands over the window setting of the package's own row: the settings copy in
+  // the temporary folder is anyone's to change, and an action may run elevated. Only an
+  // action that reads the staged file, which is as much anyone's, reads the copy it names.
+  if (startupsDescription) {
     SectionReader debugger(ini, kSectionDebuggerSettings);
     call.SetDebuggerWindowSetting(debugger.Read(kKeyDebuggerWindow, value));
   } else {
@@ -119,7 +123,7 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
     ownCopy.Check(moduleSource.ModulePath(), HexOf(*moduleSource.CopyDigest()), "this action");
   TakeModule(call, moduleSource, source.c_str(), handover.InScript());
 
-  FillInCall(call, description.Ini(), entries, handover.InScript());
+  FillInCall(call, description.Ini(), entries, description.FromStartup());
   int resultFailsAction = InvokeCall(call);
   // An action run from the installation script (rollback and commit ones too) has no
   // properties to write to.

@@ -39,16 +39,15 @@ void LogUnbalancedStack(const char* functionName, const CallOutcome& outcome, Ca
                    StackImbalanceText(outcome.bytesPushed, outcome.bytesRemoved, convention).c_str());
 }
 
-void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words,
-                    const std::vector<std::string>& wordProperties) {
+void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words, const std::vector<bool>& maskedWords) {
   std::string arguments;
   bool anyMasked = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const char* property =
-        i < wordProperties.size() && !wordProperties[i].empty() ? wordProperties[i].c_str() : nullptr;
+    // A word the list does not cover is masked: the list comes from the same call.
+    const bool masked = i >= maskedWords.size() || maskedWords[i];
     if (!arguments.empty()) arguments += ", ";
-    arguments += ActionLog::Shown(property, Hex(words[i]).c_str());
-    anyMasked = anyMasked || ActionLog::Hides(property);
+    arguments += masked ? std::string(ActionLog::kMask) : Hex(words[i]);
+    anyMasked = anyMasked || masked;
   }
   // A masked word may be what the callee touched or jumped to, or lead to it (an index, an
   // offset): with one masked, neither the access address nor the faulting one is shown.

@@ -12,10 +12,9 @@
 // "unbalanced stack: Func removed 0 of 12 bytes: a cdecl function? ..."
 void LogUnbalancedStack(const char* functionName, const CallOutcome& outcome, CallConvention convention);
 // "fault: access violation reading address 0x00001234 (code 0xC0000005) at m.dll+0x00001A2B;
-// argument words: 0x00001234". wordProperties names, for each word, the property it was read
-// from ("" for a literal): the word of a hidden one is masked.
-void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words,
-                    const std::vector<std::string>& wordProperties);
+// argument words: 0x00001234". maskedWords tells, for each word, whether the log masks it
+// (CFunctionCall::MaskedWords); with one masked, the fault's addresses are masked too.
+void LogCalleeFault(const CalleeFault& fault, const std::vector<ArgWord>& words, const std::vector<bool>& maskedWords);
 // The module's exports that differ from functionName only in letter case or decoration.
 void LogMissingExport(ModuleHandle module, const char* functionName);
 // Why the module at modulePath could not be loaded ("cannot load module ...: system error 126

@@ -80,7 +80,7 @@ int InvokeCall(CFunctionCall& call) {
   call.SetLastErrorCode(outcome.lastError);
   if (outcome.faulted || !outcome.stackBalanced) {
     if (outcome.faulted)
-      LogCalleeFault(outcome.fault, words, call.ArgumentProperties());
+      LogCalleeFault(outcome.fault, words, call.MaskedWords());
     else
       LogUnbalancedStack(functionName.c_str(), outcome, call.Convention());
     if (loadedHere) ActionLog::Write("module %s stays loaded after the failed call", modulePath.c_str());

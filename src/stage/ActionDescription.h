@@ -19,8 +19,12 @@ class ActionDescription {
   ActionDescription& operator=(const ActionDescription&) = delete;
 
   const CIniFile& Ini() const { return ini_; }
+  // Whether the description is start-up's own, the record's or the session's copy, which no
+  // other program can change; false for the staged file.
+  bool FromStartup() const { return fromStartup_; }
 
  private:
   CIniFile read_;  // start-up's copy in the session or the staged file; unused in script
   const CIniFile& ini_;
+  bool fromStartup_ = false;
 };

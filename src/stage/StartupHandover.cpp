@@ -131,8 +131,16 @@ std::vector<std::string> LayoutsOf(const StartupFacts& facts, const char* sectio
   return layouts;
 }
 
+// The window setting of the package's own debugger settings row, as actions read it; nothing
+// without one.
+std::string DebuggerWindowSection(const StartupFacts& facts) {
+  if (facts.debuggerWindow.empty()) return std::string();
+  return std::string("[") + kSectionDebuggerSettings + "]\r\n" + kKeyDebuggerWindow + "=" + facts.debuggerWindow +
+         "\r\n";
+}
+
 bool IsStartupSection(const char* section) {
-  for (const char* name : {kSectionFileComponent, kSectionProductCode, kSectionDebugger})
+  for (const char* name : {kSectionFileComponent, kSectionProductCode, kSectionDebugger, kSectionDebuggerSettings})
     if (_stricmp(section, name) == 0) return true;
   return false;
 }
@@ -154,6 +162,7 @@ void HandOverToImmediateActions(MSIHANDLE session, const StartupFacts& facts) {
   if (!facts.debuggerSettingsPath.empty())
     text += std::string("[") + kSectionDebugger + "]\r\n" + kKeyDebuggerSettings + "=" + facts.debuggerSettingsPath +
             "\r\n";
+  text += DebuggerWindowSection(facts);
   if (Installer().SetProperty(session, kSessionDescriptionProperty, FormatSessionDescription(text).c_str()) !=
       ERROR_SUCCESS) {
     ActionLog::Write("the description cannot be kept in the session: immediate actions read the staged file");
@@ -174,10 +183,7 @@ std::string HandoverDescription(const StartupFacts& facts, const char* section) 
     if (component != facts.componentOfFile.end())
       text += std::string("[") + kSectionFileComponent + "]\r\n" + component->first + "=" + component->second + "\r\n";
   }
-  if (!facts.debuggerWindow.empty())
-    text += std::string("[") + kSectionDebuggerSettings + "]\r\n" + kKeyDebuggerWindow + "=" + facts.debuggerWindow +
-            "\r\n";
-  return text;
+  return text + DebuggerWindowSection(facts);
 }
 
 void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts) {

@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ActionLog.h"
 #include "base/CalleeFault.h"
 #include "call/CallSession.h"
 #include "call/FunctionCall.h"
 #include "call/RecordingInstaller.h"
 #include "call/StructArgument.h"
 #include "ini/IniFile.h"
+#include "support/ForwardingInstaller.h"
 
 namespace {
 
@@ -304,6 +306,74 @@ TEST_F(StructArgument, BrokenLayoutsAndValuesFailNamingSectionFieldAndReason) {
   // Without a description, no section is a layout.
   CZelkException failure = RaisedFailure([&] { CStructArgument(0, "S", kIn, Handle(), nullptr); });
   EXPECT_STREQ(failure.text.c_str(), "[S]: no layout section of that name");
+}
+
+// A value that a hidden property gives a field shows nowhere, nor what could be told of it
+// (its length, its digits), when it does not fit: not in the failure's message, not in the log.
+TEST_F(StructArgument, AHiddenValueThatDoesNotFitIsNeitherQuotedNorMeasured) {
+  SetProperty("MsiHiddenProperties", "P_SECRET");
+  const struct {
+    const char* type;
+    const char* value;
+    const char* told;  // what the message would say of a value that is not hidden
+  } cases[] = {
+      {"u8", "9999", "'9999' does not fit u8"},
+      {"i16", "-99999", "does not fit i16"},
+      {"ptr", "99999999999999999999", "is not a number"},
+      {"wchar[4]", "0123456789", "a text of 10 units"},
+      {"char[4]", "0123456789", "a text of 10 characters"},
+      {"bytes[2]", "0123456789", "hex digits"},
+      {"guid", "{0123456789}", "is not a GUID"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Describe(std::string("[S]\r\nField0=") + c.type + ", [P_SECRET]\r\n");
+    SetProperty("P_SECRET", c.value);
+    for (const char* hidden : {"P_SECRET", ""}) {
+      SetProperty("MsiHiddenProperties", hidden);
+      ForwardingInstaller installer;
+      CZelkException failure{0, ""};
+      {
+        ActionLog log(Handle(), "DLL1");
+        failure = RaisedFailure([&] { CStructArgument(0, "S", kIn, Handle(), layouts_.get()); });
+      }
+      EXPECT_EQ(failure.kind, FAIL_UNKNOWN_TOKEN);
+      std::vector<std::string> shown = installer.infoMessages;
+      shown.push_back(failure.text.c_str());
+      if (*hidden) {
+        EXPECT_EQ(std::string(failure.text.c_str()),
+                  std::string("[S] Field0: the value of [P_SECRET] is no value for ") + c.type);
+        for (const std::string& text : shown) {
+          EXPECT_EQ(text.find(c.value), std::string::npos) << text;
+          EXPECT_EQ(text.find(c.told), std::string::npos) << text;
+        }
+      } else {
+        EXPECT_NE(std::string(failure.text.c_str()).find(c.told), std::string::npos) << failure.text.c_str();
+        EXPECT_NE(std::string(failure.text.c_str()).find("(the value of [P_SECRET])"), std::string::npos)
+            << failure.text.c_str();
+      }
+    }
+  }
+}
+
+// A text field that the callee filled to its last unit gives its first N-1 units: the last
+// one gives way to the terminator, and nothing past the field is read.
+TEST_F(StructArgument, ATextFieldFilledToTheEndGivesItsFirstNMinusOneUnits) {
+  Describe("[S]\r\nField0=char[4], [P_TEXT]\r\nField1=wchar[4], [P_WIDE]\r\nField2=u32, 0x45454545\r\n");
+  struct Filled {
+    char text[4];
+    wchar_t wide[4];
+    std::uint32_t after;
+  };
+  CStructArgument argument(0, "S", kOut, Handle(), layouts_.get());
+  Filled& s = *reinterpret_cast<Filled*>(argument.ValueWord());
+  std::memcpy(s.text, "abcd", 4);
+  std::wmemcpy(s.wide, L"wxyz", 4);
+  DirectReader reader;
+  argument.CopyPointedTexts(reader);
+  argument.WriteBack();
+  EXPECT_EQ(Property("P_TEXT"), "abc");
+  EXPECT_EQ(Property("P_WIDE"), "wxy");
 }
 
 // An entry of a layout counts up to 259 characters, as every entry of the description does

@@ -262,6 +262,11 @@ TEST(FieldValue, NumbersFollowTheSignednessAndRangeOfTheirType) {
       {"ptr", 8, "-2147483646", "-2147483646"},
       {"ptr", 8, "0x80000002", "2147483650"},
       {"size32", 8, "12", "12"},
+      // Both ends of a word, at either width: the most negative number and the largest one.
+      {"ptr", 4, "-2147483648", "-2147483648"},
+      {"ptr", 8, "-9223372036854775808", "-9223372036854775808"},
+      {"ptr", 8, "18446744073709551615", "-1"},
+      {"ptr", 8, "0xFFFFFFFFFFFFFFFF", "-1"},
   };
   for (const Case& c : cases) {
     bool ok = false;
@@ -290,6 +295,8 @@ TEST(FieldValue, ValuesThatDoNotFitAreRefusedWithTheirReason) {
       {"u64", 8, "0x10000000000000000", "does not fit u64"},
       {"ptr", 4, "4294967296", "does not fit ptr (-2147483648 to 4294967295)"},
       {"ptr", 4, "-2147483649", "does not fit ptr"},
+      {"ptr", 8, "-9223372036854775809", "does not fit ptr (-9223372036854775808 to 18446744073709551615)"},
+      {"ptr", 8, "18446744073709551616", "is not a number"},
       {"u32", 4, "12abc", "'12abc' is not a number"},
       {"u32", 4, " 12", "is not a number"},
       {"u32", 4, "-", "is not a number"},

@@ -487,6 +487,13 @@ CASES = [
          install="ok"),
     dict(name="action_type_rollback_commit", sql=["UPDATE `CustomAction` SET `Type` = 3841 WHERE `Action` = 'AddInScript'"],
          expect=[("warning", "action-type", None, "DLL3")], says=[("action-type", "write 3073 (0xC01)")], install="ok"),
+    # Rollback (0x500) and commit (0x600) are kinds of in-script action: only both scheduling
+    # bits together with 0x400 are none.
+    dict(name="action_type_rollback_and_commit_actions",
+         actions=[add_action("RollbackAdd", "DLL3", "deferred", 4000), add_action("CommitAdd", "DLL3", "deferred", 4002)],
+         sql=["UPDATE `CustomAction` SET `Type` = 3329 WHERE `Action` = 'RollbackAdd'",
+              "UPDATE `CustomAction` SET `Type` = 3585 WHERE `Action` = 'CommitAdd'"],
+         expect=[], absent=["action-type"], install="ok"),
     # An installed module's folder is known once costing has run.
     dict(name="installed_before_costing", actions=[schedule("DoubleCounter", 999), schedule("ZelkStartup", 998)],
          expect=[("error", "installed-before-costing", "Source=Installed, CheckModuleFile", "DLL2")],
@@ -1029,8 +1036,10 @@ def sarif_problems(checker, work, zelk, module):
     odd = dict(case_named("out_not_property"), name="sarif_escapes",
                ini=[replace_line("Arg1=out, [GREETING], STRING", 'Arg1=out, G"R\\E\tT\\\\\xe9G, STRING')])
     runs = [(case_named(name), ["package.msi"]) for name in
-            ("clean", "unknown_type", "startup_late", "silent_value", "literal_delimited", "deferred_out", "local_module")]
+            ("clean", "unknown_type", "startup_late", "silent_value", "literal_delimited", "deferred_out", "local_module",
+             "unused_section")]
     runs += [(odd, ["package.msi"]), (case_named("unknown_direction"), ["--ini", "My Draft.ini", "package.msi"])]
+    levels = set()
     for case, args in runs:
         folder, ini, _ = build(case, work, zelk, module)
         if "My Draft.ini" in args:
@@ -1054,7 +1063,12 @@ def sarif_problems(checker, work, zelk, module):
             problems.append("%s: exit status %d with sarif, %d with text" % (case["name"], status, text_status))
         if case["expect"] and not expected:
             problems.append("%s: the text output gave no findings to compare:\n%s" % (case["name"], out))
+        levels.update(f[1] for f in found or [])
         print("sarif %s: %d result(s), exit status %d" % (case["name"], len(found or []), status))
+    # Each severity's level is compared with the text output's word at least once.
+    for level in ("error", "warning", "note"):
+        if level not in levels:
+            problems.append("no SARIF run gave a result of level %r (levels seen: %s)" % (level, sorted(levels)))
     return problems
 
 # Description files that no real package needs, at N and 4N entries: keys that no action

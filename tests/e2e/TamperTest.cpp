@@ -8,9 +8,11 @@
 // it did, unprotected.
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "PackageRun.h"
 #include "support/TestFiles.h"
@@ -312,11 +314,16 @@ TEST(TamperedInScriptAction, PackageThatSetsTheActionsPropertyKeepsItsData) {
   PackageRun run("e2e_tamper_authored.msi");
   EXPECT_EQ(run.Install(), 0u);
   auto journal = run.Journal();
-  ASSERT_THAT(journal, SizeIs(2));
+  ASSERT_THAT(journal, SizeIs(4)) << run.Log();
   EXPECT_EQ(journal[0].function + " " + journal[0].received, "RecordText \"the author's own data\"");
   EXPECT_EQ(journal[1].function + " " + journal[1].received, "AddNumbers 1234567 1");
-  EXPECT_THAT(run.Log(), HasSubstr("the package's own value of property AuthoredDeferred travels in the record"));
-  EXPECT_THAT(run.Log(), HasSubstr("the package's own value of property AuthoredSum travels in the record"));
+  // Set-property actions of types 2099 and 307: the base bits make them one.
+  EXPECT_EQ(journal[2].function + " " + journal[2].received, "RecordText \"set by an action\"");
+  EXPECT_EQ(journal[3].function + " " + journal[3].received, "RecordText \"set by a first-sequence action\"");
+  for (const char* property : {"AuthoredDeferred", "AuthoredSum", "ActionData", "FirstSequenceData"})
+    EXPECT_THAT(run.Log(),
+                HasSubstr(std::string("the package's own value of property ") + property + " travels in the record"));
+  EXPECT_THAT(run.Log(), Not(HasSubstr("has a value that the package does not give it")));
   // The author's data may be a secret: the actions' own lines show asterisks for it, and for
   // what is read from it.
   EXPECT_THAT(run.Log(), HasSubstr("DLL0: Arg0: in STRING ********** from [CustomActionData]"));
@@ -354,6 +361,80 @@ TEST(TamperedImmediateAction, TheStagedFileNoLongerSteersThem) {
   EXPECT_EQ(journal[1].function + " " + journal[1].received, "RecordText \"local\"");
   EXPECT_THAT(run.Log(), HasSubstr("DLL0: section DLL0 of start-up's description in the session"));
   EXPECT_THAT(run.Log(), HasSubstr("is the one that this action made"));
+}
+
+// A window of this process, as another program of the user would make one: it counts the
+// debugger window's message (WM_USER + 5001) and declines it, so that no prompt follows.
+class CountingWindow {
+ public:
+  CountingWindow() {
+    thread_ = std::thread([this] { Run(); });
+    WaitForSingleObject(ready_, 10000);
+  }
+  ~CountingWindow() {
+    if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+    thread_.join();
+    CloseHandle(ready_);
+  }
+  HWND Handle() const { return window_; }
+  int Asked() const { return asked_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER + 5001) {
+      ++reinterpret_cast<CountingWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA))->asked_;
+      return 0;
+    }
+    if (message == WM_CLOSE) {
+      DestroyWindow(window);
+      PostQuitMessage(0);
+      return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  void Run() {
+    WNDCLASSA type = {};
+    type.lpfnWndProc = &Procedure;
+    type.hInstance = GetModuleHandleA(nullptr);
+    type.lpszClassName = "ZelkTamperCountingWindow";
+    RegisterClassA(&type);
+    window_ = CreateWindowExA(0, type.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, type.hInstance, nullptr);
+    if (window_) SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetEvent(ready_);
+    if (!window_) return;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  }
+
+  HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HWND window_ = nullptr;
+  std::atomic<int> asked_{0};
+  std::thread thread_;
+};
+
+// The settings copy, rewritten after start-up to name a window of another program, steers no
+// immediate action of start-up's session: they ask the window that the package's own
+// settings give (here none), as actions of the script do.
+TEST(TamperedImmediateAction, TheSettingsCopyNamesThemNoDebuggerWindow) {
+  CountingWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  // A message to the window reaches it from another process of the prefix.
+  DWORD_PTR answer = 1;
+  ASSERT_NE(SendMessageTimeoutA(window.Handle(), WM_USER + 5001, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+  ASSERT_EQ(window.Asked(), 1);
+  PackageRun run("e2e_tamper_immediate.msi");
+  auto retarget = [&window](const PackageRun& r) {
+    const std::string settings = ParseIniText(ReadFileBytes(StagedPath(r)))["MsiDebugger"]["VNMsiDbgINI"];
+    ASSERT_FALSE(settings.empty());
+    WriteFileBytes(settings, "[Debugger Global]\r\nDbgWnd=" +
+                                 std::to_string(static_cast<long long>(reinterpret_cast<LONG_PTR>(window.Handle()))) +
+                                 "\r\n");
+  };
+  EXPECT_EQ(InstallTampered(run, retarget), 0u) << run.Log();
+  EXPECT_EQ(window.Asked(), 1) << run.Log();
+  auto journal = run.Journal();
+  ASSERT_THAT(journal, SizeIs(2)) << run.Log();
+  EXPECT_THAT(run.Log(), HasSubstr("DLL1: section DLL1 of start-up's description in the session"));
 }
 
 }  // namespace

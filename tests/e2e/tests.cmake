@@ -97,6 +97,34 @@ add_custom_target(e2e_package_installed_timing_ghost ALL DEPENDS ${ZELK_FIXTURE_
 add_dependencies(e2e_package_installed_timing_ghost e2e_package_installed_timing)
 list(APPEND ZELK_E2E_PACKAGES e2e_package_installed_timing_ghost)
 
+# Types that wixl does not write (rollback and commit actions, scheduling options), given to
+# the CustomAction rows of e2e_<name>.msi with msibuild once the package is built: the target
+# e2e_package_<name>_types, which joins ZELK_E2E_PACKAGES. ARGN: Action=Type pairs.
+function(zelk_set_e2e_action_types name)
+  set(queries)
+  foreach(pair ${ARGN})
+    string(REPLACE "=" ";" parts ${pair})
+    list(GET parts 0 action)
+    list(GET parts 1 type)
+    list(APPEND queries -q "UPDATE `CustomAction` SET `Type`=${type} WHERE `Action`='${action}'")
+  endforeach()
+  add_custom_command(
+    OUTPUT ${ZELK_FIXTURE_DIR}/e2e_${name}.types
+    COMMAND ${MSIBUILD} e2e_${name}.msi ${queries}
+    COMMAND ${CMAKE_COMMAND} -E touch e2e_${name}.types
+    WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+    DEPENDS ${ZELK_FIXTURE_DIR}/e2e_${name}.msi
+    COMMENT "Setting the action types ${ARGN} of e2e_${name}.msi"
+    VERBATIM)
+  add_custom_target(e2e_package_${name}_types ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_${name}.types)
+  add_dependencies(e2e_package_${name}_types e2e_package_${name})
+  set(ZELK_E2E_PACKAGES ${ZELK_E2E_PACKAGES} e2e_package_${name}_types PARENT_SCOPE)
+endfunction()
+
+# A set-property action of type 307 (51 with the first-sequence option); wixl writes 2099 for
+# the other one.
+zelk_set_e2e_action_types(tamper_authored SetFirstSequenceData=307)
+
 # A test program that installs packages with msiexec. None of these may see a display: a
 # message box would wait for ever.
 function(zelk_add_e2e_gtest name)
@@ -145,29 +173,10 @@ endif()
 # rolled back. wixl writes no rollback actions, so the clean-up row scheduled for the
 # rollback gets its type (in-script + rollback) once the package is built.
 zelk_add_e2e_package(fault_rollback)
-add_custom_command(
-  OUTPUT ${ZELK_FIXTURE_DIR}/e2e_fault_rollback.types
-  COMMAND ${MSIBUILD} e2e_fault_rollback.msi
-          -q "UPDATE `CustomAction` SET `Type`=3329 WHERE `Action`='RollbackCleanup'"
-  COMMAND ${CMAKE_COMMAND} -E touch e2e_fault_rollback.types
-  WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
-  DEPENDS ${ZELK_FIXTURE_DIR}/e2e_fault_rollback.msi
-  COMMENT "Making RollbackCleanup of e2e_fault_rollback.msi a rollback action"
-  VERBATIM)
-add_custom_target(e2e_package_fault_rollback_types ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_fault_rollback.types)
-add_dependencies(e2e_package_fault_rollback_types e2e_package_fault_rollback)
+zelk_set_e2e_action_types(fault_rollback RollbackCleanup=3329)
+# Rollback rows of the package whose temporary folder has blanks in its name.
 zelk_add_e2e_package(temp_names)
-add_custom_command(
-  OUTPUT ${ZELK_FIXTURE_DIR}/e2e_temp_names.types
-  COMMAND ${MSIBUILD} e2e_temp_names.msi
-          -q "UPDATE `CustomAction` SET `Type`=3329 WHERE `Action`='RollbackCleanup' OR `Action`='RollbackBinary'"
-  COMMAND ${CMAKE_COMMAND} -E touch e2e_temp_names.types
-  WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
-  DEPENDS ${ZELK_FIXTURE_DIR}/e2e_temp_names.msi
-  COMMENT "Making the rollback rows of e2e_temp_names.msi rollback actions"
-  VERBATIM)
-add_custom_target(e2e_package_temp_names_types ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_temp_names.types)
-add_dependencies(e2e_package_temp_names_types e2e_package_temp_names)
+zelk_set_e2e_action_types(temp_names RollbackCleanup=3329 RollbackBinary=3329)
 zelk_add_e2e_gtest(e2e_fault_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultRollbackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TempFolderNameTest.cpp
   DEPENDS e2e_package_fault_rollback_types e2e_package_temp_names_types)
@@ -194,11 +203,12 @@ zelk_add_e2e_gtest(e2e_call_keys_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
   DEPENDS e2e_package_call_keys_codepage)
 
-# Structures: the test module's and the system's.
+# Structures: the test module's and the system's; fields that hidden values fill.
 zelk_add_e2e_package(structs)
+zelk_add_e2e_package(hidden_fields)
 zelk_add_e2e_gtest(e2e_struct_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StructTest.cpp
-  DEPENDS e2e_package_structs)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StructTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HiddenFieldsTest.cpp
+  DEPENDS e2e_package_structs e2e_package_hidden_fields)
 
 # A package whose description file the build writes (it is UTF-16 and several megabytes).
 find_program(PYTHON3 python3 REQUIRED)

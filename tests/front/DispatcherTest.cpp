@@ -7,6 +7,7 @@
 #include "front/Dispatcher.h"
 #include "installer/LeftBehindCopies.h"
 #include "stage/HandoverRecord.h"
+#include "stage/SessionDescription.h"
 #include "support/FakeInvokePlatform.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/ForwardingInstaller.h"
@@ -131,12 +132,21 @@ TEST_F(Dispatcher, SilentIsExactlyYes) {
     const char* line;
     bool silences;
   } cases[] = {
-      {"Silent=Yes", true},    {"Silent=Yes \t", true},  // the reader trims blanks at the end of a line
-      {"SILENT=Yes", true},                              // key names ignore letter case, the value does not
-      {"Silent=yes", false},   {"Silent=YES", false},    {"Silent= Yes", false},  // a blank after "=" belongs to the
-                                                                                  // value
-      {"Silent=Yes ;", false}, {"Silent=Yes No", false}, {"Silent=Yesterday", false}, {"Silent=Ye", false},
-      {"Silent=Y", false},     {"Silent=No", false},     {"Silent=", false},          {"Silent=\"Yes\"", false},
+      {"Silent=Yes", true},
+      {"Silent=Yes \t", true},  // the reader trims blanks at the end of a line
+      {"SILENT=Yes", true},     // key names ignore letter case, the value does not
+      {"Silent=yes", false},
+      {"Silent=YES", false},
+      {"Silent= Yes", false},  // a blank after "=" belongs to the
+                               // value
+      {"Silent=Yes ;", false},
+      {"Silent=Yes No", false},
+      {"Silent=Yesterday", false},
+      {"Silent=Ye", false},
+      {"Silent=Y", false},
+      {"Silent=No", false},
+      {"Silent=", false},
+      {"Silent=\"Yes\"", false},
   };
   for (const auto& c : cases) {
     ResetSilentForTests();
@@ -241,6 +251,34 @@ TEST_F(Dispatcher, AnActionOfTheScriptAsksOnlyTheDebuggerWindowOfItsRecord) {
     EXPECT_THAT(windowing.messagedWindows, testing::ElementsAreArray(c.asked));
   }
   MsiSetPropertyA(session.Handle(), "CustomActionData", "");
+}
+
+// In the session of start-up an immediate action takes the window setting that start-up's
+// description carries from the package, as an action of the script takes its record's: the
+// settings copy, rewritten by another program to name a window of its own, is not read.
+TEST_F(Dispatcher, AnImmediateActionAsksOnlyTheDebuggerWindowOfStartupsDescription) {
+  ScratchFolder scratch;
+  const std::string settings = scratch.File("settings.ini");
+  WriteFileBytes(settings, "[Debugger Global]\r\nDbgWnd=4242\r\n");
+  const std::string section = LocalSection("Func=Sum2\r\nArg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER\r\n") +
+                              "[MsiDebugger]\r\nVNMsiDbgINI=" + settings + "\r\n";
+  StagedFileFixture file(session.Handle(), section);
+  const HWND packageWindow = reinterpret_cast<HWND>(4343);
+  const struct {
+    const char* name;
+    std::string description;
+    std::vector<HWND> asked;
+  } cases[] = {
+      {"the package has no settings row", section, {}},
+      {"the package's row names a window", section + "[Debugger Global]\r\nDbgWnd=4343\r\n", {packageWindow}},
+  };
+  for (const auto& c : cases) {
+    windowing.messagedWindows.clear();
+    session.SetProperty(kSessionDescriptionProperty, FormatSessionDescription(c.description).c_str());
+    EXPECT_THAT(DispatchAction(session.Handle(), "DLL1"), Eq(0u)) << c.name;
+    EXPECT_THAT(windowing.messagedWindows, testing::ElementsAreArray(c.asked)) << c.name;
+  }
+  session.SetProperty(kSessionDescriptionProperty, "");
 }
 
 // Records the unique files made in the temporary folder, to see that they go again.

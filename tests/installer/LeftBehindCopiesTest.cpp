@@ -102,6 +102,64 @@ TEST_F(LeftBehindCopies, ACopyInUseIsListedAndDeletedByTheFirstChanceAfterItIsFr
   EXPECT_THAT(ListFiles(folder.Path()), IsEmpty());
 }
 
+// How the system says that a listed copy is still in use differs: a file held without sharing
+// (ERROR_SHARING_VIOLATION), the image of a loaded module on Windows (ERROR_ACCESS_DENIED), a
+// locked range. Each keeps the copy listed, whether the open for deleting or the deletion says
+// it; only a copy that is gone drops from the list.
+TEST_F(LeftBehindCopies, EveryAnswerThatTheCopyIsInUseKeepsItListed) {
+  class RefusesTheCopy final : public ForwardingFileSystem {
+   public:
+    explicit RefusesTheCopy(FileSystemApi& below) : ForwardingFileSystem(below) {}
+    std::string copy;
+    DWORD openError = 0, deleteError = 0;
+    HANDLE OpenForDeleting(const char* path) override {
+      if (openError && copy == path) {
+        SetLastError(openError);
+        return INVALID_HANDLE_VALUE;
+      }
+      return ForwardingFileSystem::OpenForDeleting(path);
+    }
+    BOOL DeleteOpenFile(HANDLE file) override {
+      if (deleteError) {
+        SetLastError(deleteError);
+        return FALSE;
+      }
+      return ForwardingFileSystem::DeleteOpenFile(file);
+    }
+  };
+  const struct {
+    DWORD openError, deleteError;
+    bool staysListed;
+  } cases[] = {
+      {ERROR_SHARING_VIOLATION, 0, true}, {ERROR_ACCESS_DENIED, 0, true},   {ERROR_LOCK_VIOLATION, 0, true},
+      {0, ERROR_ACCESS_DENIED, true},     {ERROR_FILE_NOT_FOUND, 0, false}, {ERROR_PATH_NOT_FOUND, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "open " << c.openError << ", delete " << c.deleteError);
+    const std::string copy = InFolder("_vn9.tmp");
+    WriteFileBytes(copy, "copy bytes");
+    ASSERT_TRUE(RememberLeftBehindCopy(copy.c_str()));
+    const std::string listed = ReadFileBytes(List());
+    {
+      RefusesTheCopy files(fileSystem);
+      files.copy = copy;
+      files.openError = c.openError;
+      files.deleteError = c.deleteError;
+      DeleteLeftBehindCopies();
+    }
+    EXPECT_TRUE(FileExists(copy));
+    if (c.staysListed) {
+      ASSERT_TRUE(FileExists(List())) << "the list went while the copy is still there";
+      EXPECT_THAT(ReadFileBytes(List()), Eq(listed));
+      // Once it is free, the next chance deletes it.
+      DeleteLeftBehindCopies();
+      EXPECT_FALSE(FileExists(copy));
+    }
+    EXPECT_FALSE(FileExists(List()));
+    for (const std::string& name : ListFiles(folder.Path())) DeleteFileA(InFolder(name).c_str());
+  }
+}
+
 TEST_F(LeftBehindCopies, ACopyThatCouldBeDeletedLeavesNoList) {
   TestSession session{kInstallerPackage};
   { CBinaryTempFile copy(session.Handle(), "BigRow", nullptr, true); }

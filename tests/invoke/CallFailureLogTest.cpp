@@ -11,6 +11,7 @@
 #include "base/CalleeFault.h"
 #include "base/ZelkException.h"
 #include "call/FunctionCall.h"
+#include "ini/IniFile.h"
 #include "invoke/Invoke.h"
 #include "support/ByWordWidth.h"
 #include "support/FakeInvokePlatform.h"
@@ -67,6 +68,8 @@ struct FailureCase {
   std::vector<std::string> lines;    // each must be logged
   std::vector<std::string> nowhere;  // no line may hold these
   const char* firstArgument = "in, [SECRET], NUMBER";
+  const char* layouts = "";  // the layout sections a STRUCT argument names
+  bool inScript = false;     // the action runs from the installation script
 };
 
 class CallFailureLog : public testing::Test {
@@ -74,7 +77,9 @@ class CallFailureLog : public testing::Test {
   CallFailureLog() {
     session.SetProperty("MsiHiddenProperties", "SECRET");
     session.SetProperty("SECRET", "305419896");  // 0x12345678
+    session.SetProperty("PLAIN", "305419896");
   }
+  ~CallFailureLog() override { session.SetProperty("CustomActionData", ""); }
 
   // The log lines of one call of Run(first argument, in 7) in m.dll, arranged by the case.
   std::vector<std::string> LinesOf(const FailureCase& c) {
@@ -82,9 +87,13 @@ class CallFailureLog : public testing::Test {
     platform.loadable["C:\\Modules\\m.dll"] = Handle(1);
     platform.exports[{Handle(1), "Run"}] = Entry(1);
     installer.infoMessages.clear();
+    installer.scheduled = c.inScript;
+    CIniFile description;
+    description.LoadBytes(c.layouts);
     {
       ActionLog log(session.Handle(), "DLL1");
       CFunctionCall call(session.Handle());
+      call.SetDescription(description);
       call.modulePath = "C:\\Modules\\m.dll";
       call.functionName = "Run";
       call.AddArgument(c.firstArgument);
@@ -189,6 +198,81 @@ TEST_F(CallFailureLog, SaysWhyTheCallFailed) {
     std::vector<std::string> lines = LinesOf(c);
     for (const std::string& line : c.lines) EXPECT_THAT(lines, Contains(line)) << c.name;
     for (const std::string& text : c.nowhere) EXPECT_THAT(lines, Each(Not(HasSubstr(text)))) << c.name;
+  }
+}
+
+// A structure's field that a hidden value fills (or that a hidden property receives) makes
+// the structure's word a masked one: the callee reads through it, so the address it faults on
+// may be the value itself. In the installation script, CustomActionData is such a value.
+TEST_F(CallFailureLog, AStructureWithAHiddenFieldMasksTheFault) {
+  const auto readsTheValue = [](FakeInvokePlatform& p, CFunctionCall&) {
+    p.outcome = Faulted(ReadFault(0x10001A2B, 0x12345678));
+    p.codeLocations[0x10001A2B] = "m.dll+0x00001A2B";
+  };
+  const char* const masked[] = {"12345678", "305419896", "m.dll+"};
+  const std::string maskedLine =
+      "DLL1: fault: access violation reading address ********** (code 0xC0000005) at "
+      "**********; argument words: **********, 0x00000007";
+  const FailureCase hidden[] = {
+      {"in, a ptr field of the hidden value",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "in, Req, STRUCT",
+       "[Req]\r\nField0=ptr, [SECRET]\r\n"},
+      {"inout, a later field of the hidden value",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "inout, Req, STRUCT",
+       "[Req]\r\nField0=u8, 1\r\nField1=u32, [SECRET]\r\n"},
+      {"in, a str field pointing at a copy of the hidden value",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "in, Req, STRUCT",
+       "[Req]\r\nField0=str, [SECRET]\r\n"},
+      {"out, a field bound for the hidden property",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "out, Req, STRUCT",
+       "[Req]\r\nField0=ptr, [SECRET]\r\n"},
+      {"in script, a field of CustomActionData",
+       readsTheValue,
+       {maskedLine},
+       {},
+       "in, Req, STRUCT",
+       "[Req]\r\nField0=ptr, [CustomActionData]\r\n",
+       true},
+  };
+  session.SetProperty("CustomActionData", "305419896");
+  for (const FailureCase& c : hidden) {
+    std::vector<std::string> lines = LinesOf(c);
+    EXPECT_THAT(lines, Contains(maskedLine)) << c.name;
+    for (const char* text : masked) EXPECT_THAT(lines, Each(Not(HasSubstr(text)))) << c.name;
+  }
+  // The same value from a property that nobody hides, and CustomActionData in an immediate
+  // action, show as they are.
+  const FailureCase plain[] = {
+      {"in, a ptr field of a plain property",
+       readsTheValue,
+       {},
+       {},
+       "in, Req, STRUCT",
+       "[Req]\r\nField0=ptr, [PLAIN]\r\n"},
+      {"immediate, a field of CustomActionData",
+       readsTheValue,
+       {},
+       {},
+       "in, Req, STRUCT",
+       "[Req]\r\nField0=ptr, [CustomActionData]\r\n"},
+  };
+  for (const FailureCase& c : plain) {
+    std::vector<std::string> lines = LinesOf(c);
+    EXPECT_THAT(lines, Contains(testing::StartsWith("DLL1: fault: access violation reading address 0x12345678 (code "
+                                                    "0xC0000005) at m.dll+0x00001A2B; argument words: 0x")))
+        << c.name;
   }
 }
 

@@ -84,6 +84,33 @@ TEST_F(HandoverCheckTest, ModuleCopyPassesOnlyWithItsOwnDigest) {
   for (const Case& c : cases) EXPECT_THAT(Check(session, Record(c.recorded), path.c_str()), Eq(c.failure)) << c.what;
 }
 
+// A copy whose bytes cannot be read through the held handle has no digest to compare: it is
+// not loaded, whether the first read fails or the one that would find its end.
+TEST_F(HandoverCheckTest, ACopyThatCannotBeReadIsNotLoaded) {
+  class FailsARead final : public ForwardingFileSystem {
+   public:
+    int failingRead = 0;  // 1 for the first read of the copy
+    BOOL ReadBytes(HANDLE file, void* buffer, DWORD count, DWORD* read) override {
+      if (++reads == failingRead) {
+        *read = 0;
+        SetLastError(ERROR_READ_FAULT);
+        return FALSE;
+      }
+      return ForwardingFileSystem::ReadBytes(file, buffer, count, read);
+    }
+
+   private:
+    int reads = 0;
+  };
+  for (int failing : {1, 2}) {
+    FailsARead files;
+    files.failingRead = failing;
+    EXPECT_THAT(Check(session, Record(digest), path.c_str()), Eq(FAIL_HANDOVER_MISMATCH)) << "read " << failing;
+  }
+  FailsARead none;
+  EXPECT_THAT(Check(session, Record(digest), path.c_str()), Eq(kNone));
+}
+
 // A record without a module digest: start-up made no copy it could vouch for. A copy in the
 // temporary folder is then not loaded; the author's own path (Local, Installed) is.
 TEST_F(HandoverCheckTest, ACopyWithoutADigestInTheRecordIsNotLoaded) {

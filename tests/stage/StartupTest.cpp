@@ -6,6 +6,7 @@
 #include "base/ModuleState.h"
 #include "front/Dispatcher.h"
 #include "ini/IniFile.h"
+#include "stage/SessionDescription.h"
 #include "stage/Startup.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/ForwardingInstaller.h"
@@ -82,6 +83,24 @@ TEST_F(Startup, StagesTheDescriptionWithWhatLaterActionsNeed) {
   EXPECT_FALSE(FileExists(staged));
   EXPECT_FALSE(FileExists(debuggerCopy));
   EXPECT_THAT(windowing.boxes, IsEmpty());
+}
+
+// Start-up hands the window setting of the package's own settings row to the immediate
+// actions of its session: another program that rewrites the settings copy in the temporary
+// folder to name a window of its own gets no message from them.
+TEST_F(Startup, ImmediateActionsAskOnlyTheDebuggerWindowOfThePackagesRow) {
+  TestSession session("front.msi");
+  const std::string staged = StagedFileFixture::PathFor(session.Handle());
+  ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
+  const std::string settingsCopy = ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI");
+  leftBehind.push_back(settingsCopy);
+  EXPECT_THAT(session.Property(kSessionDescriptionProperty), HasSubstr("\r\n[Debugger Global]\r\nDbgWnd=0\r\n"));
+  ASSERT_FALSE(settingsCopy.empty());
+  WriteFileBytes(settingsCopy, "[Debugger Global]\r\nDbgWnd=4242\r\n");
+  EXPECT_THAT(DispatchAction(session.Handle(), "DLL5"), Eq(0u));
+  // front-debugger.ini names window 0.
+  EXPECT_THAT(windowing.messagedWindows, ElementsAre(nullptr));
+  EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
 }
 
 TEST_F(Startup, EveryRunStartsAgainFromThePackagesOwnFile) {

@@ -130,3 +130,17 @@ E2E_EXPORT int __stdcall BumpCounter(Counter* counter) {
   counter->name = "bumped";
   return 1;
 }
+
+// Reads the int that the structure's first field points at: a package that puts an address of
+// no page there makes the call fault on it.
+E2E_EXPORT int __stdcall ReadThroughFirstField(const volatile int* const* s) {
+  StructJournal("ReadThroughFirstField", "reading");
+  return *s[0];
+}
+
+// A wchar[4] field filled to its last unit, without a terminator.
+E2E_EXPORT int __stdcall FillWideToTheEnd(wchar_t* field) {
+  std::wmemcpy(field, L"abcd", 4);
+  StructJournal("FillWideToTheEnd", "filled");
+  return 1;
+}
