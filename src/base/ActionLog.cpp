@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/FormatEscape.h"
 #include "base/InstallerApi.h"
 #include "base/WholeProperty.h"
 
@@ -114,24 +115,6 @@ bool ActionLog::IsHidden(const char* propertyName) {
   }
   return false;
 }
-
-namespace {
-
-// The installer formats field 0 of a log record and the values it puts in: brackets and
-// braces are escaped so that the line prints as it stands ("[WORD]" is no property here).
-void AppendEscapedForFormatting(std::string& escaped, const char* line) {
-  for (const char* c = line; *c; ++c) {
-    if (*c == '[' || *c == ']' || *c == '{' || *c == '}') {
-      escaped += "[\\";
-      escaped += *c;
-      escaped += ']';
-    } else {
-      escaped += *c;
-    }
-  }
-}
-
-}  // namespace
 
 void ActionLog::Keep(const char* line) {
   if (!kept_.empty() && kept_.size() + std::strlen(line) > kKeptSize) SendKept();

@@ -23,6 +23,10 @@ class InstallerApi {
   virtual UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) = 0;
   virtual INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer, DWORD* size) = 0;
   virtual int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) = 0;
+  virtual MSICONDITION EvaluateCondition(MSIHANDLE session, const char* condition) = 0;
+  // The record formatted as the installer formats messages (field 0 the template, [NAME]
+  // a property); size counts characters without the terminator.
+  virtual UINT FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) = 0;
 
   virtual UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) = 0;
   virtual UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) = 0;

@@ -4,6 +4,7 @@ set(BASE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/ActionLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FailureMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileRewrite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormatEscape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileSystemApi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MsiInstallerApi.cpp

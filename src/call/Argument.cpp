@@ -89,12 +89,25 @@ std::unique_ptr<CArgument> MakeNumberArgument(const ArgumentRequest& request) {
 
 // The in-value is read before the out check, so an unreadable "inout" property fails as a
 // read and an "inout" literal fails as no property.
-CPointerArgument::CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session) : CArgument(session) {
+CPointerArgument::CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session, ByteUnit unit)
+    : CArgument(session), unit_(unit) {
   valueText = TextOrEmpty(valueText);
   if (direction & kDirectionIn) {
     std::int64_t number =
         IsPropertyReference(valueText) ? ReadPropertyNumber(session, valueText) : ParseNumber64(valueText);
-    cell_ = static_cast<ArgWord>(CellFromNumber(number, kTargetWordBits));
+    if (unit_ == ByteUnit::kBytes) {
+      cell_ = static_cast<ArgWord>(CellFromNumber(number, kTargetWordBits));
+    } else {
+      std::uint64_t cell = 0;
+      if (!CellFromUnits(number, kTargetWordBits, unit_, cell)) {
+        const std::string shown =
+            ActionLog::Shown(PropertyReferenceName(valueText).c_str(), std::to_string(number).c_str());
+        ActionLog::Write("%s: %s%s is no count of bytes that a %u-bit cell holds", valueText, shown.c_str(),
+                         ByteUnitSuffix(unit_).c_str(), kTargetWordBits);
+        throw CZelkException(FAIL_UNKNOWN_TOKEN, valueText);
+      }
+      cell_ = static_cast<ArgWord>(cell);
+    }
   }
   TakeOutTarget(valueText, direction);
 }
@@ -102,7 +115,11 @@ CPointerArgument::CPointerArgument(const char* valueText, unsigned direction, MS
 ArgWord CPointerArgument::ValueWord() { return reinterpret_cast<ArgWord>(&cell_); }
 
 void CPointerArgument::WriteBack() {
-  if (writeBack_) WritePropertyNumber(session_, propertyName_.c_str(), NumberFromCell(cell_, kTargetWordBits));
+  if (!writeBack_) return;
+  const std::int64_t number = unit_ == ByteUnit::kBytes
+                                  ? NumberFromCell(cell_, kTargetWordBits)
+                                  : static_cast<std::int64_t>(UnitsFromCell(cell_, kTargetWordBits, unit_));
+  WritePropertyNumber(session_, propertyName_.c_str(), number);
 }
 
 std::string CPointerArgument::ValueForLog(const char* hidden) const {
@@ -110,7 +127,7 @@ std::string CPointerArgument::ValueForLog(const char* hidden) const {
 }
 
 std::unique_ptr<CArgument> MakePointerArgument(const ArgumentRequest& request) {
-  return std::make_unique<CPointerArgument>(request.valueText, request.direction, request.session);
+  return std::make_unique<CPointerArgument>(request.valueText, request.direction, request.session, request.byteUnit);
 }
 
 CStringArgument::CStringArgument(const char* valueText, unsigned direction, MSIHANDLE session, std::size_t units)

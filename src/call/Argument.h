@@ -78,16 +78,19 @@ class CNumberArgument final : public CArgument {
 };
 
 // "POINTER": the address of a cell of one word (WordWidth.h says what it holds), written
-// back as signed decimal text.
+// back as signed decimal text. With a unit ("POINTER:MiB") the cell holds bytes and the
+// property a count of the unit, both ways; a count whose bytes do not fit the cell raises
+// FAIL_UNKNOWN_TOKEN naming the value.
 class CPointerArgument final : public CArgument {
  public:
-  CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session);
+  CPointerArgument(const char* valueText, unsigned direction, MSIHANDLE session, ByteUnit unit = ByteUnit::kBytes);
   ArgWord ValueWord() override;
   void WriteBack() override;
 
  private:
   std::string ValueForLog(const char* hidden) const override;
   ArgWord cell_ = 0;
+  ByteUnit unit_;
 };
 
 // "STRING": the address of a text buffer of units characters (1024 unless the entry's fourth
@@ -144,6 +147,7 @@ struct ArgumentRequest {
   const char* valueText;  // the entry's value
   unsigned direction;     // kDirectionIn and kDirectionOut bits
   std::size_t units;      // the buffer's size for a type that takes one, else kDefaultBufferUnits
+  ByteUnit byteUnit;      // the type word's unit ("POINTER:MiB"), else kBytes
   MSIHANDLE session;
   const DescriptionLayouts* layouts;  // the layout sections STRUCT arguments name; may be null
 };

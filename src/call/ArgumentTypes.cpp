@@ -1,6 +1,7 @@
 #include "call/ArgumentTypes.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -27,6 +28,19 @@ const ArgumentType* FindArgumentType(const char* name) {
   for (const ArgumentType& type : kArgumentTypes)
     if (std::strcmp(type.name, name) == 0) return &type;
   return nullptr;
+}
+
+const ArgumentType* FindArgumentTypeWord(const char* word, ByteUnit& unit) {
+  unit = ByteUnit::kBytes;
+  if (!word) return nullptr;
+  std::string base, unitWord;
+  if (!SplitUnitSuffix(word, base, unitWord)) return FindArgumentType(word);
+  const ArgumentType* type = FindArgumentType(base.c_str());
+  if (!type || !type->takesByteUnit || !ByteUnitOf(unitWord, unit)) {
+    unit = ByteUnit::kBytes;
+    return nullptr;
+  }
+  return type;
 }
 
 const ArgumentType* ArgumentTypeOf(int code) {

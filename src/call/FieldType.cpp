@@ -20,9 +20,32 @@ constexpr ScalarWord kArrayWords[] = {
     {"bytes", FieldKind::kBytes},
 };
 
+// The unit of "i64:KiB" and the like: the count goes into the field in bytes.
+bool ParseUnitFieldType(const std::string& word, FieldType& type, std::string& reason) {
+  std::string base, unitWord;
+  SplitUnitSuffix(word, base, unitWord);
+  if (base != "i64" && base != "u64") {
+    reason = "unit on '" + word + "': only i64 and u64 take a unit (u64:MiB)";
+    return false;
+  }
+  if (!ByteUnitOf(unitWord, type.unit)) {
+    reason = "unit '" + unitWord + "' in '" + word + "': the units are " + kByteUnitNames + " (letter case counts)";
+    return false;
+  }
+  type.kind = base == "i64" ? FieldKind::kI64 : FieldKind::kU64;
+  type.count = 1;
+  return true;
+}
+
 }  // namespace
 
 bool ParseFieldType(const std::string& word, FieldType& type, std::string& reason, LayoutFault& fault) {
+  type.unit = ByteUnit::kBytes;
+  if (word.find(':') != std::string::npos) {
+    if (ParseUnitFieldType(word, type, reason)) return true;
+    fault = LayoutFault::kUnknownFieldType;
+    return false;
+  }
   for (const ScalarWord& scalar : kScalarWords) {
     if (word == scalar.name) {
       type.kind = scalar.kind;
@@ -55,14 +78,15 @@ bool ParseFieldType(const std::string& word, FieldType& type, std::string& reaso
     }
   }
   reason = "unknown field type '" + word +
-           "' (i8 u8 i16 u16 i32 u32 i64 u64 ptr size32 guid char[N] wchar[N] bytes[N] str wstr)";
+           "' (i8 u8 i16 u16 i32 u32 i64 u64 ptr size32 guid char[N] wchar[N] bytes[N] str wstr; i64 and u64 "
+           "take a unit: u64:MiB)";
   fault = LayoutFault::kUnknownFieldType;
   return false;
 }
 
 std::string FieldTypeName(const FieldType& type) {
   for (const ScalarWord& scalar : kScalarWords)
-    if (scalar.kind == type.kind) return scalar.name;
+    if (scalar.kind == type.kind) return scalar.name + ByteUnitSuffix(type.unit);
   for (const ScalarWord& array : kArrayWords)
     if (array.kind == type.kind) return std::string(array.name) + "[" + std::to_string(type.count) + "]";
   return "?";

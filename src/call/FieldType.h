@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 
+#include "call/ByteUnit.h"
 #include "call/LayoutFault.h"
 
 // The types of a layout section's fields ("Field0=u32, 64"), as the structures of the
@@ -29,16 +30,19 @@ enum class FieldKind {
 struct FieldType {
   FieldKind kind = FieldKind::kU32;
   std::size_t count = 1;  // N of char[N], wchar[N] and bytes[N]
+  // i64 and u64 only ("u64:MiB"): the value counts this unit, the field bytes.
+  ByteUnit unit = ByteUnit::kBytes;
 };
 
 // The most units an array field holds: a field of more could not fit a structure.
 constexpr std::size_t kMaxArrayUnits = 65536;
 
-// The type of a word such as "u32" or "wchar[128]" (lower case, no blanks). False with the
-// reason ("unknown field type 'f64'", "bad N in 'char[0]' ...") and its fault
-// (kUnknownFieldType, kBadArrayCount) otherwise.
+// The type of a word such as "u32", "wchar[128]" or "u64:MiB" (lower case but the unit, no
+// blanks). False with the reason ("unknown field type 'f64'", "bad N in 'char[0]' ...",
+// "unit 'MB' ...") and its fault (kUnknownFieldType, also for a unit that names none or stands
+// on another type, kBadArrayCount) otherwise.
 bool ParseFieldType(const std::string& word, FieldType& type, std::string& reason, LayoutFault& fault);
-// The type as the description writes it.
+// The type as the description writes it, with its unit.
 std::string FieldTypeName(const FieldType& type);
 // Bytes and natural alignment at a word width of wordBytes (4 or 8).
 std::size_t FieldSize(const FieldType& type, unsigned wordBytes);

@@ -31,6 +31,14 @@ bool ParseMagnitude(const std::string& digits, bool hex, std::uint64_t& value) {
   return true;
 }
 
+// The counts of its unit that a 64-bit field with a unit holds.
+std::string CountRange(const FieldType& type) {
+  const std::uint64_t per = BytesPerUnit(type.unit);
+  if (!IsSignedField(type.kind)) return "0 to " + std::to_string(UINT64_MAX / per);
+  const std::int64_t signedPer = static_cast<std::int64_t>(per);
+  return std::to_string(INT64_MIN / signedPer) + " to " + std::to_string(INT64_MAX / signedPer);
+}
+
 bool EncodeNumber(const FieldType& type, unsigned wordBytes, const std::string& text, unsigned char* at,
                   std::string& reason) {
   const std::size_t size = FieldSize(type, wordBytes);
@@ -72,11 +80,29 @@ bool EncodeNumber(const FieldType& type, unsigned wordBytes, const std::string& 
     range = "0 to " + std::to_string(allBits);
   }
   if (!fits) {
-    reason = "'" + text + "' does not fit " + name + " (" + range + ")";
+    reason =
+        "'" + text + "' does not fit " + name + " (" + (type.unit == ByteUnit::kBytes ? range : CountRange(type)) + ")";
     return false;
   }
   WriteLittleEndian(at, size, negative ? (0 - magnitude) & allBits : magnitude);
   return true;
+}
+
+// A count of units goes into the field as bytes, where it must fit too.
+bool ScaleToBytes(const FieldType& type, const std::string& text, unsigned char* at, std::string& reason) {
+  const std::uint64_t count = ReadLittleEndian(at, 8);
+  bool fits;
+  if (IsSignedField(type.kind)) {
+    std::int64_t bytes = 0;
+    fits = SignedBytesOfUnits(static_cast<std::int64_t>(count), type.unit, bytes);
+    if (fits) WriteLittleEndian(at, 8, static_cast<std::uint64_t>(bytes));
+  } else {
+    std::uint64_t bytes = 0;
+    fits = UnsignedBytesOfUnits(count, type.unit, bytes);
+    if (fits) WriteLittleEndian(at, 8, bytes);
+  }
+  if (!fits) reason = "'" + text + "' does not fit " + FieldTypeName(type) + " (" + CountRange(type) + ")";
+  return fits;
 }
 
 }  // namespace
@@ -149,7 +175,8 @@ bool EncodeFieldText(const FieldType& type, unsigned wordBytes, const std::strin
       reason = name + " is filled by the caller";
       return false;
     default:
-      return EncodeNumber(type, wordBytes, text, at, reason);
+      if (!EncodeNumber(type, wordBytes, text, at, reason)) return false;
+      return type.unit == ByteUnit::kBytes || ScaleToBytes(type, text, at, reason);
   }
 }
 
@@ -182,10 +209,10 @@ std::string DecodeFieldText(const FieldType& type, unsigned wordBytes, const uns
     default: {
       const std::size_t size = FieldSize(type, wordBytes);
       const std::uint64_t value = ReadLittleEndian(at, size);
-      if (!IsSignedField(type.kind)) return std::to_string(value);
+      if (!IsSignedField(type.kind)) return std::to_string(UnsignedUnitsOfBytes(value, type.unit));
       // Sign-extend from the field's width.
       const unsigned shift = static_cast<unsigned>(64 - size * 8);
-      return std::to_string(static_cast<std::int64_t>(value << shift) >> shift);
+      return std::to_string(SignedUnitsOfBytes(static_cast<std::int64_t>(value << shift) >> shift, type.unit));
     }
   }
 }

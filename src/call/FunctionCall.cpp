@@ -47,6 +47,18 @@ void LogValuePunctuation(const char* entry, long patternCommas) {
       entry, why);
 }
 
+// "POINTER:MB" names no type; the log says which units there are, and for which types.
+void LogUnknownUnit(const char* typeWord) {
+  std::string base, unitWord;
+  if (!SplitUnitSuffix(typeWord, base, unitWord)) return;
+  const ArgumentType* type = FindArgumentType(base.c_str());
+  if (!type) return;
+  if (!type->takesByteUnit)
+    ActionLog::Write("type %s: %s takes no unit (POINTER does: POINTER:MiB)", typeWord, base.c_str());
+  else
+    ActionLog::Write("type %s: the units are %s (letter case counts)", typeWord, kByteUnitNames);
+}
+
 }  // namespace
 
 CFunctionCall::CFunctionCall(MSIHANDLE session) : session_(session) {}
@@ -83,10 +95,12 @@ void CFunctionCall::AddArgument(const char* entry) {
   ArgumentFields fields = ScanArgumentEntry(entry);
   // Only the text types take a fourth field; any other word with a comma names no type, as
   // it never did, and is named whole.
-  const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
+  ByteUnit byteUnit = ByteUnit::kBytes;
+  const ArgumentType* type = FindArgumentTypeWord(fields.typeName.c_str(), byteUnit);
   if (!type || (fields.hasUnits && !type->takesBufferUnits)) {
     // A text type's buffer size adds a comma of its own.
     LogValuePunctuation(entry, type && type->takesBufferUnits ? 3 : 2);
+    LogUnknownUnit(fields.typeName.c_str());
     throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
   }
   // The buffer size, from 2 to 1,048,576 characters.
@@ -106,7 +120,7 @@ void CFunctionCall::AddArgument(const char* entry) {
   argumentWords_.reserve(argumentWords_.size() + 1);
   argumentProperties_.reserve(argumentProperties_.size() + 1);
   const unsigned index = static_cast<unsigned>(argumentWords_.size());
-  const ArgumentRequest request{index, fields.value.c_str(), direction, units, session_, layouts_.get()};
+  const ArgumentRequest request{index, fields.value.c_str(), direction, units, byteUnit, session_, layouts_.get()};
   std::string property = PropertyReferenceName(request.valueText);
   arguments_.push_back(MakeArgument(*type, request));
   argumentWords_.push_back(arguments_.back()->ValueWord());

@@ -28,6 +28,18 @@ std::int64_t NumberFromCell(std::uint64_t cell, unsigned bits) {
   return static_cast<std::int64_t>(cell);
 }
 
+std::uint64_t UnitsFromCell(std::uint64_t cell, unsigned bits, ByteUnit unit) {
+  return UnsignedUnitsOfBytes(LowBits(cell, bits), unit);
+}
+
+bool CellFromUnits(std::int64_t units, unsigned bits, ByteUnit unit, std::uint64_t& cell) {
+  std::uint64_t bytes = 0;
+  if (units < 0 || !UnsignedBytesOfUnits(static_cast<std::uint64_t>(units), unit, bytes)) return false;
+  if (LowBits(bytes, bits) != bytes) return false;
+  cell = bytes;
+  return true;
+}
+
 std::int64_t CountedResult(std::uint64_t word, bool addressResult, unsigned bits) {
   if (bits <= 32 || !addressResult) return Signed32(word);
   return static_cast<std::int64_t>(word);

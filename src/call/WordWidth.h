@@ -3,6 +3,7 @@
 #include <string>
 
 #include "call/ArgWord.h"
+#include "call/ByteUnit.h"
 
 // What numbers mean in the words of the target: 32 bits in Zelk.dll, 64 in Zelk64.dll.
 // Every rule takes the width, so that both widths are tested in any build; the module
@@ -20,6 +21,13 @@ std::uint64_t CellFromNumber(std::int64_t number, unsigned bits);
 // still zero (a callee wrote a DWORD, or nothing), else the whole cell as a signed number.
 // At 32 bits: the cell as a signed 32-bit number.
 std::int64_t NumberFromCell(std::uint64_t cell, unsigned bits);
+
+// A cell with a byte unit ("POINTER:MiB") holds a count of bytes (a SIZE_T, a DWORD): the
+// whole cell read unsigned, written back as a count of the unit, rounded down.
+std::uint64_t UnitsFromCell(std::uint64_t cell, unsigned bits, ByteUnit unit);
+// Its in-value is a count of the unit; false when the count is negative or its bytes do not
+// fit the cell.
+bool CellFromUnits(std::int64_t units, unsigned bits, ByteUnit unit, std::uint64_t& cell);
 
 // Which bits of a result word count, for the action's verdict and for the Return property.
 // A result that is an address (Return type POINTER, STRING or WSTRING) counts as the whole

@@ -1,5 +1,6 @@
 set(CALL_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/ArgumentTypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ByteUnit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CallWords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EntryGrammar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FieldType.cpp
@@ -13,6 +14,7 @@ set(CALL_PORTABLE
 set(CALL_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/Argument.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DescriptionLayouts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FailCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FunctionCall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuardedBlock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuidArgument.cpp

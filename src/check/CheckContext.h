@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct CallSection {
 
 CallSection ReadCallSection(const Description& ini, const std::string& section);
 
+// Every property some part of the package gives a value: the Property table, the folders of
+// the Directory table (costing sets them), set-property actions, and what Zelk actions write
+// back (Return, out arguments and the property fields of out structures). Needs the package.
+std::set<std::string> PropertiesSet(const CheckContext& context);
+
 // The checks, each over the whole description (and package, when there is one).
 void CheckSections(CheckContext& context);
 void CheckSchedule(CheckContext& context);
@@ -62,6 +68,7 @@ void CheckSequenceTables(CheckContext& context);
 void CheckModules(CheckContext& context);
 void CheckProperties(CheckContext& context);
 void CheckLayouts(CheckContext& context);
+void CheckFailKeys(CheckContext& context);
 
 // A section that an action DLL0 .. DLL1000 reads, in any letter case.
 bool IsCallSectionName(const std::string& section);

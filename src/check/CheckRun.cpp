@@ -80,5 +80,6 @@ bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error
   CheckLayouts(context);
   CheckModules(context);
   CheckProperties(context);
+  CheckFailKeys(context);
   return true;
 }

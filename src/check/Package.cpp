@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "installer/PackagePlatform.h"
+
 namespace {
 
 long Number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
@@ -14,7 +16,7 @@ const Package::Scheduled* Package::FindScheduled(const std::string& action) cons
   return nullptr;
 }
 
-bool Package::Is64Bit() const { return platform == "x64" || platform == "Arm64" || platform == "Intel64"; }
+bool Package::Is64Bit() const { return Is64BitPlatform(platform); }
 
 void LoadPackage(PackageReader& reader, Package& package) {
   package = Package();
@@ -39,7 +41,7 @@ void LoadPackage(PackageReader& reader, Package& package) {
   if (reader.ReadTable("Directory", {"Directory"}, rows))
     for (auto& row : rows) package.directories.insert(row[0]);
   std::string summary;
-  if (reader.ReadPlatform(summary)) package.platform = summary.substr(0, summary.find(';'));
+  if (reader.ReadPlatform(summary)) package.platform = PlatformOfTemplate(summary);
   if (reader.ReadTable("Binary", {"Name"}, rows))
     for (auto& row : rows) package.binaries.insert(row[0]);
   // Packages without a user interface have no Dialog table, which libmsi warns about on

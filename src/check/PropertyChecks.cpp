@@ -24,9 +24,8 @@ StructProperties StructFieldsOf(const Description& ini, const ArgumentFields& fi
   return PropertyFieldsOf(ini, fields.value.c_str());
 }
 
-// Every property some part of the package gives a value: the Property table, the folders of
-// the Directory table (costing sets them), set-property actions, and what Zelk actions write
-// back (Return, out arguments and the property fields of out structures).
+}  // namespace
+
 std::set<std::string> PropertiesSet(const CheckContext& c) {
   std::set<std::string> names;
   for (const auto& property : c.package->properties) names.insert(property.first);
@@ -50,6 +49,8 @@ std::set<std::string> PropertiesSet(const CheckContext& c) {
   }
   return names;
 }
+
+namespace {
 
 // The first scheduled ZelkStartup: it writes each in-script action's record; -1 when none is.
 long StartupSequence(const CheckContext& c) {

@@ -56,7 +56,8 @@ std::vector<WriteBack> WriteBacks(const Description& ini, const CallSection& cal
   for (const std::string& key : call.argumentKeys) {
     unsigned direction = 0;
     ArgumentFields fields = ScanArgumentEntry(ini.Value(call.name, key).c_str());
-    const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
+    ByteUnit unit = ByteUnit::kBytes;
+    const ArgumentType* type = FindArgumentTypeWord(fields.typeName.c_str(), unit);
     // A word that names no type counts as one whose value would be written.
     const OutTarget target = type ? OutTargetOf(*type) : OutTarget::kValueProperty;
     if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionOut) ||

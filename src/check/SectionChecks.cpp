@@ -30,8 +30,8 @@ long ArgumentNumber(const std::string& key) {
 }
 
 bool IsKnownKey(const std::string& key) {
-  for (const char* known :
-       {kKeySilent, kKeyModule, kKeySource, kKeyFunc, kKeyReturn, kKeyConvention, kKeySuccess, kKeyLastError})
+  for (const char* known : {kKeySilent, kKeyModule, kKeySource, kKeyFunc, kKeyReturn, kKeyConvention, kKeySuccess,
+                            kKeyLastError, kKeyFailWhen, kKeyFailMessage})
     if (SameIniName(key, known)) return true;
   return false;
 }
@@ -100,14 +100,15 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
   if (IsCut(c, section, key)) return;
   const std::string entry = c.ini.Value(section, key);
   ArgumentFields fields = ScanArgumentEntry(entry.c_str());
-  const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
+  ByteUnit byteUnit = ByteUnit::kBytes;
+  const ArgumentType* type = FindArgumentTypeWord(fields.typeName.c_str(), byteUnit);
   unsigned direction = 0;
   std::size_t units = 0;
   // In the module's order: the type first, its buffer size, then the direction, then the value.
   if (!type || (fields.hasUnits && !type->takesBufferUnits)) {
     if (!ReportPunctuation(c, section, key, entry, 2))
       c.AtKey(rules::kUnknownType, section, key,
-              "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.typeName.c_str()) +
+              "unknown type " + Quoted(fields.type.c_str()) + ": " + ArgumentTypeWordHint(fields.typeName.c_str()) +
                   " (entries read 'direction, value, TYPE'; only STRING and WSTRING take a buffer size after a "
                   "comma)");
   } else if (fields.hasUnits && !BufferUnitsOf(fields.units.c_str(), units)) {
@@ -131,7 +132,8 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
 void CheckGuidLiteral(CheckContext& c, const std::string& section, const std::string& key) {
   const std::string entry = c.ini.Value(section, key);
   ArgumentFields fields = ScanArgumentEntry(entry.c_str());
-  const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
+  ByteUnit byteUnit = ByteUnit::kBytes;
+  const ArgumentType* type = FindArgumentTypeWord(fields.typeName.c_str(), byteUnit);
   unsigned direction = 0;
   if (!type || type->value != ArgumentValue::kGuid || fields.hasUnits) return;
   if (!DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionIn)) return;

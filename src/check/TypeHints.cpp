@@ -38,6 +38,17 @@ bool SameLetters(const char* a, const char* b) {
 
 }  // namespace
 
+std::string ArgumentTypeWordHint(const std::string& word) {
+  std::string base, unitWord;
+  if (SplitUnitSuffix(word, base, unitWord)) {
+    const ArgumentType* type = FindArgumentType(base.c_str());
+    if (type && type->takesByteUnit)
+      return std::string("the units are ") + kByteUnitNames + " (letter case counts): " + base + ":MiB";
+    if (type) return base + " takes no unit; POINTER does (POINTER:MiB)";
+  }
+  return TypeWordHint(word);
+}
+
 std::string TypeWordHint(const std::string& word) {
   std::string hint = "the types are ";
   for (const char* type : {"NUMBER", "STRING", "WSTRING", "POINTER", "null_pointer"})

@@ -8,6 +8,7 @@
 #include "base/FailureMessage.h"
 #include "base/ModuleState.h"
 #include "base/ZelkException.h"
+#include "call/FailCheck.h"
 #include "call/FunctionCall.h"
 #include "ini/IniFile.h"
 #include "installer/DescriptionKeys.h"
@@ -80,12 +81,20 @@ void FillInCall(CFunctionCall& call, const CIniFile& ini, const SectionReader& e
   }
 }
 
-// What the action answers once the call has been made and its results written back.
-UINT ActionResult(const CFunctionCall& call, int resultFailsAction) {
+// What the action answers once the call has been made and its results written back: the
+// function's result decides first, then the section's FailWhen; either failure shows its
+// FailMessage.
+UINT ActionResult(const CFunctionCall& call, int resultFailsAction, const FailCheck& failCheck) {
   if (resultFailsAction == 1) {
     // Why a failing call failed, in the system's words: also when LastError is not asked for.
     ActionLog::Write("%s", call.LastErrorText().c_str());
+    failCheck.SendMessage();
     ActionLog::Write("result %u: %s", kActionFailed, call.FailedResultReason().c_str());
+    return kActionFailed;
+  }
+  if (failCheck.ConditionHolds()) {
+    failCheck.SendMessage();
+    ActionLog::Write("result %u: %s", kActionFailed, failCheck.Reason().c_str());
     return kActionFailed;
   }
   ActionLog::Write("result 0");
@@ -124,11 +133,15 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   TakeModule(call, moduleSource, source.c_str(), handover.InScript());
 
   FillInCall(call, description.Ini(), entries, description.FromStartup());
+  ValueText condition;
+  ValueText message;
+  const FailCheck failCheck(session, entries.Read(kKeyFailWhen, condition), entries.Read(kKeyFailMessage, message),
+                            handover.InScript());
   int resultFailsAction = InvokeCall(call);
   // An action run from the installation script (rollback and commit ones too) has no
   // properties to write to.
   if (!handover.InScript()) call.WriteBack();
-  return ActionResult(call, resultFailsAction);
+  return ActionResult(call, resultFailsAction, failCheck);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ constexpr const char* kKeyConvention = "Convention";
 constexpr const char* kKeySuccess = "Success";
 // The property that gets the thread's last error after the call.
 constexpr const char* kKeyLastError = "LastError";
+// An installer condition that fails the action after the call, and the text the installer
+// shows when the action fails (call/FailCheck.h).
+constexpr const char* kKeyFailWhen = "FailWhen";
+constexpr const char* kKeyFailMessage = "FailMessage";
 // Arguments are "Arg0", "Arg1", ..., read up to the first missing or empty one.
 constexpr const char* kKeyArgumentPrefix = "Arg";
 inline std::string ArgumentKey(unsigned n) { return kKeyArgumentPrefix + std::to_string(n); }

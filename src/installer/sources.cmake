@@ -1,5 +1,6 @@
 set(INSTALLER_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/CopyFileName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackagePlatform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PathComponents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SourceEntry.cpp)
 set(INSTALLER_WINDOWS

@@ -12,19 +12,24 @@
 #include "base/ActionLog.h"
 #include "base/InstallerApi.h"
 #include "base/WholeProperty.h"
+#include "base/ZelkVersion.h"
 #include "call/WideText.h"
 #include "front/ActionExport.h"
 #include "ini/IniFile.h"
+#include "installer/PackagePlatform.h"
 #include "installer/StagedFile.h"
 #include "run/ConsoleLog.h"
 #include "run/ScriptSession.h"
 #include "run/TempFileLedger.h"
 #include "run/WrittenProperties.h"
+#include "stage/ActionDescription.h"
+#include "stage/SessionDescription.h"
 #include "stage/Startup.h"
 
 namespace {
 
 constexpr int kCustomActionInScript = 0x400;
+constexpr UINT kTemplateProperty = 7;  // the summary's Template: "platform;languages"
 
 // A line of zelk-run's own among the log lines.
 void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -92,6 +97,45 @@ std::vector<std::string> DescribeWrittenProperties(MSIHANDLE session, const std:
   return lines;
 }
 
+// The platform the package's summary names; false when the summary cannot be read.
+bool ReadPackagePlatform(MSIHANDLE database, std::string& platform) {
+  OwnedMsiHandle summary;
+  if (MsiGetSummaryInformationA(database, nullptr, 0, summary.Receive()) != ERROR_SUCCESS) return false;
+  char value[256] = "";
+  DWORD size = sizeof value;
+  UINT type = 0;
+  if (MsiSummaryInfoGetPropertyA(summary.Get(), kTemplateProperty, &type, nullptr, nullptr, value, &size) !=
+      ERROR_SUCCESS)
+    return false;
+  platform = PlatformOfTemplate(value);
+  return true;
+}
+
+// This process runs the code of one width: Zelk's own and the modules it loads. A package of
+// the other width would fail in ways that say nothing of the cause (its Binary modules do not
+// load, its paths are the other view's): the right tool is named instead.
+bool IsPackageOfThisWidth(MSIHANDLE database, const std::string& package) {
+  std::string platform;
+  if (!ReadPackagePlatform(database, platform)) return true;
+  const char* width = ZelkWidthOfPlatform(platform);
+  if (width && std::string(width) == kZelkWidth) return true;
+  if (width)
+    std::fprintf(stderr,
+                 "zelk-run: %s is a package for %s, and this zelk-run runs %s packages: run it with the %s "
+                 "zelk-run.exe (tools/%s/ of the release archive)\n",
+                 package.c_str(), platform.empty() ? "Intel" : platform.c_str(), kZelkWidth, width, width);
+  else
+    std::fprintf(stderr, "zelk-run: %s is a package for %s: zelk-run runs the actions of x86 and x64 packages only\n",
+                 package.c_str(), platform.c_str());
+  return false;
+}
+
+// Start-up's description in the session names every section an action of it can run.
+bool DescriptionHasSection(MSIHANDLE session, const std::string& section) {
+  CIniFile description;
+  return !ReadSessionDescription(session, description) || HasActionSection(description, section.c_str());
+}
+
 bool RunCosting(MSIHANDLE session) {
   for (const char* action : {"CostInitialize", "FileCost", "CostFinalize"}) {
     UINT answer = MsiDoActionA(session, action);
@@ -129,10 +173,13 @@ int RunInSession(MSIHANDLE session, const RunOptions& options) {
 
   UINT result = ERROR_INSTALL_FAILURE;
   std::vector<std::string> written;
+  bool described = true;
   {
     ConsoleLog::Echo echo;
     if (RunStartup(session) != ERROR_SUCCESS) {
       Note("ZelkStartup failed: %s is not run", exportName.c_str());
+    } else if (!DescriptionHasSection(session, exportName)) {
+      described = false;
     } else if (options.deferred) {
       std::string data = scriptAction.empty() ? std::string() : PropertyValue(session, scriptAction);
       // The called function reads it from the open package itself.
@@ -142,8 +189,13 @@ int RunInSession(MSIHANDLE session, const RunOptions& options) {
     } else {
       result = RunActionExport(options.actionNumber, session);
     }
-    written = DescribeWrittenProperties(session, exportName);
+    if (described) written = DescribeWrittenProperties(session, exportName);
     RunCleanup(session);
+  }
+  if (!described) {
+    std::fprintf(stderr, "zelk-run: the description file has no section [%s]: there is no action %s to run\n",
+                 exportName.c_str(), exportName.c_str());
+    return kRunNotStarted;
   }
   if (options.deferred && !written.empty())
     Note("run from the installation script: nothing was written back; the properties as they stand:");
@@ -172,6 +224,7 @@ int RunOneAction(const RunOptions& options, TempFileLedger::Listener* listener) 
     // Opened by path, the package of an installed product is the installer's cached copy;
     // opened from a database handle, it is the file named here.
     UINT answer = MsiOpenDatabaseA(package.c_str(), MSIDBOPEN_READONLY, database.Receive());
+    if (answer == ERROR_SUCCESS && !IsPackageOfThisWidth(database.Get(), package)) return kRunNotStarted;
     if (answer == ERROR_SUCCESS) {
       const std::string handle = "#" + std::to_string(database.Get());
       answer = MsiOpenPackageExA(handle.c_str(), MSIOPENPACKAGEFLAGS_IGNOREMACHINESTATE, session.Receive());

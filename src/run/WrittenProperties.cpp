@@ -58,7 +58,8 @@ std::vector<WrittenProperty> WrittenProperties(const CIniFile& description, cons
     ValueText entry = description.Entry(section, key);
     if (entry.Empty()) break;
     ArgumentFields fields = ScanArgumentEntry(entry.c_str());
-    const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
+    ByteUnit unit = ByteUnit::kBytes;
+    const ArgumentType* type = FindArgumentTypeWord(fields.typeName.c_str(), unit);
     unsigned direction = 0;
     if (!type || !DirectionBits(fields.direction.c_str(), direction) || !(direction & kDirectionOut)) continue;
     switch (OutTargetOf(*type)) {

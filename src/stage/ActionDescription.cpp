@@ -8,11 +8,6 @@
 
 namespace {
 
-bool SectionExists(const CIniFile& ini, const char* section) {
-  char names[2];
-  return ini.GetString(section, nullptr, "", names, sizeof names);
-}
-
 // Every entry of a missing section reads as empty, and the action then fails on the first
 // one it needs (its source): the log says first what is missing, and where it was looked for.
 void LogMissingSection(MSIHANDLE session, const char* section, bool inScript, ValueText& stagedPath) {
@@ -29,6 +24,11 @@ void LogMissingSection(MSIHANDLE session, const char* section, bool inScript, Va
 }
 
 }  // namespace
+
+bool HasActionSection(const CIniFile& description, const char* section) {
+  char names[2];
+  return description.GetString(section, nullptr, "", names, sizeof names);
+}
 
 ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const char* section)
     : ini_(handover.InScript() ? handover.Description() : read_), fromStartup_(handover.InScript()) {
@@ -47,5 +47,5 @@ ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& han
     ActionLog::Write("section %s of %s%s", section, stagedPath.c_str(),
                      loaded ? "" : " (the file cannot be read: every entry is empty)");
   }
-  if (!SectionExists(ini_, section)) LogMissingSection(session, section, handover.InScript(), stagedPath);
+  if (!HasActionSection(ini_, section)) LogMissingSection(session, section, handover.InScript(), stagedPath);
 }

@@ -6,6 +6,9 @@
 
 class HandoverCheck;
 
+// Whether the description has the section (letter case ignored), as an action looks for its own.
+bool HasActionSection(const CIniFile& description, const char* section);
+
 // The description an action reads, from where the action can trust it: an action of the
 // installation script from its hand-over record; an immediate one from start-up's copy in
 // the session, or, when start-up ran in another sequence or not at all, from the staged

@@ -127,6 +127,13 @@ const FailureCase kRefusedArguments[] = {
     {"in, [P]", FAIL_UNKNOWN_TYPE, ""},
     {"", FAIL_UNKNOWN_TYPE, ""},
     {"in, [P], NUMBER,STRING", FAIL_UNKNOWN_TYPE, "NUMBER,STRING"},
+    // A unit: on POINTER only, named exactly; its count must fit the cell as bytes.
+    {"in, [P], POINTER:MB", FAIL_UNKNOWN_TYPE, "POINTER:MB"},
+    {"in, [P], POINTER:mib", FAIL_UNKNOWN_TYPE, "POINTER:mib"},
+    {"in, [P], NUMBER:MiB", FAIL_UNKNOWN_TYPE, "NUMBER:MiB"},
+    {"out, [P], STRING:KiB", FAIL_UNKNOWN_TYPE, "STRING:KiB"},
+    {"in, -1, POINTER:KiB", FAIL_UNKNOWN_TOKEN, "-1"},
+    {"inout, 17179869184, POINTER:GiB", FAIL_UNKNOWN_TOKEN, "17179869184"},
     {"in , [P], NUMBER", FAIL_UNKNOWN_TOKEN, "in "},
     {"IN, [P], NUMBER", FAIL_UNKNOWN_TOKEN, "IN"},
     {"In, [P], NUMBER", FAIL_UNKNOWN_TOKEN, "In"},

@@ -64,6 +64,10 @@ TEST(FieldType, EveryTypeWordWithItsSizeAndAlignmentAtBothWidths) {
       {"str", 4, 8, 4, 8},
       {"wstr", 4, 8, 4, 8},
       {"char[65536]", 65536, 65536, 1, 1},
+      // A unit changes what the value counts, not the field.
+      {"u64:KiB", 8, 8, 8, 8},
+      {"u64:MiB", 8, 8, 8, 8},
+      {"i64:GiB", 8, 8, 8, 8},
   };
   for (const Case& c : cases) {
     FieldType type;
@@ -101,6 +105,17 @@ TEST(FieldType, UnknownWordsAndBadCountsAreRefusedWithTheirReason) {
       {"char[-1]", "bad N", kBadCount},
       {"bytes[99999999999999999999]", "bad N", kBadCount},
       {"char[ 3]", "bad N", kBadCount},
+      // Units: only on the 64-bit integers, named exactly.
+      {"u64:MB", "unit 'MB' in 'u64:MB': the units are KiB, MiB or GiB", kUnknown},
+      {"u64:mib", "unit 'mib'", kUnknown},
+      {"u64:", "unit ''", kUnknown},
+      {"u64:MiB:KiB", "unit 'MiB:KiB'", kUnknown},
+      {"u64 :MiB", "unit on 'u64 :MiB'", kUnknown},
+      {"u32:MiB", "unit on 'u32:MiB': only i64 and u64 take a unit", kUnknown},
+      {"ptr:KiB", "only i64 and u64", kUnknown},
+      {"size32:KiB", "only i64 and u64", kUnknown},
+      {"char[4]:KiB", "only i64 and u64", kUnknown},
+      {":MiB", "only i64 and u64", kUnknown},
   };
   for (const Case& c : cases) {
     FieldType type;
@@ -267,6 +282,13 @@ TEST(FieldValue, NumbersFollowTheSignednessAndRangeOfTheirType) {
       {"ptr", 8, "-9223372036854775808", "-9223372036854775808"},
       {"ptr", 8, "18446744073709551615", "-1"},
       {"ptr", 8, "0xFFFFFFFFFFFFFFFF", "-1"},
+      // A count of units goes in as bytes and comes back as the same count.
+      {"u64:KiB", 4, "3", "3"},
+      {"u64:GiB", 8, "17179869183", "17179869183"},
+      {"i64:MiB", 4, "-5", "-5"},
+      {"i64:KiB", 8, "0x10", "16"},
+      {"i64:GiB", 4, "-8589934592", "-8589934592"},
+      {"i64:GiB", 4, "8589934591", "8589934591"},
   };
   for (const Case& c : cases) {
     bool ok = false;
@@ -307,6 +329,13 @@ TEST(FieldValue, ValuesThatDoNotFitAreRefusedWithTheirReason) {
       {"bytes[2]", 4, "AABBCC", "at most 4"},
       {"bytes[2]", 4, "AZ", "is not hex digits"},
       {"char[4]", 4, "abcd", "a text of 4 characters does not fit char[4] (at most 3 and the terminator)"},
+      // Units: the count's bytes must fit as well.
+      {"u64:KiB", 4, "18014398509481984", "'18014398509481984' does not fit u64:KiB (0 to 18014398509481983)"},
+      {"u64:GiB", 8, "17179869184", "does not fit u64:GiB (0 to 17179869183)"},
+      {"i64:GiB", 4, "8589934592", "does not fit i64:GiB (-8589934592 to 8589934591)"},
+      {"i64:GiB", 4, "-8589934593", "does not fit i64:GiB"},
+      {"u64:MiB", 4, "-1", "'-1' does not fit u64:MiB (0 to 17592186044415)"},
+      {"u64:MiB", 4, "0x10000000000000000", "does not fit u64:MiB (64 bits)"},
   };
   for (const Case& c : cases) {
     bool ok = true;
@@ -338,6 +367,36 @@ TEST(FieldValue, GuidsBytesAndTextsComeBackInTheirWrittenForms) {
   ASSERT_TRUE(ParseFieldType("char[4]", type, reason, fault));
   const unsigned char full[4] = {'w', 'x', 'y', 'z'};
   EXPECT_EQ(DecodeFieldText(type, 4, full), "wxy");
+}
+
+// What a function leaves in a field with a unit comes back as whole units, rounded down:
+// toward minus infinity for a signed field, so that -1 byte is -1 KiB.
+TEST(FieldValue, BytesComeBackAsWholeUnitsRoundedDown) {
+  const struct {
+    const char* type;
+    std::uint64_t bytes;
+    const char* back;
+  } cases[] = {
+      {"u64:KiB", 1023, "0"},
+      {"u64:KiB", 1024, "1"},
+      {"u64:MiB", 0x0000000200500007u, "8197"},
+      {"u64:GiB", UINT64_MAX, "17179869183"},
+      {"i64:KiB", static_cast<std::uint64_t>(-1), "-1"},
+      {"i64:KiB", static_cast<std::uint64_t>(-1024), "-1"},
+      {"i64:KiB", static_cast<std::uint64_t>(-1025), "-2"},
+      {"i64:MiB", 0x7FFFFFFFFFFFFFFFu, "8796093022207"},
+      {"i64:GiB", 0x8000000000000000u, "-8589934592"},
+  };
+  for (const auto& c : cases) {
+    FieldType type;
+    std::string reason;
+    LayoutFault fault;
+    ASSERT_TRUE(ParseFieldType(c.type, type, reason, fault)) << reason;
+    unsigned char bytes[8];
+    WriteLittleEndian(bytes, 8, c.bytes);
+    EXPECT_EQ(DecodeFieldText(type, 4, bytes), c.back) << c.type << " " << c.bytes;
+    EXPECT_EQ(DecodeFieldText(type, 8, bytes), c.back) << c.type << " " << c.bytes;
+  }
 }
 
 TEST(FieldValue, PropertyReferencesAndLiteralsAreToldApart) {

@@ -91,6 +91,51 @@ TEST(WordWidth, APointerCellGoesBackAsTheNumberItHolds) {
     EXPECT_EQ(NumberFromCell(c.word, c.bits), c.number) << std::hex << c.word << " at " << std::dec << c.bits;
 }
 
+// A cell with a unit holds a count of bytes, unsigned and whole (a SIZE_T, a DWORD of bytes),
+// and goes back as a count of the unit, rounded down; its in-value is a count that must fit
+// the cell as bytes.
+TEST(WordWidth, ACellInUnitsHoldsBytesAndGoesBackAsUnitsRoundedDown) {
+  const struct {
+    std::uint64_t cell;
+    unsigned bits;
+    ByteUnit unit;
+    std::uint64_t units;
+  } back[] = {
+      {5119, 32, ByteUnit::kKiB, 4},
+      {0xFFFFFFFFu, 32, ByteUnit::kKiB, 4194303},       // 4 GiB less a byte: no sign in a byte count
+      {0x00000001FFFFFFFFu, 32, ByteUnit::kMiB, 4095},  // a 32-bit cell has no upper half
+      {0x0000000200500007u, 64, ByteUnit::kMiB, 8197},
+      {0xFFFFFFFFFFFFFFFFu, 64, ByteUnit::kGiB, 17179869183},
+      {1023, 64, ByteUnit::kKiB, 0},
+  };
+  for (const auto& c : back)
+    EXPECT_EQ(UnitsFromCell(c.cell, c.bits, c.unit), c.units) << std::hex << c.cell << std::dec << " at " << c.bits;
+
+  const struct {
+    std::int64_t units;
+    unsigned bits;
+    ByteUnit unit;
+    bool fits;
+    std::uint64_t cell;
+  } in[] = {
+      {3, 32, ByteUnit::kKiB, true, 3072},
+      {4095, 32, ByteUnit::kMiB, true, 0xFFF00000u},
+      {4096, 32, ByteUnit::kMiB, false, 0},  // 4 GiB does not fit 32 bits
+      {4096, 64, ByteUnit::kMiB, true, 0x100000000u},
+      {17179869183, 64, ByteUnit::kGiB, true, 0xFFFFFFFFC0000000u},
+      {17179869184, 64, ByteUnit::kGiB, false, 0},
+      {-1, 64, ByteUnit::kKiB, false, 0},
+      {0, 32, ByteUnit::kGiB, true, 0},
+  };
+  for (const auto& c : in) {
+    std::uint64_t cell = 0;
+    EXPECT_EQ(CellFromUnits(c.units, c.bits, c.unit, cell), c.fits) << c.units << " at " << c.bits;
+    if (c.fits) {
+      EXPECT_EQ(cell, c.cell) << c.units << " at " << c.bits;
+    }
+  }
+}
+
 struct ResultCase {
   std::uint64_t word;
   bool address;  // the Return type is POINTER, STRING or WSTRING

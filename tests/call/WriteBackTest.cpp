@@ -159,6 +159,22 @@ TEST_F(WriteBack, ReturnFirstThenOutArgumentsInOrder) {
   EXPECT_EQ(Property("LAST"), "last");
 }
 
+// A cell in units: the count goes in as bytes, and what the function leaves comes back as
+// whole units.
+TEST_F(WriteBack, ACellInUnitsGoesInAsBytesAndComesBackInWholeUnits) {
+  SetProperty("SIZEMIB", "3");
+  call_.AddArgument("inout, [SIZEMIB], POINTER:MiB");
+  call_.AddArgument("out, [FREEKIB], POINTER:KiB");
+  EXPECT_EQ(CallReturning(1), 0);
+  EXPECT_EQ(*CellArgument(0), 3 << 20);
+  EXPECT_EQ(*CellArgument(1), 0);
+  *CellArgument(0) += (1 << 20) - 1;
+  *CellArgument(1) = -1;  // all 32 bits: 4 GiB less a byte, for a count of bytes has no sign
+  call_.WriteBack();
+  EXPECT_EQ(Property("SIZEMIB"), "3");
+  EXPECT_EQ(Property("FREEKIB"), "4194303");
+}
+
 // A zero result fails the action later, but everything is written back first.
 TEST_F(WriteBack, AZeroResultIsStillWrittenBack) {
   call_.SetReturn("[R], NUMBER");

@@ -18,6 +18,7 @@ zelk_add_gtest(call_tests
     ${CMAKE_CURRENT_LIST_DIR}/StructArgumentTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BufferUnitsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FailCheckTest.cpp
   DEPENDS package_call)
 # Windows cannot be created without a display: those tests run apart, below.
 set_tests_properties(call_tests PROPERTIES ENVIRONMENT "GTEST_FILTER=-WindowHandleOnDisplay.*")

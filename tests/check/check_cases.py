@@ -606,6 +606,44 @@ CASES = [
          expect=[("note", "unused-layout", "[Spare]", "Spare")], absent=["unused-section"], install="ok"),
     dict(name="property_unset", ini=[replace_line("Arg0=in, [FIRST], NUMBER", "Arg0=in, [FRIST], NUMBER")],
          expect=[("note", "property-unset", "Arg0=in, [FRIST], NUMBER", "DLL0")], install="ok"),
+    # Values in units: a POINTER cell and 64-bit fields; the unit is named exactly.
+    dict(name="units_clean", ini=[replace_line("Arg0=inout, [COUNTER], POINTER", "Arg0=inout, [COUNTER], POINTER:KiB"),
+                                  in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=inout, Sizes, STRUCT"),
+                                  append("\n[Sizes]\nField0=u64:MiB, [SIZEMIB]\nField1=i64:GiB, -3\n")],
+         expect=[], absent=["property-unset"], install="ok"),
+    dict(name="units_pointer_unknown", ini=[replace_line("Arg0=inout, [COUNTER], POINTER", "Arg0=inout, [COUNTER], POINTER:KB")],
+         expect=[("error", "unknown-type", "Arg0=inout, [COUNTER], POINTER:KB", "DLL2")],
+         says=[("unknown-type", "the units are KiB, MiB or GiB (letter case counts): POINTER:MiB")],
+         install=("fails", "DoubleCounter")),
+    dict(name="units_number", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, 2, NUMBER:MiB")],
+         expect=[("error", "unknown-type", "Arg1=in, 2, NUMBER:MiB", "DLL0")],
+         says=[("unknown-type", "NUMBER takes no unit; POINTER does (POINTER:MiB)")], install=("fails", "AddNumbers")),
+    dict(name="units_field", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, Sizes, STRUCT"),
+                                  append("\n[Sizes]\nField0=u32:MiB, 1\n")],
+         expect=[("error", "field-type", "Field0=u32:MiB, 1", "Sizes")],
+         says=[("field-type", "only i64 and u64 take a unit")], install=("fails", "AddNumbers")),
+    # FailWhen and FailMessage: the condition is the installer's, over properties the package
+    # sets (a Return, or the installer's own, such as VersionNT); both are for immediate actions.
+    dict(name="fail_when_clean", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER",
+                                                 "Arg1=in, 2, NUMBER\nFailWhen=SUM < 40 OR (VersionNT < 500 AND NOT Privileged)\n"
+                                                 "FailMessage=The sum [SUM] is below 40.")],
+         expect=[], install="ok"),
+    dict(name="fail_when_holds", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER",
+                                                 "Arg1=in, 2, NUMBER\nFailWhen=SUM > 40\nFailMessage=[SUM] is above 40.")],
+         expect=[], install=("fails", "AddNumbers")),
+    dict(name="fail_when_syntax", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, 2, NUMBER\nFailWhen=SUM <")],
+         expect=[("error", "fail-when-syntax", "FailWhen=SUM <", "DLL0")],
+         says=[("fail-when-syntax", "'SUM <' is no condition the installer can evaluate: the condition ends where a value "
+                                    "was to follow the comparison")],
+         install=("fails", "AddNumbers")),
+    dict(name="fail_when_unset", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=in, 2, NUMBER\nFailWhen=SUMM < 40")],
+         expect=[("warning", "fail-when-unset", "FailWhen=SUMM < 40", "DLL0")],
+         says=[("fail-when-unset", "the condition names property SUMM, which nothing in the package sets")],
+         install="ok"),
+    dict(name="fail_when_script", ini=[in_section("DLL3", "Arg1=in, 22, NUMBER", "Arg1=in, 22, NUMBER\nFailMessage=Stop.")],
+         expect=[("error", "fail-when-script", "FailMessage=Stop.", "DLL3")],
+         says=[("fail-when-script", "AddInScript runs from the installation script, which reads no properties")],
+         install=("fails", "AddInScript")),
 ]
 
 

@@ -29,3 +29,9 @@ add_test(NAME check_cases
 # A failing action may show a message box: without a display it answers at once.
 set_tests_properties(check_cases PROPERTIES TIMEOUT 900 LABELS "check;e2e"
                      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+
+# The checker's reading of installer conditions, against the installer's own evaluation.
+zelk_add_gtest(check_condition_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConditionSyntaxTest.cpp
+  DEPENDS package_call)
+target_link_libraries(check_condition_tests PRIVATE zelk_check msi)

@@ -17,9 +17,9 @@ constexpr const char* kCaption = "Varnel DLL Custom Action";
 
 // Runs the installation to its end, answering every dialog box with OK; the boxes in the
 // order they appeared.
-std::vector<ShownBox> InstallAnsweringBoxes(PackageRun& run, DWORD& exitCode) {
+std::vector<ShownBox> InstallAnsweringBoxes(PackageRun& run, DWORD& exitCode, const char* userInterface = "/qn") {
   std::vector<ShownBox> boxes;
-  run.Start();
+  run.Start("", userInterface);
   DWORD deadline = GetTickCount() + 120000;
   while (run.Running() && GetTickCount() < deadline) {
     HWND box = FindVisibleDialog(false);
@@ -65,6 +65,20 @@ TEST_F(MessageBoxes, FailingActionShowsOneWarningBoxWithItsMessage) {
   EXPECT_EQ(boxes[0].text, "Unknown source 'Foo'.");
   EXPECT_TRUE(boxes[0].HasButton(IDOK));
   EXPECT_FALSE(boxes[0].HasButton(IDCANCEL)) << "one OK button only";
+}
+
+// FailMessage is the installer's own message: with a user interface it shows it as a box (in a
+// quiet installation it writes it to the log), and Zelk shows none of its own.
+TEST_F(MessageBoxes, AFailMessageIsTheInstallersBoxInAUserInterface) {
+  PackageRun run("e2e_box_fail_message.msi");
+  DWORD exitCode = 0;
+  auto boxes = InstallAnsweringBoxes(run, exitCode, "/qb");
+  EXPECT_EQ(exitCode, kInstallFailure);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].text, "Zelk e2e box_fail_message stops: 7 is more than 5.");
+  EXPECT_NE(boxes[0].caption, kCaption);
+  EXPECT_TRUE(boxes[0].HasButton(IDOK));
+  for (const ShownBox& box : boxes) EXPECT_NE(box.caption, kCaption) << box.text;
 }
 
 TEST_F(MessageBoxes, SilentActionFailsWithoutAWindow) {

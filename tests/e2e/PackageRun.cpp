@@ -204,11 +204,11 @@ void PackageRun::StartInstaller(const std::string& arguments) {
   process_.Reset(started.hProcess);
 }
 
-void PackageRun::Start(const std::string& properties) {
+void PackageRun::Start(const std::string& properties, const char* userInterface) {
   RefuseMaintenanceRun();
   installing_ = true;
-  StartInstaller("/i \"" + packagePath_ + "\" /qn /l*v \"" + WorkFile("install.log") + "\" PROBE_FILE=\"" +
-                 WorkFile("probe.txt") + "\" " + properties);
+  StartInstaller("/i \"" + packagePath_ + "\" " + userInterface + " /l*v \"" + WorkFile("install.log") +
+                 "\" PROBE_FILE=\"" + WorkFile("probe.txt") + "\" " + properties);
 }
 
 DWORD PackageRun::InstallHere(const InfoLine& onInfo, const std::string& properties) {

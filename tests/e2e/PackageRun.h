@@ -45,9 +45,11 @@ class PackageRun {
   PackageRun(const PackageRun&) = delete;
   PackageRun& operator=(const PackageRun&) = delete;
 
-  // Starts the installation; properties are added to the command line as they stand. Fails
-  // when an installer of this run still runs or the product is still registered.
-  void Start(const std::string& properties = "");
+  // Starts the installation; properties are added to the command line as they stand, and
+  // userInterface is its level ("/qn" none, "/qb" a basic one that shows the installer's
+  // messages as boxes). Fails when an installer of this run still runs or the product is
+  // still registered.
+  void Start(const std::string& properties = "", const char* userInterface = "/qn");
   bool Running() const;
   // Waits for the installation to end and answers msiexec's exit code. An installation that
   // does not end in time is killed and fails the test, and so does one that the log shows

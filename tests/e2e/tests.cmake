@@ -71,6 +71,7 @@ foreach(package
     box_unknown_source
     box_silent
     box_silent_carry
+    box_fail_message
     hostile
     log_story
     tamper
@@ -203,6 +204,12 @@ zelk_add_e2e_gtest(e2e_call_keys_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
   DEPENDS e2e_package_call_keys_codepage)
 
+# FailWhen and FailMessage, and values in units, with the reference's recipes.
+zelk_add_e2e_package(fail_when)
+zelk_add_e2e_gtest(e2e_fail_when_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FailWhenTest.cpp
+  DEPENDS e2e_package_fail_when)
+
 # Structures: the test module's and the system's; fields that hidden values fill.
 zelk_add_e2e_package(structs)
 zelk_add_e2e_package(hidden_fields)
@@ -228,7 +235,7 @@ zelk_add_e2e_gtest(e2e_description_tests
 # The 32-bit build's installations once more in a 64-bit prefix, by its 64-bit installer.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   include(${CMAKE_SOURCE_DIR}/tests/support/Win64Run.cmake)
-  foreach(program e2e_tests e2e_fault_tests e2e_call_keys_tests e2e_struct_tests)
+  foreach(program e2e_tests e2e_fault_tests e2e_call_keys_tests e2e_struct_tests e2e_fail_when_tests)
     zelk_add_win64_run(${program} LABELS e2e)
   endforeach()
 endif()

@@ -57,6 +57,11 @@ const Calls kImmediate = {
 // make a property hidden at any time before, so only the list of now masks what it should.
 const Calls kShowsPropertyValues = {{"GetProperty MsiHiddenProperties", 1}};
 
+// The section text with its [DLL1] header renamed.
+std::string ReplacedSection(const std::string& section, const std::string& name) {
+  return "[" + name + "]" + section.substr(section.find(']') + 1);
+}
+
 Calls Plus(Calls calls, const Calls& more) {
   for (const auto& call : more) calls[call.first] += call.second;
   return calls;
@@ -110,6 +115,30 @@ TEST_F(InstallerCalls, ImmediateActionShowingNoPropertyValue) {
   EXPECT_THAT(Immediate("DLL2"),
               ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), {{"SetProperty CALLS_SUM", 1}})));
   EXPECT_THAT(session.Property("CALLS_SUM"), Eq("7"));
+}
+
+// FailWhen is one question to the installer, after the write-back; FailMessage, only when the
+// action fails, is one formatting and one message, in a record of its own, with the log's lines
+// sent ahead of it (in a full user interface the message is a box that waits for the user).
+TEST_F(InstallerCalls, ImmediateActionWithFailWhenAndFailMessage) {
+  const std::string sum = "[DLL1]\r\nModule=" + kModule +
+                          "\r\nSource=Local\r\nFunc=Sum2\r\nArg0=in, 3, NUMBER\r\nReturn=[CALLS_SUM], NUMBER\r\n"
+                          "FailMessage=The sum is [CALLS_SUM].\r\n";
+  Startup(sum + "Arg1=in, 4, NUMBER\r\nFailWhen=CALLS_SUM > 9\r\n" + ReplacedSection(sum, "DLL2") +
+          "Arg1=in, 7, NUMBER\r\nFailWhen=CALLS_SUM > 9\r\n");
+  const Calls written = Plus(kShowsPropertyValues, {{"SetProperty CALLS_SUM", 1}, {"EvaluateCondition", 1}});
+  EXPECT_THAT(Immediate("DLL1"), ContainerEq(Plus(kImmediate, written)));
+  EXPECT_THAT(Immediate("DLL2", ERROR_INSTALL_FAILURE),
+              ContainerEq(Plus(Plus(kImmediate, written), {{"CreateRecord", 1},
+                                                           // the template and the text; the log's lines
+                                                           {"RecordSetString 0", 2 + 1},
+                                                           {"FormatRecord", 1},
+                                                           {"ProcessMessage ERROR", 1},
+                                                           {"CloseHandle", 1},
+                                                           {"ProcessMessage INFO", 1},
+                                                           {"RecordSetString 1", 1}})));
+  EXPECT_THAT(session.Property("CALLS_SUM"), Eq("10"));
+  EXPECT_THAT(windowing.boxes, IsEmpty());
 }
 
 TEST_F(InstallerCalls, ImmediateActionWithABinaryModule) {

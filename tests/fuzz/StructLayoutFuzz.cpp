@@ -79,7 +79,8 @@ struct OracleField {
   Class cls = Class::kUnsigned;
   std::size_t size = 0;
   std::size_t alignment = 1;
-  std::size_t units = 0;  // N of an array
+  std::size_t units = 0;                 // N of an array
+  unsigned long long bytesPerCount = 1;  // "u64:MiB": the value counts 2^20 bytes
   bool hasValue = false;
   std::string value;
 };
@@ -102,6 +103,23 @@ bool AllOf(const std::string& text, bool (*test)(unsigned char)) {
 
 // The type word at the width; false when it names no type.
 bool OracleType(const std::string& word, unsigned wordBytes, OracleField& field) {
+  const std::size_t colon = word.find(':');
+  if (colon != std::string::npos) {
+    // Only the 64-bit integers take a unit, a power of 1024 named as the IEC names it.
+    const std::string base = word.substr(0, colon), unit = word.substr(colon + 1);
+    if (base != "i64" && base != "u64") return false;
+    if (unit == "KiB")
+      field.bytesPerCount = 1024ULL;
+    else if (unit == "MiB")
+      field.bytesPerCount = 1024ULL * 1024;
+    else if (unit == "GiB")
+      field.bytesPerCount = 1024ULL * 1024 * 1024;
+    else
+      return false;
+    field.cls = base == "i64" ? Class::kSigned : Class::kUnsigned;
+    field.size = field.alignment = 8;
+    return true;
+  }
   for (const Kind& kind : kKinds) {
     if (word != kind.name) continue;
     field.cls = kind.cls;
@@ -274,6 +292,19 @@ bool ExpectedBytes(const OracleField& field, const std::string& text, std::vecto
       pattern = value;
     }
   }
+  if (field.bytesPerCount != 1) {
+    // The count's bytes must fit the field too.
+    const unsigned long long per = field.bytesPerCount;
+    if (field.cls == Class::kSigned) {
+      const long long count = static_cast<long long>(pattern);
+      if (count > INT64_MAX / static_cast<long long>(per) || count < INT64_MIN / static_cast<long long>(per))
+        return false;
+      pattern = static_cast<unsigned long long>(count * static_cast<long long>(per));
+    } else {
+      if (pattern > ~0ULL / per) return false;
+      pattern *= per;
+    }
+  }
   for (std::size_t i = 0; i < field.size; ++i) bytes[i] = static_cast<unsigned char>(pattern >> (8 * i));
   return true;
 }
@@ -307,12 +338,16 @@ std::string ExpectedText(const OracleField& field, const std::vector<unsigned ch
       const unsigned bits = static_cast<unsigned>(field.size * 8);
       if (field.cls == Class::kSigned || field.cls == Class::kWord) {
         const bool high = (value >> (bits - 1)) & 1;
-        const long long signedValue =
-            high && bits < 64 ? static_cast<long long>(value) - static_cast<long long>(1ULL << (bits - 1)) * 2
-                              : static_cast<long long>(value);
+        long long signedValue = high && bits < 64
+                                    ? static_cast<long long>(value) - static_cast<long long>(1ULL << (bits - 1)) * 2
+                                    : static_cast<long long>(value);
+        // Whole units, rounded toward minus infinity.
+        const long long per = static_cast<long long>(field.bytesPerCount);
+        const long long remainder = signedValue % per;
+        signedValue = signedValue / per - (remainder < 0 ? 1 : 0);
         std::snprintf(text, sizeof text, "%lld", signedValue);
       } else {
-        std::snprintf(text, sizeof text, "%llu", value);
+        std::snprintf(text, sizeof text, "%llu", value / field.bytesPerCount);
       }
       return text;
     }
@@ -360,9 +395,16 @@ void CheckWidth(const TextEntries& entries, unsigned wordBytes) {
     FUZZ_CHECK(FieldSize(field.type, wordBytes) == oracle.size);
     FUZZ_CHECK(field.hasValue == oracle.hasValue);
     FUZZ_CHECK(field.value == oracle.value);
+    if (!Encodable(oracle.cls)) continue;
+    // What a function leaves in the field, whatever it is (here the entry's own bytes), is
+    // written back as the oracle reads it: a unit's whole counts rounded down among others.
+    std::vector<unsigned char> left(field.size, 0);
+    for (std::size_t b = 0; b < left.size() && b < field.entry.size(); ++b)
+      left[b] = static_cast<unsigned char>(field.entry[field.entry.size() - 1 - b]);
+    FUZZ_CHECK(DecodeFieldText(field.type, wordBytes, left.data()) == ExpectedText(oracle, left));
     // Values: a property's text reaches the same encoding, so every field's value is tried,
     // references too.
-    if (!field.hasValue || !Encodable(oracle.cls)) continue;
+    if (!field.hasValue) continue;
     std::vector<unsigned char> bytes, wanted;
     const bool encoded = Encode(field, wordBytes, field.value, bytes);
     FUZZ_CHECK(encoded == ExpectedBytes(oracle, field.value, wanted));

@@ -8,9 +8,9 @@
 namespace {
 
 const std::vector<std::string> kDirections = {"in", "out", "inout", "In", "IN", "outin", "", "in out", " in"};
-const std::vector<std::string> kTypes = {"NUMBER",       "STRING",    "WSTRING",         "POINTER",
-                                         "null_pointer", "MsiHandle", "MsiWindowHandle", "number",
-                                         "DWORD",        "",          "STRING, 16",      "WSTRING, 3"};
+const std::vector<std::string> kTypes = {
+    "NUMBER", "STRING", "WSTRING",    "POINTER",    "null_pointer", "MsiHandle",   "MsiWindowHandle", "number",
+    "DWORD",  "",       "STRING, 16", "WSTRING, 3", "POINTER:KiB",  "POINTER:GiB", "POINTER:MB",      "NUMBER:MiB"};
 const std::vector<std::string> kProperties = {
     "[FUZZA]", "[FUZZB]", "[FUZZR]", "[]", "[FUZZA", "FUZZA]", "[CustomActionData]", "[[FUZZA]]"};
 const std::vector<std::string> kNumbers = {
@@ -27,6 +27,12 @@ const std::vector<std::string> kSources = {"Local",      "Local ",
                                            ",",          "Binary"};
 const std::vector<std::string> kConventions = {"stdcall", "cdecl", "fastcall", "", "CDECL"};
 const std::vector<std::string> kSuccess = {"nonzero", "zero", "hresult", "any", "never", ""};
+// FailWhen conditions the installer evaluates and some it cannot; FailMessage texts with
+// references, hidden ones among them, brackets that never close and references of references.
+const std::vector<std::string> kConditions = {"FUZZR = 1",       "FUZZR >", "NOT FUZZA", "1",       "((",
+                                              "FUZZA ~>< \"x\"", " ",       "%PATH",     "[FUZZA]", "FUZZR = 1 AND"};
+const std::vector<std::string> kMessages = {"Stop: [FUZZA].", "[[FUZZA]]",   "[ [FUZZB]",
+                                            "[\\[]",          "[FUZZR] {x}", std::string(250, '[')};
 const std::vector<std::string> kReturns = {
     "",        "void",          "[FUZZR], NUMBER", "[FUZZR], STRING", "[FUZZR], WSTRING", "[FUZZR], POINTER",
     "[FUZZR]", "FUZZR, NUMBER", "[FUZZR], VOID",   "void, x"};
@@ -116,6 +122,8 @@ std::string Random(Dice& dice, const std::string& module) {
   if (dice.OneIn(3)) lines.push_back("Convention=" + dice.Pick(kConventions));
   if (dice.OneIn(4)) lines.push_back("Success=" + dice.Pick(kSuccess));
   if (!dice.OneIn(3)) lines.push_back("Return=" + dice.Pick(kReturns));
+  if (dice.OneIn(5)) lines.push_back("FailWhen=" + dice.Pick(kConditions));
+  if (dice.OneIn(5)) lines.push_back("FailMessage=" + dice.Pick(kMessages));
   const std::uint32_t count = dice.Below(10);
   for (std::uint32_t n = 0; n < count; ++n) {
     // Now and then a number is skipped or said twice: the list ends at the first missing one.

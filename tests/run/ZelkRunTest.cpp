@@ -2,6 +2,7 @@
 // properties it writes back, its result as exit status, and nothing left behind.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -67,7 +68,6 @@ TEST(ZelkRun, RunsEachActionOfTheExamplePackageAndLeavesNothingBehind) {
        {"SUM="}},
       // The function's own result: zero fails the action.
       {"DLL0 FIRST=-2", 1603, {"DLL0: result 1603: the function returned zero"}, {"SUM=0"}},
-      {"DLL9", 1603, {"DLL9: failed: Unknown source ''.", "DLL9: result 1603"}, {}},
   };
   for (const ExampleCase& c : cases) {
     ToolRun run = RunZelkRun(kExample + " " + c.arguments);
@@ -79,6 +79,36 @@ TEST(ZelkRun, RunsEachActionOfTheExamplePackageAndLeavesNothingBehind) {
     // The debugger settings copy and every module copy included.
     EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.arguments;
     EXPECT_THAT(run.errors, IsEmpty()) << c.arguments;
+  }
+}
+
+// zelk-run answers 2 when it cannot run the action at all, and says why: an action the
+// description has no section for, a package whose actions run in the tools of another width.
+TEST(ZelkRun, RefusesWhatItCannotRunNamingWhy) {
+  const struct {
+    std::string arguments;
+    const char* reason;
+    bool startupRan;
+  } cases[] = {
+      {kExample + " DLL9", "zelk-run: the description file has no section [DLL9]: there is no action DLL9 to run",
+       true},
+      {"\"" + FixturePath("run_width_x64.msi") + "\" DLL0",
+       " is a package for x64, and this zelk-run runs x86 packages: run it with the x64 zelk-run.exe (tools/x64/ of "
+       "the release archive)",
+       false},
+      {"\"" + FixturePath("run_width_arm64.msi") + "\" DLL0",
+       " is a package for Arm64: zelk-run runs the actions of x86 and x64 packages only", false},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = RunZelkRun(c.arguments);
+    EXPECT_EQ(run.exitCode, 2u) << c.arguments;
+    EXPECT_THAT(run.errors, HasSubstr(c.reason)) << c.arguments;
+    // The action itself is never started: no line of its own, no Unknown source.
+    for (const std::string& line : run.output) EXPECT_THAT(line, Not(StartsWith("DLL"))) << c.arguments;
+    EXPECT_EQ(std::find(run.output.begin(), run.output.end(), "ZelkStartup: result 0") != run.output.end(),
+              c.startupRan)
+        << c.arguments;
+    EXPECT_THAT(run.leftInTemp, IsEmpty()) << c.arguments;
   }
 }
 

@@ -93,6 +93,26 @@ foreach(variant_dividend first:42 second:60)
 endforeach()
 add_custom_target(run_installed_packages ALL DEPENDS ${run_installed_packages})
 
+# A package for x64 and one for Arm64 (the same, its summary's platform changed): the 32-bit
+# zelk-run runs neither.
+find_program(MSIBUILD msibuild REQUIRED)
+foreach(part PRODUCT UPGRADE)
+  string(UUID RUN_WIDTH_${part}_CODE NAMESPACE 5b0e6f4c-2a1d-4f4e-9c3b-7d2a9e1f0c11 NAME "${part}-run_width"
+         TYPE SHA1 UPPER)
+  set(RUN_WIDTH_${part}_CODE "{${RUN_WIDTH_${part}_CODE}}")
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/run_width.wxs ${ZELK_FIXTURE_DIR}/run_width.wxs @ONLY)
+add_custom_command(
+  OUTPUT ${ZELK_FIXTURE_DIR}/run_width_x64.msi ${ZELK_FIXTURE_DIR}/run_width_arm64.msi
+  COMMAND ${WIXL} -a x64 -o run_width_x64.msi run_width.wxs
+  COMMAND ${CMAKE_COMMAND} -E copy run_width_x64.msi run_width_arm64.msi
+  COMMAND ${MSIBUILD} run_width_arm64.msi -s "Zelk run_width" "Zelk tests" "Arm64;1033" "${RUN_WIDTH_PRODUCT_CODE}"
+  WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
+  DEPENDS ${ZELK_FIXTURE_DIR}/run_width.wxs ${ZELK_FIXTURE_DIR}/run_installed.ini Zelk zelk_failing
+  COMMENT "Building packages run_width_x64.msi and run_width_arm64.msi"
+  VERBATIM)
+add_custom_target(run_width_packages ALL DEPENDS ${ZELK_FIXTURE_DIR}/run_width_x64.msi)
+
 zelk_add_gtest(run_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LedgerPipeTest.cpp
@@ -101,7 +121,7 @@ zelk_add_gtest(run_tests
     ${CMAKE_CURRENT_LIST_DIR}/ZelkRunTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolRun.cpp
     ${CMAKE_SOURCE_DIR}/tests/e2e/PackageRun.cpp
-  DEPENDS zelk-run example_package run_failing_package run_installed_packages package_front
+  DEPENDS zelk-run example_package run_failing_package run_installed_packages run_width_packages package_front
           e2e_package_call_keys_codepage e2e_package_log_story e2e_package_structs)
 target_link_libraries(run_tests PRIVATE zelk_run_core msi)
 target_include_directories(run_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)

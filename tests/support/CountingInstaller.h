@@ -49,8 +49,16 @@ class CountingInstaller : public InstallerApi {
     return next_.GetComponentPath(product, component, buffer, size);
   }
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
-    Count("ProcessMessage", type == INSTALLMESSAGE_INFO ? "INFO" : std::to_string(type >> 24).c_str());
+    Count("ProcessMessage", MessageName(type).c_str());
     return next_.ProcessMessage(session, type, record);
+  }
+  MSICONDITION EvaluateCondition(MSIHANDLE session, const char* condition) override {
+    Count("EvaluateCondition", nullptr);
+    return next_.EvaluateCondition(session, condition);
+  }
+  UINT FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) override {
+    Count("FormatRecord", nullptr);
+    return next_.FormatRecord(session, record, buffer, size);
   }
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
     Count("OpenView", TableOf(query).c_str());
@@ -99,6 +107,17 @@ class CountingInstaller : public InstallerApi {
     std::string narrow;
     for (const wchar_t* c = text; c && *c; ++c) narrow += *c < 0x80 ? static_cast<char>(*c) : '?';
     return narrow;
+  }
+  // The kind of message, without the box's button and icon bits.
+  static std::string MessageName(INSTALLMESSAGE type) {
+    switch (type & 0xFF000000) {
+      case INSTALLMESSAGE_INFO:
+        return "INFO";
+      case INSTALLMESSAGE_ERROR:
+        return "ERROR";
+      default:
+        return std::to_string(type >> 24);
+    }
   }
   static std::string ModeName(MSIRUNMODE mode) {
     switch (mode) {

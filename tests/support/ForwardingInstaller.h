@@ -21,6 +21,9 @@ class ForwardingInstaller : public InstallerApi {
   std::vector<std::string> infoPlainFields;
   // The number of INSTALLMESSAGE_INFO records sent.
   std::size_t infoRecords = 0;
+  // Each INSTALLMESSAGE_ERROR record as the installer formats it, and its type bits.
+  std::vector<std::string> errorMessages;
+  std::vector<unsigned> errorTypes;
 
   UINT GetProperty(MSIHANDLE session, const char* name, char* buffer, DWORD* size) override {
     return real_.GetProperty(session, name, buffer, size);
@@ -56,7 +59,21 @@ class ForwardingInstaller : public InstallerApi {
       AppendLines(infoPlainFields,
                   [&](char* buffer, DWORD* size) { return MsiRecordGetStringA(record, 1, buffer, size); });
     }
+    if ((type & 0xFF000000) == INSTALLMESSAGE_ERROR) {
+      std::vector<std::string> lines;
+      AppendLines(lines, [&](char* buffer, DWORD* size) { return MsiFormatRecordA(session, record, buffer, size); });
+      std::string text;
+      for (const std::string& line : lines) text += (text.empty() ? "" : "\r\n") + line;
+      errorMessages.push_back(text);
+      errorTypes.push_back(static_cast<unsigned>(type));
+    }
     return real_.ProcessMessage(session, type, record);
+  }
+  MSICONDITION EvaluateCondition(MSIHANDLE session, const char* condition) override {
+    return real_.EvaluateCondition(session, condition);
+  }
+  UINT FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) override {
+    return real_.FormatRecord(session, record, buffer, size);
   }
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
     return real_.OpenView(database, query, view);

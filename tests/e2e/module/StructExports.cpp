@@ -144,3 +144,14 @@ E2E_EXPORT int __stdcall FillWideToTheEnd(wchar_t* field) {
   StructJournal("FillWideToTheEnd", "filled");
   return 1;
 }
+
+// A count of bytes in a 64-bit cell (the upper and lower halves as two words, which either
+// width passes alike), as GetDiskFreeSpaceExA writes its ULARGE_INTEGERs; the same negated
+// into a signed one.
+E2E_EXPORT int __stdcall StoreBytes(std::uint64_t* bytes, std::int64_t* negated, std::uint32_t high,
+                                    std::uint32_t low) {
+  *bytes = static_cast<std::uint64_t>(high) << 32 | low;
+  *negated = -static_cast<std::int64_t>(*bytes);
+  StructJournal("StoreBytes", std::to_string(*bytes));
+  return 1;
+}
