@@ -23,6 +23,9 @@ class InstallerApi {
   virtual UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) = 0;
   virtual INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer, DWORD* size) = 0;
   virtual int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) = 0;
+  // Field 0 of record formatted as the installer formats a set-property action's text.
+  virtual UINT FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) = 0;
+  virtual MSICONDITION EvaluateCondition(MSIHANDLE session, const char* condition) = 0;
 
   virtual UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) = 0;
   virtual UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) = 0;

@@ -27,6 +27,12 @@ class MsiInstaller final : public InstallerApi {
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
     return MsiProcessMessage(session, type, record);
   }
+  UINT FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) override {
+    return MsiFormatRecordA(session, record, buffer, size);
+  }
+  MSICONDITION EvaluateCondition(MSIHANDLE session, const char* condition) override {
+    return MsiEvaluateConditionA(session, condition);
+  }
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
     return MsiDatabaseOpenViewA(database, query, view);
   }

@@ -86,6 +86,12 @@ INSTALLSTATE ScriptSession::GetComponentPath(const char* product, const char* co
 int ScriptSession::ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) {
   return real_.ProcessMessage(session, type, record);
 }
+UINT ScriptSession::FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) {
+  return real_.FormatRecord(session, record, buffer, size);
+}
+MSICONDITION ScriptSession::EvaluateCondition(MSIHANDLE session, const char* condition) {
+  return real_.EvaluateCondition(session, condition);
+}
 UINT ScriptSession::OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) {
   return real_.OpenView(database, query, view);
 }

@@ -25,6 +25,8 @@ class ScriptSession final : public InstallerApi {
   UINT GetTargetPath(MSIHANDLE session, const char* folder, char* buffer, DWORD* size) override;
   INSTALLSTATE GetComponentPath(const char* product, const char* component, char* buffer, DWORD* size) override;
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override;
+  UINT FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) override;
+  MSICONDITION EvaluateCondition(MSIHANDLE session, const char* condition) override;
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override;
   UINT ViewExecute(MSIHANDLE view, MSIHANDLE parameters) override;
   UINT ViewFetch(MSIHANDLE view, MSIHANDLE* record) override;

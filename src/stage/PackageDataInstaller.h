@@ -32,6 +32,12 @@ class PackageDataInstaller final : public InstallerApi {
   int ProcessMessage(MSIHANDLE session, INSTALLMESSAGE type, MSIHANDLE record) override {
     return next_.ProcessMessage(session, type, record);
   }
+  UINT FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) override {
+    return next_.FormatRecord(session, record, buffer, size);
+  }
+  MSICONDITION EvaluateCondition(MSIHANDLE session, const char* condition) override {
+    return next_.EvaluateCondition(session, condition);
+  }
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
     return next_.OpenView(database, query, view);
   }

@@ -70,8 +70,10 @@ class InstallerCalls : public testing::Test {
     RunCleanup(session.Handle());
   }
 
-  // Start-up on the fixture package whose Dll_.ini row reads as description; its calls.
+  // Start-up on the fixture package whose Dll_.ini row reads as description, as the first of
+  // its session (clean-up of the one before has run); its calls.
   Calls Startup(const std::string& description) {
+    RunCleanup(session.Handle());
     ServedDescription served(description);
     CountingInstaller counter;
     EXPECT_THAT(RunStartup(session.Handle()), Eq(0u)) << description;
@@ -181,11 +183,13 @@ TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
 // and their logs show no property's value (a log that did would ask, as an action's does).
 TEST_F(InstallerCalls, StartupAndCleanup) {
   const std::string local = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall;
-  // The product code that names the staged file; the package's own rows (the description's
+  // Whether start-up has run in the session already (it then only refreshes records); the
+  // product code that names the staged file; the package's own rows (the description's
   // Binary row and the rows it names, the CustomAction rows that target the module) through
   // one query each, on one database handle for all of start-up; the description kept in the
   // session; the log in one message.
-  const Calls immediateOnly = {{"GetProperty ProductCode", 1},
+  const Calls immediateOnly = {{"GetProperty ZelkSessionDescription", 1},
+                               {"GetProperty ProductCode", 1},
                                {"GetActiveDatabase", 1},
                                {"OpenView Binary", 4},
                                {"OpenView CustomAction", 1},
@@ -218,14 +222,38 @@ TEST_F(InstallerCalls, StartupAndCleanup) {
                                                {"GetProperty DeferredThreeAgain", 1},
                                                {"SetProperty DeferredThree", 1},
                                                {"SetProperty DeferredThreeAgain", 1},
+                                               // The records, for a start-up later in the session.
+                                               {"SetProperty ZelkStartupState", 1},
                                                {"CloseHandle", 18}})));
   CountingInstaller counter;
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
-  // Clean-up: start-up's description (which names the copies to delete), emptied for any
-  // action after it; the product code that names the staged file; its log in one message.
+  // Clean-up: start-up's description (which names the copies to delete), marked as cleaned
+  // up for any action after it; the records kept for a later start-up, emptied; the product
+  // code that names the staged file; its log in one message.
   EXPECT_THAT(counter.calls, ContainerEq(Calls{{"GetProperty ZelkSessionDescription", 1},
                                                {"SetProperty ZelkSessionDescription", 1},
+                                               {"SetProperty ZelkStartupState", 1},
                                                {"GetProperty ProductCode", 1},
+                                               {"CreateRecord", 1},
+                                               {"RecordSetString 0", 1},
+                                               {"RecordSetString 1", 1},
+                                               {"ProcessMessage INFO", 1},
+                                               {"CloseHandle", 1}}));
+}
+
+// A start-up sequenced once more in the session reads what the first one kept and each
+// in-script action's property, and sets only the records that change: none here, as nothing
+// has set the properties since. It reads nothing of the package and writes no file.
+TEST_F(InstallerCalls, StartupOnceMore) {
+  const std::string inScript = "[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n";
+  Startup(inScript);
+  CountingInstaller counter;
+  EXPECT_THAT(RunStartup(session.Handle()), Eq(0u));
+  EXPECT_THAT(counter.calls, ContainerEq(Calls{{"GetProperty ZelkSessionDescription", 1},
+                                               {"GetProperty ZelkStartupState", 1},
+                                               {"GetProperty DeferredThree", 1},
+                                               {"GetProperty DeferredThreeAgain", 1},
+                                               {"SetProperty ZelkStartupState", 1},
                                                {"CreateRecord", 1},
                                                {"RecordSetString 0", 1},
                                                {"RecordSetString 1", 1},

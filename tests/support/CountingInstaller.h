@@ -52,6 +52,14 @@ class CountingInstaller : public InstallerApi {
     Count("ProcessMessage", type == INSTALLMESSAGE_INFO ? "INFO" : std::to_string(type >> 24).c_str());
     return next_.ProcessMessage(session, type, record);
   }
+  UINT FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) override {
+    Count("FormatRecord", nullptr);
+    return next_.FormatRecord(session, record, buffer, size);
+  }
+  MSICONDITION EvaluateCondition(MSIHANDLE session, const char* condition) override {
+    Count("EvaluateCondition", nullptr);
+    return next_.EvaluateCondition(session, condition);
+  }
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
     Count("OpenView", TableOf(query).c_str());
     return next_.OpenView(database, query, view);

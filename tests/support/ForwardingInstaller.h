@@ -58,6 +58,12 @@ class ForwardingInstaller : public InstallerApi {
     }
     return real_.ProcessMessage(session, type, record);
   }
+  UINT FormatRecord(MSIHANDLE session, MSIHANDLE record, char* buffer, DWORD* size) override {
+    return real_.FormatRecord(session, record, buffer, size);
+  }
+  MSICONDITION EvaluateCondition(MSIHANDLE session, const char* condition) override {
+    return real_.EvaluateCondition(session, condition);
+  }
   UINT OpenView(MSIHANDLE database, const char* query, MSIHANDLE* view) override {
     return real_.OpenView(database, query, view);
   }
