@@ -5,6 +5,7 @@
 
 #include "base/ModuleState.h"
 #include "front/Dispatcher.h"
+#include "stage/PackageValue.h"
 #include "stage/Startup.h"
 #include "support/CountingInstaller.h"
 #include "support/ForwardingInstaller.h"
@@ -58,7 +59,8 @@ const Calls kImmediate = {
 const Calls kShowsPropertyValues = {{"GetProperty MsiHiddenProperties", 1}};
 
 Calls Plus(Calls calls, const Calls& more) {
-  for (const auto& call : more) calls[call.first] += call.second;
+  for (const auto& call : more)
+    if (call.second) calls[call.first] += call.second;
   return calls;
 }
 
@@ -259,6 +261,64 @@ TEST_F(InstallerCalls, StartupOnceMore) {
                                                {"RecordSetString 1", 1},
                                                {"ProcessMessage INFO", 1},
                                                {"CloseHandle", 1}}));
+}
+
+// What start-up asks for the value that the package gives each in-script action's property,
+// on a package that gives one by a Property row (DEFROW), by set-property actions before
+// start-up, the last of which that runs decides (DEFSET), and by one that no row schedules
+// (DEFUNSCHEDULED).
+TEST_F(InstallerCalls, TheValueThePackageGivesAnInScriptActionsProperty) {
+  TestSession values{"e2e_handover_values.msi"};
+  OwnedMsiHandle database(MsiGetActiveDatabase(values.Handle()));
+  PackageValues given(values.Handle(), database.Get(), 0);
+  // One query with its parameter record: open, record, its string, execute, the fetches, and
+  // the handles closed (view, parameters, each row fetched).
+  auto query = [](const char* table, int rows, int fetches) {
+    return Calls{{std::string("OpenView ") + table, 1},
+                 {"CreateRecord", 1},
+                 {"RecordSetString 1", 1},
+                 {"ViewExecute", 1},
+                 {"ViewFetch", fetches},
+                 {"CloseHandle", 2 + rows}};
+  };
+  // The Property row and its value; the set-property actions that target the property, none.
+  const Calls row = Plus(Plus(query("Property", 1, 1), {{"RecordGetString 1", 1}}), query("CustomAction", 0, 1));
+  // No Property row; each set-property action that targets it: its type, name and text, and its
+  // row of InstallExecuteSequence.
+  auto setters = [&](int actions, int scheduled) {
+    Calls calls = Plus(query("Property", 0, 1), query("CustomAction", actions, actions + 1));
+    calls =
+        Plus(calls, {{"RecordGetInteger 2", actions}, {"RecordGetString 1", actions}, {"RecordGetString 3", actions}});
+    for (int n = 0; n < actions; ++n) calls = Plus(calls, query("InstallExecuteSequence", n < scheduled, 1));
+    return Plus(calls, {{"RecordGetInteger 1", scheduled}, {"RecordGetString 2", scheduled}});
+  };
+  // Where start-up stands, once: the CustomAction rows that run ZelkStartup, the row of each
+  // in InstallExecuteSequence and its condition.
+  const Calls startup =
+      Plus(Plus(query("CustomAction", 1, 2), query("InstallExecuteSequence", 1, 1)), {{"RecordGetInteger 2", 1},
+                                                                                      {"RecordGetString 1", 1},
+                                                                                      {"RecordGetString 4", 1},
+                                                                                      {"RecordGetInteger 1", 1},
+                                                                                      {"RecordGetString 2", 1},
+                                                                                      {"EvaluateCondition", 1}});
+  // The conditions of the set-property actions before start-up, the last first, until one
+  // holds; its text formatted in a record of its own.
+  const Calls formatted = {
+      {"EvaluateCondition", 2}, {"CreateRecord", 1}, {"RecordSetString 0", 1}, {"FormatRecord", 1}, {"CloseHandle", 1}};
+  const struct {
+    const char* property;
+    Calls calls;
+  } cases[] = {
+      {"DEFROW", row},
+      {"DEFUNSCHEDULED", setters(1, 0)},
+      {"DEFSET", Plus(Plus(setters(3, 3), startup), formatted)},
+      {"DEFSET", Plus(setters(3, 3), formatted)},
+  };
+  for (const auto& c : cases) {
+    CountingInstaller counter;
+    given.Of(c.property);
+    EXPECT_THAT(counter.calls, ContainerEq(c.calls)) << c.property;
+  }
 }
 
 }  // namespace

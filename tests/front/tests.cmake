@@ -14,7 +14,8 @@ zelk_add_gtest(front_tests
     ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InstallerCallsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StructActionTest.cpp
-  DEPENDS zelk_front_module zelk_arith zelk_text zelk_wide zelk_data zelk_stack zelk_cdecl package_front)
+  DEPENDS zelk_front_module zelk_arith zelk_text zelk_wide zelk_data zelk_stack zelk_cdecl package_front
+          e2e_package_handover_values)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   target_sources(front_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/WordsX64Test.cpp)
   add_dependencies(front_tests zelk_words64)
