@@ -268,7 +268,7 @@ TEST_F(InstallerCalls, StartupOnceMore) {
 // start-up, the last of which that runs decides (DEFSET), and by one that no row schedules
 // (DEFUNSCHEDULED).
 TEST_F(InstallerCalls, TheValueThePackageGivesAnInScriptActionsProperty) {
-  TestSession values{"e2e_handover_values.msi"};
+  TestSession values{"front-values.msi"};
   OwnedMsiHandle database(MsiGetActiveDatabase(values.Handle()));
   PackageValues given(values.Handle(), database.Get(), 0);
   // One query with its parameter record: open, record, its string, execute, the fetches, and
@@ -308,16 +308,20 @@ TEST_F(InstallerCalls, TheValueThePackageGivesAnInScriptActionsProperty) {
   const struct {
     const char* property;
     Calls calls;
+    DataOrigin origin;
+    const char* value;
   } cases[] = {
-      {"DEFROW", row},
-      {"DEFUNSCHEDULED", setters(1, 0)},
-      {"DEFSET", Plus(Plus(setters(3, 3), startup), formatted)},
-      {"DEFSET", Plus(setters(3, 3), formatted)},
+      {"DEFROW", row, DataOrigin::kPropertyRow, "the row's value"},
+      {"DEFUNSCHEDULED", setters(1, 0), DataOrigin::kNone, ""},
+      {"DEFSET", Plus(Plus(setters(3, 3), startup), formatted), DataOrigin::kSetPropertyAction, "set and formatted"},
+      {"DEFSET", Plus(setters(3, 3), formatted), DataOrigin::kSetPropertyAction, "set and formatted"},
   };
   for (const auto& c : cases) {
     CountingInstaller counter;
-    given.Of(c.property);
+    const PackageValue value = given.Of(c.property);
     EXPECT_THAT(counter.calls, ContainerEq(c.calls)) << c.property;
+    EXPECT_THAT(value.origin, Eq(c.origin)) << c.property;
+    EXPECT_THAT(value.value, Eq(c.value)) << c.property;
   }
 }
 
