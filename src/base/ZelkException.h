@@ -21,6 +21,8 @@ enum FailureKind : std::int32_t {
   // What an in-script action was to read or load is not what start-up vouched for. It has
   // no message of its own: it shows message 2011 with the item.
   FAIL_HANDOVER_MISMATCH = 13,
+  // An immediate action runs after clean-up in the session: message 2011 with the item.
+  FAIL_AFTER_CLEANUP = 14,
 };
 
 // The one failure record of the module: raised by value, caught only by the dispatcher

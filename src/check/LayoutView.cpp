@@ -4,6 +4,7 @@
 
 #include "CheckContext.h"
 #include "PlainText.h"
+#include "call/CallWords.h"
 #include "call/FieldValue.h"
 
 namespace {
@@ -73,4 +74,9 @@ bool LayoutTable(const Description& ini, const std::string& section, std::string
                 "", x86.size, "", x64.size, "alignment", "", "", x86.alignment, "", x64.alignment);
   text += line;
   return true;
+}
+
+StructProperties PropertyFieldsOfArgument(const Description& ini, const ArgumentFields& fields) {
+  if (std::string(fields.typeName.c_str()) != TypeName(TYPE_STRUCT) || fields.hasUnits) return StructProperties();
+  return PropertyFieldsOf(ini, fields.value.c_str());
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Description.h"
+#include "call/EntryGrammar.h"
 #include "call/StructLayout.h"
 
 // A layout section of a description file read with the module's own rules (call/StructLayout.h),
@@ -25,3 +26,6 @@ struct StructProperties {
   std::vector<LayoutField> fields;
 };
 StructProperties PropertyFieldsOf(const Description& ini, const std::string& name);
+// The same for an argument entry: the layout's property fields when it is a STRUCT, none for
+// any other argument.
+StructProperties PropertyFieldsOfArgument(const Description& ini, const ArgumentFields& fields);

@@ -114,8 +114,9 @@ void CheckFrame(CheckContext& c, const std::vector<const ZelkAction*>& calls) {
       if (RunsAt(package, *call) >= RunsAt(package, *cleanup))
         c.AtPackage(rules::kCleanupOrder, call->target,
                     At(package, *cleanup) + " is not after " + At(package, *call) +
-                        ": the staged description file is gone when the action runs; sequence " + cleanup->action +
-                        " above " + std::to_string(RunsAt(package, *call)));
+                        ": clean-up has removed the description and the module copies when the action runs, which "
+                        "then fails; sequence " +
+                        cleanup->action + " above " + std::to_string(RunsAt(package, *call)));
   }
 }
 

@@ -13,8 +13,11 @@ constexpr const char* kQueryComponentDirectory = "SELECT `Directory_` FROM `Comp
 constexpr const char* kQueryComponentId = "SELECT `ComponentId` FROM `Component` WHERE `Component`= ?";
 constexpr const char* kQueryCustomActionsOfTarget = "SELECT * FROM `CustomAction` WHERE `Target`= ?";
 constexpr const char* kQueryCustomActionTargets = "SELECT `Action`, `Type`, `Target` FROM `CustomAction`";
-constexpr const char* kQueryPropertyRow = "SELECT `Property` FROM `Property` WHERE `Property`= ?";
-constexpr const char* kQueryCustomActionsOfSource = "SELECT `Action`, `Type` FROM `CustomAction` WHERE `Source`= ?";
+constexpr const char* kQueryPropertyValue = "SELECT `Value` FROM `Property` WHERE `Property`= ?";
+constexpr const char* kQueryCustomActionsOfSource =
+    "SELECT `Action`, `Type`, `Target` FROM `CustomAction` WHERE `Source`= ?";
+constexpr const char* kQueryExecuteSequenceRow =
+    "SELECT `Sequence`, `Condition` FROM `InstallExecuteSequence` WHERE `Action`= ?";
 
 // Holds the view of the last query; destroying the holder closes it.
 class CMsiQuery {

@@ -5,8 +5,11 @@ set(INSTALLER_PORTABLE
   ${CMAKE_CURRENT_LIST_DIR}/SourceEntry.cpp)
 set(INSTALLER_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/BinaryTempFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExecuteSequence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormattedText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LeftBehindCopies.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModuleSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MsiQuery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordField.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SessionDatabase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StagedFile.cpp)

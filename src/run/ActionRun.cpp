@@ -133,7 +133,8 @@ bool IsPackageOfThisWidth(MSIHANDLE database, const std::string& package) {
 // Start-up's description in the session names every section an action of it can run.
 bool DescriptionHasSection(MSIHANDLE session, const std::string& section) {
   CIniFile description;
-  return !ReadSessionDescription(session, description) || HasActionSection(description, section.c_str());
+  return ReadSessionDescription(session, description) != SessionStage::kStarted ||
+         HasActionSection(description, section.c_str());
 }
 
 bool RunCosting(MSIHANDLE session) {

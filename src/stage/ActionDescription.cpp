@@ -1,7 +1,10 @@
 #include "stage/ActionDescription.h"
 
+#include <cstdio>
+
 #include "base/ActionLog.h"
 #include "base/FixedText.h"
+#include "base/ZelkException.h"
 #include "installer/StagedFile.h"
 #include "stage/HandoverCheck.h"
 #include "stage/SessionDescription.h"
@@ -33,7 +36,18 @@ bool HasActionSection(const CIniFile& description, const char* section) {
 ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const char* section)
     : ini_(handover.InScript() ? handover.Description() : read_), fromStartup_(handover.InScript()) {
   ValueText stagedPath;
-  if (!handover.InScript() && ReadSessionDescription(session, read_)) {
+  const SessionStage stage = handover.InScript() ? SessionStage::kNoStartup : ReadSessionDescription(session, read_);
+  if (stage == SessionStage::kCleanedUp) {
+    // What clean-up could not delete is anyone's to rewrite: the action reads nothing.
+    ActionLog::Write(
+        "ZelkCleanup has run in this session: start-up's description and copies are gone, and the "
+        "staged file is not read; sequence %s before ZelkCleanup",
+        section);
+    ValueText item;
+    std::snprintf(item.data(), item.Capacity(), "ZelkCleanup has run: sequence %s before ZelkCleanup", section);
+    throw CZelkException(FAIL_AFTER_CLEANUP, item.c_str());
+  }
+  if (stage == SessionStage::kStarted) {
     fromStartup_ = true;
     // Start-up ran in this session and kept the description where no other program can
     // change it.

@@ -37,7 +37,8 @@ HandoverCheck::HandoverCheck(MSIHANDLE session, bool inScript) : inScript_(inScr
         ActionLog::Write(
             "CustomActionData holds no hand-over record from start-up: a custom action set the "
             "action's property after ZelkStartup gave it the record (sequence it before ZelkStartup, "
-            "whose record then carries its value as CustomActionData); nothing is loaded");
+            "or ZelkStartup once more after it and before this action: either start-up's record then "
+            "carries its value as CustomActionData); nothing is loaded");
       RaiseMismatch(kRecordItem);
   }
   description_.LoadBytes(record_.description);

@@ -6,8 +6,17 @@
 namespace {
 
 constexpr const char* kTag = "ZelkSession1|";
+constexpr const char* kCleanedUp = "ZelkCleanedUp1|";
 // Most descriptions fit: one read, the usual action's only one for its description.
 constexpr DWORD kFirstRead = 64 * 1024;
+
+SessionStage ReadStage(MSIHANDLE session, std::string& description) {
+  std::string text;
+  if (ReadWholeProperty(session, kSessionDescriptionProperty, text, kFirstRead) != ERROR_SUCCESS)
+    return SessionStage::kNoStartup;
+  if (text == kCleanedUp) return SessionStage::kCleanedUp;
+  return ParseSessionDescription(text, description) ? SessionStage::kStarted : SessionStage::kNoStartup;
+}
 
 }  // namespace
 
@@ -20,12 +29,16 @@ bool ParseSessionDescription(const std::string& text, std::string& description) 
   return true;
 }
 
-bool ReadSessionDescription(MSIHANDLE session, CIniFile& description) {
-  std::string text;
+std::string CleanedUpMark() { return kCleanedUp; }
+
+SessionStage ReadSessionDescription(MSIHANDLE session, CIniFile& description) {
   std::string parsed;
-  if (ReadWholeProperty(session, kSessionDescriptionProperty, text, kFirstRead) != ERROR_SUCCESS ||
-      !ParseSessionDescription(text, parsed))
-    return false;
-  description.LoadBytes(parsed);
-  return true;
+  const SessionStage stage = ReadStage(session, parsed);
+  if (stage == SessionStage::kStarted) description.LoadBytes(parsed);
+  return stage;
+}
+
+SessionStage ReadSessionStage(MSIHANDLE session) {
+  std::string parsed;
+  return ReadStage(session, parsed);
 }

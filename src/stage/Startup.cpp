@@ -13,6 +13,8 @@
 #include "stage/DebuggerSettingsCopy.h"
 #include "stage/SessionDescription.h"
 #include "stage/StartupHandover.h"
+#include "stage/StartupRefresh.h"
+#include "stage/StartupStateProperty.h"
 #include "stage/StartupSteps.h"
 
 namespace {
@@ -21,7 +23,25 @@ constexpr UINT kStartupFailed = ERROR_INSTALL_FAILURE;
 constexpr unsigned kMessageExtractFailed = 2000;
 constexpr unsigned kMessageInvalidFileKey = 2012;
 
+// A start-up sequenced once more, after the immediate actions whose values in-script actions
+// take: what the first one staged and copied stays as it is.
+UINT Refresh(MSIHANDLE session) {
+  StartupState state;
+  if (!ReadStartupState(session, state)) {
+    ActionLog::Write("start-up has run in this session already, and no in-script action has a record to refresh");
+  } else {
+    RefreshInScriptRecords(session, state);
+    if (!WriteStartupState(session, state))
+      ActionLog::Write(
+          "what start-up handed over cannot be kept in the session: a start-up after this one refreshes "
+          "no record");
+  }
+  ActionLog::Write("result 0");
+  return ERROR_SUCCESS;
+}
+
 UINT Stage(MSIHANDLE session) {
+  if (ReadSessionStage(session) == SessionStage::kStarted) return Refresh(session);
   // Every step that queries the package borrows one database handle.
   SessionDatabaseScope database(session);
   // Copies that earlier installations could not delete are free by now, unless their
@@ -48,7 +68,13 @@ UINT Stage(MSIHANDLE session) {
   RecordInstalledComponents(session, facts);
   StageDebuggerSettings(session, facts);
   WalkSourceEntries(session, description.Path(), WalkMode::Preparation, &facts);
-  HandOverToInScriptActions(session, facts);
+  StartupState state;
+  HandOverToInScriptActions(session, facts, state);
+  // A start-up later in the session gives these records anew; with none, it has nothing to do.
+  if (!state.records.empty() && !WriteStartupState(session, state))
+    ActionLog::Write(
+        "what start-up handed over cannot be kept in the session: a start-up after this one refreshes "
+        "no record");
   HandOverToImmediateActions(session, facts);
   ActionLog::Write("result 0");
   return ERROR_SUCCESS;
@@ -57,9 +83,9 @@ UINT Stage(MSIHANDLE session) {
 }  // namespace
 
 UINT RunStartup(MSIHANDLE session) {
-  ActionLog log(session, "ZelkStartup");
-  // Which build ran, for whoever reads the log of a shipped package: start-up runs once per
-  // installation.
+  ActionLog log(session, kStartupExport);
+  // Which build ran, for whoever reads the log of a shipped package: start-up runs once or
+  // twice per installation.
   ActionLog::Write("Zelk %s (%s)", kZelkVersion, kZelkWidth);
   try {
     return Stage(session);
@@ -76,15 +102,17 @@ UINT RunStartup(MSIHANDLE session) {
 }
 
 UINT RunCleanup(MSIHANDLE session) {
-  ActionLog log(session, "ZelkCleanup");
+  ActionLog log(session, kCleanupExport);
   try {
     // Start-up's own description in the session names the copies it made; the staged file,
     // which any program of the user can change, only where the session holds none (clean-up
     // in another sequence or session than start-up).
     CIniFile sessionDescription;
-    const bool inSession = ReadSessionDescription(session, sessionDescription);
-    // Actions after clean-up find no description, as they find no staged file.
-    if (inSession) Installer().SetProperty(session, kSessionDescriptionProperty, "");
+    const bool inSession = ReadSessionDescription(session, sessionDescription) == SessionStage::kStarted;
+    // An action after clean-up fails, never reading the staged file, which it may not be able
+    // to delete (another program holding it open) and which anyone can write.
+    Installer().SetProperty(session, kSessionDescriptionProperty, CleanedUpMark().c_str());
+    if (inSession) ClearStartupState(session);
     ValueText stagedName;
     ValueText stagedPath;
     GetStagedFileName(session, stagedName);

@@ -17,14 +17,12 @@
 #include "installer/SourceEntry.h"
 #include "stage/FileDigest.h"
 #include "stage/HandoverRecord.h"
+#include "stage/PackageValue.h"
 #include "stage/SessionDescription.h"
 
 namespace {
 
 constexpr int kInScriptBit = 0x400;  // deferred, rollback and commit actions
-// The custom action type that sets a property from formatted text (source and target bits).
-constexpr int kSetPropertyType = 51;
-constexpr int kTypeBaseBits = 0x3F;
 constexpr std::size_t kFirstKeyListSize = 64 * 1024;
 constexpr std::size_t kLargestKeyList = 64 * 1024 * 1024;
 
@@ -34,28 +32,6 @@ ValueText Field(MSIHANDLE record, UINT field) {
   if (Installer().RecordGetString(record, field, value.data(), &size) != ERROR_SUCCESS) value.Clear();
   value.Terminate();
   return value;
-}
-
-// Any value at all, also one too long for the buffer, counts as set.
-bool PropertyIsSet(MSIHANDLE session, const char* name) {
-  char probe[2] = "";
-  DWORD size = sizeof probe;
-  UINT answer = Installer().GetProperty(session, name, probe, &size);
-  return answer == ERROR_MORE_DATA || (answer == ERROR_SUCCESS && probe[0] != '\0');
-}
-
-// Whether the package gives the property a value of its own: a Property row, or a
-// set-property custom action that targets it. Anything else that set it came from outside.
-bool PackageSetsProperty(MSIHANDLE database, const char* name) {
-  CMsiQuery rowQuery;
-  OwnedMsiHandle row;
-  if (rowQuery.QueryRow(database, row, kQueryPropertyRow, name) == ERROR_SUCCESS) return true;
-  CMsiQuery actions;
-  if (actions.QueryView(database, kQueryCustomActionsOfSource, name) != ERROR_SUCCESS) return false;
-  OwnedMsiHandle action;
-  while (Installer().ViewFetch(actions.View(), action.Receive()) == ERROR_SUCCESS)
-    if ((Installer().RecordGetInteger(action.Get(), 2) & kTypeBaseBits) == kSetPropertyType) return true;
-  return false;
 }
 
 // The section's key names as the reader lists them; false when the list does not fit.
@@ -145,6 +121,21 @@ bool IsStartupSection(const char* section) {
   return false;
 }
 
+// Which value the record carries, and what the log says of it and of a value it replaces.
+void TakePackageData(const char* section, const char* action, const PackageValue& given, const std::string& current,
+                     HandoverRecord& record) {
+  record.hasPackageData = given.origin != DataOrigin::kNone;
+  record.packageData = given.value;
+  if (record.hasPackageData)
+    ActionLog::Write("%s: the package's own value of property %s travels in the record, as CustomActionData (%s)",
+                     section, action, DataOriginText(given.origin, given.action).c_str());
+  // An empty property is no value: there is nothing to replace.
+  if (current.empty() || (record.hasPackageData && current == given.value)) return;
+  ActionLog::Write("%s: property %s has a value that the package does not give it (from the command line?): %s",
+                   section, action,
+                   record.hasPackageData ? "the package's own value replaces it" : "the hand-over record replaces it");
+}
+
 }  // namespace
 
 void HandOverToImmediateActions(MSIHANDLE session, const StartupFacts& facts) {
@@ -186,8 +177,23 @@ std::string HandoverDescription(const StartupFacts& facts, const char* section) 
   return text + DebuggerWindowSection(facts);
 }
 
-void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts) {
+std::string DataOriginText(DataOrigin origin, const std::string& action) {
+  switch (origin) {
+    case DataOrigin::kPropertyRow:
+      return "its Property row";
+    case DataOrigin::kSetPropertyAction:
+      return "set-property action " + action + ", formatted now";
+    case DataOrigin::kSetInInstallation:
+      return "set by an action of this installation after the last start-up";
+    case DataOrigin::kNone:
+      break;
+  }
+  return "none";
+}
+
+void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts, StartupState& state) {
   SessionDatabase database(session);
+  PackageValues values(session, database.Get(), 0);
   CMsiQuery query;
   if (query.QueryView(database.Get(), kQueryCustomActionTargets) != ERROR_SUCCESS) return;
 
@@ -200,20 +206,18 @@ void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts) {
     ValueText action = Field(row.Get(), 1);
     if (action.Empty()) continue;
 
-    HandoverRecord record;
-    record.description = HandoverDescription(facts, target.c_str());
-    record.moduleDigest = ModuleDigest(facts, target.c_str());
-    if (PackageSetsProperty(database.Get(), action.c_str())) {
-      record.hasPackageData = true;
-      ReadWholeProperty(session, action.c_str(), record.packageData);
-      ActionLog::Write("%s: the package's own value of property %s travels in the record, as CustomActionData",
-                       target.c_str(), action.c_str());
-    } else if (PropertyIsSet(session, action.c_str())) {
-      ActionLog::Write(
-          "%s: property %s has a value that the package does not give it (from the command line?): "
-          "the hand-over record replaces it",
-          target.c_str(), action.c_str());
-    }
+    HandedOver handed;
+    handed.action = action.c_str();
+    handed.section = target.c_str();
+    handed.record.description = HandoverDescription(facts, target.c_str());
+    handed.record.moduleDigest = ModuleDigest(facts, target.c_str());
+    const PackageValue given = values.Of(action.c_str());
+    handed.origin = given.origin;
+    handed.originAction = given.action;
+    std::string current;
+    ReadWholeProperty(session, action.c_str(), current);
+    HandoverRecord record = handed.record;
+    TakePackageData(target.c_str(), action.c_str(), given, current, record);
     if (Installer().SetProperty(session, action.c_str(), FormatHandoverRecord(record).c_str()) != ERROR_SUCCESS) {
       ActionLog::Write("%s: in-script action %s gets no hand-over record: its property cannot be set (it will fail)",
                        target.c_str(), action.c_str());
@@ -221,5 +225,7 @@ void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts) {
     }
     ActionLog::Write("%s: in-script action %s gets the hand-over record (module digest %s)", target.c_str(),
                      action.c_str(), record.moduleDigest.empty() ? "none" : record.moduleDigest.c_str());
+    state.records.push_back(handed);
   }
+  state.startupsRun = 1;
 }

@@ -7,6 +7,7 @@
 
 #include "base/Sha256.h"
 #include "ini/IniFile.h"
+#include "stage/StartupState.h"
 
 // A module copy that start-up made for an in-script action, and the digest of the bytes it
 // wrote.
@@ -35,10 +36,14 @@ struct StartupFacts {
 
 // Gives every in-script CustomAction row that targets a section of the description its
 // hand-over record (see HandoverRecord.h) in the property named like the action, which the
-// installer hands the action as CustomActionData. A value that the package itself gives that
-// property (a Property row, or a set-property action that targets it) travels inside the
-// record; any other value (from the command line, say) is replaced.
-void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts);
+// installer hands the action as CustomActionData. The value that the package itself gives
+// that property (PackageValue.h) travels inside the record; any other value that the
+// property holds (from the command line, say) is replaced, and the log says so. The records
+// given, and where this start-up runs, go into state.
+void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts, StartupState& state);
+
+// "its Property row", "set-property action SetX, formatted now", ...: for the log.
+std::string DataOriginText(DataOrigin origin, const std::string& action);
 
 // Keeps the description as the staged file reads after start-up in a private property of the
 // session (SessionDescription.h), for the immediate actions that run in the same session.

@@ -1,5 +1,6 @@
 set(STAGE_PORTABLE
-  ${CMAKE_CURRENT_LIST_DIR}/HandoverRecord.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/HandoverRecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StartupState.cpp)
 set(STAGE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/ActionDescription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileDigest.cpp
@@ -7,8 +8,11 @@ set(STAGE_WINDOWS
   ${CMAKE_CURRENT_LIST_DIR}/FolderChainHold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandoverCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageDataInstaller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackageValue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SessionDescription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupHandover.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StartupRefresh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StartupStateProperty.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartupSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VerifiedCopyHold.cpp)

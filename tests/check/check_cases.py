@@ -302,6 +302,13 @@ CASES = [
     dict(name="cleanup_early", actions=[schedule("ZelkCleanup", 4500)],
          expect=[("error", "cleanup-order", None, "DLL2"), ("error", "cleanup-order", None, "DLL3")],
          install=("fails", "AddInScript")),
+    # An immediate action after clean-up fails without reading anything.
+    dict(name="immediate_after_cleanup", actions=[schedule("DoubleCounter", 6620)],
+         expect=[("error", "cleanup-order", None, "DLL2")],
+         says=[("cleanup-order", "ZelkCleanup (sequence 6610) is not after DoubleCounter (DLL2, sequence 6620): clean-up "
+                                 "has removed the description and the module copies when the action runs, which then "
+                                 "fails; sequence ZelkCleanup above 6620")],
+         install=("fails", "DoubleCounter")),
     dict(name="deferred_after_finalize", actions=[schedule("AddInScript", 6605)],
          expect=[("error", "deferred-after-finalize", "[DLL3]", "DLL3")], install=("never runs", "AddInScript", "DLL3")),
     dict(name="no_description", binaries=[remove_binary("Dll_.ini")],
@@ -419,6 +426,56 @@ CASES = [
     dict(name="script_data_unset", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
          expect=[("note", "property-unset", "Arg0=in, [CustomActionData], NUMBER", "DLL3")],
          says=[("property-unset", "gives property AddInScript (named like the action) no value")], install="ok"),
+    # A set-property action that no row schedules gives nothing: the command line cannot stand
+    # in for it either (start-up replaces what the package does not give).
+    dict(name="script_data_set_unscheduled", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         set_properties=[("SetScriptData", "AddInScript", "20", None)],
+         expect=[("note", "property-unset", "Arg0=in, [CustomActionData], NUMBER", "DLL3")],
+         says=[("property-unset", "gives property AddInScript (named like the action) no value before ZelkStartup "
+                                  "(sequence 1001), whose record the action takes: the action reads it as empty")],
+         install="ok"),
+    # Start-up sequenced once more after a set-property action gives the action its value.
+    dict(name="script_data_startup_again", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         set_properties=[("SetScriptData", "AddInScript", "20", 1010)],
+         actions=[add_action("ZelkStartupAgain", "ZelkStartup", "immediate", 1011)],
+         expect=[], absent=["property-unset", "handover-replaced"], install="ok"),
+    dict(name="script_data_after_second_startup",
+         ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         set_properties=[("SetScriptData", "AddInScript", "20", 1012)],
+         actions=[add_action("ZelkStartupAgain", "ZelkStartup", "immediate", 1011)],
+         expect=[("error", "handover-replaced", None, "DLL3")], absent=["property-unset"],
+         says=[("handover-replaced", "after ZelkStartup (sequence 1011) gave it the hand-over record: in-script action "
+                                     "AddInScript then fails (CustomActionData holds no hand-over record); sequence "
+                                     "SetScriptData before ZelkStartup (sequence 1011), or ZelkStartup once more after SetScriptData and "
+                                     "before AddInScript (sequence 4001) (a second CustomAction row that runs "
+                                     "ZelkStartup), whose record then carries its value as CustomActionData")],
+         install=("fails", "AddInScript")),
+    # A Zelk action that writes an in-script action's property back after start-up replaces the
+    # record too; start-up once more after it hands its value over.
+    dict(name="script_data_written_after_startup", ini=[replace_line("Return=[SUM], NUMBER", "Return=[AddInScript], NUMBER")],
+         expect=[("error", "handover-replaced", None, "DLL3")],
+         says=[("handover-replaced", "Zelk action AddNumbers (DLL0, sequence 1002) writes property AddInScript after "
+                                     "ZelkStartup (sequence 1001) gave it the hand-over record")],
+         install=("fails", "AddInScript")),
+    dict(name="script_data_written_then_startup_again",
+         ini=[replace_line("Return=[SUM], NUMBER", "Return=[AddInScript], NUMBER"),
+              in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         actions=[add_action("ZelkStartupAgain", "ZelkStartup", "immediate", 1005)],
+         expect=[], absent=["property-unset", "handover-replaced"], install="ok"),
+    # The record carries what a set-property action makes of [SUM], formatted by start-up: an
+    # immediate action that sets SUM after start-up comes too late for it.
+    dict(name="script_data_stale", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         set_properties=[("SetScriptData", "AddInScript", "[SUM]", 999)],
+         expect=[("warning", "handover-stale", "Arg0=in, [CustomActionData], NUMBER", "DLL3")],
+         says=[("handover-stale", "CustomActionData of AddInScript is the value of set-property action SetScriptData, "
+                                  "[SUM] formatted by ZelkStartup (sequence 1001), before AddNumbers (DLL0, sequence "
+                                  "1002) sets property SUM: it gets the value from before DLL0 ran; sequence "
+                                  "ZelkStartup again after DLL0")],
+         install="ok"),
+    dict(name="script_data_stale_mended", ini=[in_section("DLL3", "Arg0=in, 20, NUMBER", "Arg0=in, [CustomActionData], NUMBER")],
+         set_properties=[("SetScriptData", "AddInScript", "[SUM]", 999)],
+         actions=[add_action("ZelkStartupAgain", "ZelkStartup", "immediate", 1005)],
+         expect=[], absent=["handover-stale"], install="ok"),
     # A 32-bit Zelk row in an x64 package: the row is named, and the x64 module is not blamed;
     # the 32-bit modules of the other sections are.
     dict(name="zelk_row_x86", arch="x64", binaries=[lambda b: b + [("CheckModule64", "check_module64.dll")]],
@@ -704,7 +761,7 @@ def package_files(case):
         sequence="\n".join(['      <Custom Action="%s" Sequence="%d">NOT Installed</Custom>' % (a[0], a[3])
                             for a in actions if a[3] is not None] +
                            ['      <Custom Action="%s" Sequence="%d">NOT Installed</Custom>' % (p[0], p[3])
-                            for p in case.get("set_properties", [])]),
+                            for p in case.get("set_properties", []) if p[3] is not None]),
         other_sequences="\n".join('    <%s><Custom Action="%s" Sequence="%d"/></%s>' % (t, a, n, t)
                                    for t, a, n in case.get("other_sequences", [])),
         properties="\n".join('    <Property Id="%s" Value="%s"/>' % p for p in case.get("properties", [])),

@@ -438,3 +438,42 @@ TEST(TamperedImmediateAction, TheSettingsCopyNamesThemNoDebuggerWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// An immediate action sequenced after clean-up: another process wrote a section of its own
+// into the staged file and holds the file open without delete sharing, so that clean-up cannot
+// delete it. The action must fail without reading it, as it does after a clean-up that deleted
+// the file, and its log says to sequence it before clean-up.
+TEST(TamperedImmediateAction, AfterCleanupNothingIsRead) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "the staged file rewritten and held" : "the staged file deleted");
+    PackageRun run("e2e_after_cleanup.msi");
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    auto plant = [&](const PackageRun& r) {
+      if (!held) return;
+      // The last block of a repeated section is the one an action reads.
+      WriteFileBytes(StagedPath(r), ReadFileBytes(StagedPath(r)) +
+                                        "\r\n[DLL0]\r\nSource=Local\r\nModule=" + Intruder() +
+                                        "\r\nFunc=AddNumbers\r\nArg0=in, 2, NUMBER\r\nArg1=in, 3, NUMBER\r\n");
+      // Readers may open it beside this handle; a deleter may not.
+      holder = CreateFileA(StagedPath(r).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    };
+    EXPECT_EQ(InstallTampered(run, plant), 0u) << run.Log();
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    const std::string log = run.Log();
+    EXPECT_THAT(run.Journal(), IsEmpty()) << log;
+    if (held) EXPECT_THAT(log, HasSubstr("ZelkCleanup: could not delete " + StagedPath(run)));
+    EXPECT_THAT(log, HasSubstr("DLL0: ZelkCleanup has run in this session: start-up's description and copies are "
+                               "gone, and the staged file is not read; sequence DLL0 before ZelkCleanup"));
+    auto failures = LoggedFailures(log);
+    ASSERT_THAT(failures, SizeIs(1)) << log;
+    EXPECT_THAT(failures[0], Pair("DLL0", HasSubstr("ZelkCleanup has run: sequence DLL0 before ZelkCleanup")));
+    EXPECT_THAT(log, Not(HasSubstr("DLL0: section DLL0 of")));
+    DeleteFileA(StagedPath(run).c_str());
+  }
+}
+
+}  // namespace

@@ -78,7 +78,10 @@ foreach(package
     tamper_authored
     tamper_late_set
     tamper_immediate
-    installed_timing)
+    installed_timing
+    after_cleanup
+    handover_values
+    handover_again)
   zelk_add_e2e_package(${package})
 endforeach()
 
@@ -145,6 +148,7 @@ zelk_add_e2e_gtest(e2e_tests
     ${CMAKE_CURRENT_LIST_DIR}/OutcomeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TamperTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HandoverTest.cpp
   DEPENDS ${ZELK_E2E_PACKAGES} zelk_intruder)
 
 # Fifty installations of one package, one after another: an entry of its own, so that it

@@ -5,6 +5,7 @@
 
 #include "base/ModuleState.h"
 #include "front/Dispatcher.h"
+#include "stage/PackageValue.h"
 #include "stage/Startup.h"
 #include "support/CountingInstaller.h"
 #include "support/ForwardingInstaller.h"
@@ -63,7 +64,8 @@ std::string ReplacedSection(const std::string& section, const std::string& name)
 }
 
 Calls Plus(Calls calls, const Calls& more) {
-  for (const auto& call : more) calls[call.first] += call.second;
+  for (const auto& call : more)
+    if (call.second) calls[call.first] += call.second;
   return calls;
 }
 
@@ -75,8 +77,10 @@ class InstallerCalls : public testing::Test {
     RunCleanup(session.Handle());
   }
 
-  // Start-up on the fixture package whose Dll_.ini row reads as description; its calls.
+  // Start-up on the fixture package whose Dll_.ini row reads as description, as the first of
+  // its session (clean-up of the one before has run); its calls.
   Calls Startup(const std::string& description) {
+    RunCleanup(session.Handle());
     ServedDescription served(description);
     CountingInstaller counter;
     EXPECT_THAT(RunStartup(session.Handle()), Eq(0u)) << description;
@@ -210,11 +214,13 @@ TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
 // and their logs show no property's value (a log that did would ask, as an action's does).
 TEST_F(InstallerCalls, StartupAndCleanup) {
   const std::string local = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall;
-  // The product code that names the staged file; the package's own rows (the description's
+  // Whether start-up has run in the session already (it then only refreshes records); the
+  // product code that names the staged file; the package's own rows (the description's
   // Binary row and the rows it names, the CustomAction rows that target the module) through
   // one query each, on one database handle for all of start-up; the description kept in the
   // session; the log in one message.
-  const Calls immediateOnly = {{"GetProperty ProductCode", 1},
+  const Calls immediateOnly = {{"GetProperty ZelkSessionDescription", 1},
+                               {"GetProperty ProductCode", 1},
                                {"GetActiveDatabase", 1},
                                {"OpenView Binary", 4},
                                {"OpenView CustomAction", 1},
@@ -247,19 +253,105 @@ TEST_F(InstallerCalls, StartupAndCleanup) {
                                                {"GetProperty DeferredThreeAgain", 1},
                                                {"SetProperty DeferredThree", 1},
                                                {"SetProperty DeferredThreeAgain", 1},
+                                               // The records, for a start-up later in the session.
+                                               {"SetProperty ZelkStartupState", 1},
                                                {"CloseHandle", 18}})));
   CountingInstaller counter;
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
-  // Clean-up: start-up's description (which names the copies to delete), emptied for any
-  // action after it; the product code that names the staged file; its log in one message.
+  // Clean-up: start-up's description (which names the copies to delete), marked as cleaned
+  // up for any action after it; the records kept for a later start-up, emptied; the product
+  // code that names the staged file; its log in one message.
   EXPECT_THAT(counter.calls, ContainerEq(Calls{{"GetProperty ZelkSessionDescription", 1},
                                                {"SetProperty ZelkSessionDescription", 1},
+                                               {"SetProperty ZelkStartupState", 1},
                                                {"GetProperty ProductCode", 1},
                                                {"CreateRecord", 1},
                                                {"RecordSetString 0", 1},
                                                {"RecordSetString 1", 1},
                                                {"ProcessMessage INFO", 1},
                                                {"CloseHandle", 1}}));
+}
+
+// A start-up sequenced once more in the session reads what the first one kept and each
+// in-script action's property, and sets only the records that change: none here, as nothing
+// has set the properties since. It reads nothing of the package and writes no file.
+TEST_F(InstallerCalls, StartupOnceMore) {
+  const std::string inScript = "[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\n";
+  Startup(inScript);
+  CountingInstaller counter;
+  EXPECT_THAT(RunStartup(session.Handle()), Eq(0u));
+  EXPECT_THAT(counter.calls, ContainerEq(Calls{{"GetProperty ZelkSessionDescription", 1},
+                                               {"GetProperty ZelkStartupState", 1},
+                                               {"GetProperty DeferredThree", 1},
+                                               {"GetProperty DeferredThreeAgain", 1},
+                                               {"SetProperty ZelkStartupState", 1},
+                                               {"CreateRecord", 1},
+                                               {"RecordSetString 0", 1},
+                                               {"RecordSetString 1", 1},
+                                               {"ProcessMessage INFO", 1},
+                                               {"CloseHandle", 1}}));
+}
+
+// What start-up asks for the value that the package gives each in-script action's property,
+// on a package that gives one by a Property row (DEFROW), by set-property actions before
+// start-up, the last of which that runs decides (DEFSET), and by one that no row schedules
+// (DEFUNSCHEDULED).
+TEST_F(InstallerCalls, TheValueThePackageGivesAnInScriptActionsProperty) {
+  TestSession values{"front-values.msi"};
+  OwnedMsiHandle database(MsiGetActiveDatabase(values.Handle()));
+  PackageValues given(values.Handle(), database.Get(), 0);
+  // One query with its parameter record: open, record, its string, execute, the fetches, and
+  // the handles closed (view, parameters, each row fetched).
+  auto query = [](const char* table, int rows, int fetches) {
+    return Calls{{std::string("OpenView ") + table, 1},
+                 {"CreateRecord", 1},
+                 {"RecordSetString 1", 1},
+                 {"ViewExecute", 1},
+                 {"ViewFetch", fetches},
+                 {"CloseHandle", 2 + rows}};
+  };
+  // The Property row and its value; the set-property actions that target the property, none.
+  const Calls row = Plus(Plus(query("Property", 1, 1), {{"RecordGetString 1", 1}}), query("CustomAction", 0, 1));
+  // No Property row; each set-property action that targets it: its type, name and text, and its
+  // row of InstallExecuteSequence.
+  auto setters = [&](int actions, int scheduled) {
+    Calls calls = Plus(query("Property", 0, 1), query("CustomAction", actions, actions + 1));
+    calls =
+        Plus(calls, {{"RecordGetInteger 2", actions}, {"RecordGetString 1", actions}, {"RecordGetString 3", actions}});
+    for (int n = 0; n < actions; ++n) calls = Plus(calls, query("InstallExecuteSequence", n < scheduled, 1));
+    return Plus(calls, {{"RecordGetInteger 1", scheduled}, {"RecordGetString 2", scheduled}});
+  };
+  // Where start-up stands, once: the CustomAction rows that run ZelkStartup, the row of each
+  // in InstallExecuteSequence and its condition.
+  const Calls startup =
+      Plus(Plus(query("CustomAction", 1, 2), query("InstallExecuteSequence", 1, 1)), {{"RecordGetInteger 2", 1},
+                                                                                      {"RecordGetString 1", 1},
+                                                                                      {"RecordGetString 4", 1},
+                                                                                      {"RecordGetInteger 1", 1},
+                                                                                      {"RecordGetString 2", 1},
+                                                                                      {"EvaluateCondition", 1}});
+  // The conditions of the set-property actions before start-up, the last first, until one
+  // holds; its text formatted in a record of its own.
+  const Calls formatted = {
+      {"EvaluateCondition", 2}, {"CreateRecord", 1}, {"RecordSetString 0", 1}, {"FormatRecord", 1}, {"CloseHandle", 1}};
+  const struct {
+    const char* property;
+    Calls calls;
+    DataOrigin origin;
+    const char* value;
+  } cases[] = {
+      {"DEFROW", row, DataOrigin::kPropertyRow, "the row's value"},
+      {"DEFUNSCHEDULED", setters(1, 0), DataOrigin::kNone, ""},
+      {"DEFSET", Plus(Plus(setters(3, 3), startup), formatted), DataOrigin::kSetPropertyAction, "set and formatted"},
+      {"DEFSET", Plus(setters(3, 3), formatted), DataOrigin::kSetPropertyAction, "set and formatted"},
+  };
+  for (const auto& c : cases) {
+    CountingInstaller counter;
+    const PackageValue value = given.Of(c.property);
+    EXPECT_THAT(counter.calls, ContainerEq(c.calls)) << c.property;
+    EXPECT_THAT(value.origin, Eq(c.origin)) << c.property;
+    EXPECT_THAT(value.value, Eq(c.value)) << c.property;
+  }
 }
 
 }  // namespace

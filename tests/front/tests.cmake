@@ -7,6 +7,7 @@ foreach(fixture front-Dll_.ini front-debugger.ini)
 endforeach()
 zelk_add_package(front DEPENDS zelk_front_module
   FILES ${ZELK_FIXTURE_DIR}/front-Dll_.ini ${ZELK_FIXTURE_DIR}/front-debugger.ini)
+zelk_add_package(front-values DEPENDS zelk_front_module)
 
 zelk_add_gtest(front_tests
   SOURCES
@@ -14,7 +15,8 @@ zelk_add_gtest(front_tests
     ${CMAKE_CURRENT_LIST_DIR}/CallKeysTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InstallerCallsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StructActionTest.cpp
-  DEPENDS zelk_front_module zelk_arith zelk_text zelk_wide zelk_data zelk_stack zelk_cdecl package_front)
+  DEPENDS zelk_front_module zelk_arith zelk_text zelk_wide zelk_data zelk_stack zelk_cdecl package_front
+          package_front-values)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   target_sources(front_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/WordsX64Test.cpp)
   add_dependencies(front_tests zelk_words64)

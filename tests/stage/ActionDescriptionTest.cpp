@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ActionLog.h"
+#include "base/ZelkException.h"
 #include "stage/ActionDescription.h"
 #include "stage/HandoverCheck.h"
 #include "stage/SessionDescription.h"
@@ -96,6 +97,30 @@ TEST(ActionDescription, ComesFromWhereTheActionCanTrustIt) {
   }
   session.SetProperty(kSessionDescriptionProperty, "");
   session.SetProperty("CustomActionData", "");
+}
+
+// After clean-up an immediate action reads nothing: not the staged file, which clean-up may
+// not have been able to delete and which anyone can write.
+TEST(ActionDescription, AfterCleanupThereIsNone) {
+  TestSession session{"front.msi"};
+  StagedFileFixture file(session.Handle(), DescriptionFrom("staged"));
+  session.SetProperty(kSessionDescriptionProperty, CleanedUpMark().c_str());
+  ForwardingInstaller installer;
+  {
+    ActionLog log(session.Handle(), "DLL1");
+    HandoverCheck handover(session.Handle(), false);
+    try {
+      ActionDescription description(session.Handle(), handover, "DLL1");
+      ADD_FAILURE() << "an action after clean-up read " << description.Ini().Entry("DLL1", "Func").c_str();
+    } catch (const CZelkException& failure) {
+      EXPECT_THAT(failure.kind, testing::Eq(FAIL_AFTER_CLEANUP));
+      EXPECT_THAT(failure.text.c_str(), testing::StrEq("ZelkCleanup has run: sequence DLL1 before ZelkCleanup"));
+    }
+  }
+  EXPECT_THAT(installer.infoMessages,
+              ElementsAreArray({"DLL1: ZelkCleanup has run in this session: start-up's description and copies are "
+                                "gone, and the staged file is not read; sequence DLL1 before ZelkCleanup"}));
+  session.SetProperty(kSessionDescriptionProperty, "");
 }
 
 }  // namespace

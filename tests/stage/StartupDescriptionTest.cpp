@@ -5,6 +5,7 @@
 
 #include "base/ModuleState.h"
 #include "front/Dispatcher.h"
+#include "stage/SessionDescription.h"
 #include "stage/Startup.h"
 #include "support/ForwardingInstaller.h"
 #include "support/RecordingWindowing.h"
@@ -119,6 +120,8 @@ TEST_F(StartupDescription, ActionsDoAfterStartupWhatTheyDoOnTheDescriptionStaged
     }
     Outcome byHand;
     {
+      // A session that start-up never ran in (clean-up of the case before marked this one).
+      session.SetProperty(kSessionDescriptionProperty, "");
       StagedFileFixture file(session.Handle(), staged);
       byHand = RunAction(c.section, c.inScript);
     }

@@ -103,13 +103,21 @@ TEST_F(Startup, ImmediateActionsAskOnlyTheDebuggerWindowOfThePackagesRow) {
   EXPECT_THAT(RunCleanup(session.Handle()), Eq(0u));
 }
 
+// An installation that failed before its clean-up left its staged file: the next one starts
+// from the package's own file all the same.
 TEST_F(Startup, EveryRunStartsAgainFromThePackagesOwnFile) {
+  std::string staged;
+  {
+    TestSession failed("front-plain.msi");
+    staged = StagedFileFixture::PathFor(failed.Handle());
+    ASSERT_THAT(RunStartup(failed.Handle()), Eq(0u));
+    leftBehind.push_back(ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI"));
+    WritePrivateProfileStringA("DLL1", "Stale", "1", staged.c_str());
+  }
   TestSession session("front-plain.msi");
-  const std::string staged = StagedFileFixture::PathFor(session.Handle());
   ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
-  leftBehind.push_back(ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI"));
-  WritePrivateProfileStringA("DLL1", "Stale", "1", staged.c_str());
-  ASSERT_THAT(RunStartup(session.Handle()), Eq(0u));
+  // The settings copy that the staged file named is gone.
+  EXPECT_FALSE(FileExists(leftBehind.back()));
   leftBehind.push_back(ReadProfileEntry(staged, "MsiDebugger", "VNMsiDbgINI"));
 
   EXPECT_THAT(ReadProfileEntry(staged, "DLL1", "Stale"), Eq(""));

@@ -13,6 +13,7 @@ zelk_add_gtest(stage_tests
     ${CMAKE_CURRENT_LIST_DIR}/StartupDescriptionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HandoverTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HandoverCheckTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StartupAgainTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ActionDescriptionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FolderChainHoldTest.cpp
   DEPENDS zelk_front_module package_front package_front-badkey package_front-norow package_front-plain)
