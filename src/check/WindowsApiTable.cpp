@@ -294,6 +294,19 @@ const ApiStructure* CWindowsApiTable::Structure(unsigned bits, std::string_view 
   return found == width->structures.end() ? nullptr : &found->second;
 }
 
+std::string CWindowsApiTable::StructureName(unsigned bits, std::string_view tag) const {
+  const Width* width = WidthOf(bits);
+  std::string best(tag);
+  bool found = false;
+  if (!width) return best;
+  for (const auto& [name, aliased] : width->aliases) {
+    if (aliased != tag) continue;
+    if (!found || name.size() < best.size()) best = name;  // the map's order breaks ties
+    found = true;
+  }
+  return best;
+}
+
 std::size_t CWindowsApiTable::FunctionCount(unsigned bits) const {
   const Width* width = WidthOf(bits);
   return width ? width->functions.size() : 0;

@@ -78,6 +78,9 @@ class CWindowsApiTable {
   std::vector<const ApiPrototype*> FunctionsIgnoringCase(unsigned bits, std::string_view name) const;
   // The structure of this tag or typedef name; null when none.
   const ApiStructure* Structure(unsigned bits, std::string_view name) const;
+  // The name a structure goes by: the shortest typedef that names the tag (SYSTEM_INFO for
+  // _SYSTEM_INFO, OSVERSIONINFOW rather than RTL_OSVERSIONINFOW), or the tag itself.
+  std::string StructureName(unsigned bits, std::string_view tag) const;
 
   std::size_t FunctionCount(unsigned bits) const;
 
