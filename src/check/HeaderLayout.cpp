@@ -43,6 +43,14 @@ const ApiValue* FieldAt(const ApiStructure& structure, std::size_t offset) {
   return found;
 }
 
+// A field of the structure that lies whole within [start, end): one that the layout skips.
+const ApiValue* FieldWithin(const ApiStructure& structure, std::size_t start, std::size_t end) {
+  for (const ApiValue& field : structure.fields)
+    if (!IsRecord(field.type) && field.size > 0 && field.offset >= start && field.offset + field.size <= end)
+      return &field;
+  return nullptr;
+}
+
 std::string Described(const ApiValue& field) {
   return field.name + " (" + FieldWordOf(field) + " at " + std::to_string(field.offset) + " .. " +
          std::to_string(field.offset + field.size) + ")";
@@ -69,10 +77,20 @@ LayoutDifference CompareWithHeader(const StructLayout& layout, const ApiStructur
     edges.insert(field.offset + field.size);
   }
   LayoutDifference difference;
+  std::size_t previousEnd = 0;
   for (const LayoutField& field : layout.fields) {
     const std::string named = field.key + " (" + FieldTypeName(field.type) + ")";
     const std::size_t end = field.offset + field.size;
-    if (!edges.count(field.offset))
+    // Fields past the structure's end extend it, as OSVERSIONINFOEXW extends the
+    // OSVERSIONINFOW that RtlGetVersion's prototype names, told apart by the size field.
+    if (field.offset >= structure.size) break;
+    // The gap that alignment leaves before a field holds no field of the structure.
+    const ApiValue* skipped = FieldWithin(structure, previousEnd, field.offset);
+    previousEnd = end;
+    if (skipped)
+      difference.reason = named + " starts at " + std::to_string(field.offset) + ", after a gap that holds " +
+                          Described(*skipped) + ", which no field of the layout holds";
+    else if (!edges.count(field.offset))
       difference.reason = named + " starts at " + std::to_string(field.offset) + ", " + Inside(structure, field.offset);
     else if (end > structure.size)
       difference.reason =
@@ -85,7 +103,7 @@ LayoutDifference CompareWithHeader(const StructLayout& layout, const ApiStructur
     difference.key = field.key;
     return difference;
   }
-  if (layout.size != structure.size) {
+  if (layout.size < structure.size) {
     difference.differs = true;
     difference.reason =
         "the layout has " + std::to_string(layout.size) + " bytes, the structure " + std::to_string(structure.size);

@@ -7,7 +7,9 @@
 // A layout section laid out at one width against the structure that the Windows headers
 // declare, field by field: every field of the layout must start and end where fields of the
 // structure start or end (a u64 over a ULARGE_INTEGER's QuadPart, a bytes[16] over a GUID's
-// four members, a bytes[N] over the padding between two fields), and the sizes must be equal.
+// four members, a bytes[N] over the padding between two fields), and the layout must be as
+// large as the structure. Fields past the structure's end extend it (OSVERSIONINFOEXW for the
+// OSVERSIONINFOW of RtlGetVersion's prototype, told apart by its size field).
 struct LayoutDifference {
   bool differs = false;
   std::string key;     // the layout's first field that differs; empty: the size alone differs
