@@ -90,7 +90,8 @@ class Describer {
   std::string LayoutName(const ApiValue& parameter, const std::string& tag);
   bool Structure(const ApiValue& parameter, const ApiStructure& structure, const std::string& direction);
   bool LayOut(const std::vector<Leaf>& leaves, const ApiStructure& structure, const ApiStructure* other,
-              const std::string& single, const std::string& prefix, unsigned pack, OutLayout& layout);
+              const std::string& single, const std::string& prefix, unsigned pack, bool nameReserved,
+              OutLayout& layout);
   void Result();
 
   const CWindowsApiTable& api_;
@@ -118,11 +119,14 @@ void Describer::Argument(const std::string& entry, const std::string& comment) {
 
 void Describer::Parameter(const ApiValue& parameter) {
   const std::string what = ParameterText(parameter);
+  const unsigned words = ParameterWords(parameter, bits_);
   if (IsReserved(parameter.name)) {
-    Argument(parameter.type.IsPointer() ? "in, 0, null_pointer" : "in, 0, NUMBER", what + ": reserved, 0");
+    for (unsigned word = 0; word < words; ++word)
+      Argument(
+          parameter.type.IsPointer() || PassedAsCopyAddress(parameter, bits_) ? "in, 0, null_pointer" : "in, 0, NUMBER",
+          word ? std::string() : what + ": reserved, 0");
     return;
   }
-  const unsigned words = ParameterWords(parameter, bits_);
   const ApiTypeKind kind = parameter.type.steps.front().kind;
   if (kind == ApiTypeKind::Struct || kind == ApiTypeKind::Union) {
     if (PassedAsCopyAddress(parameter, bits_)) {
@@ -274,9 +278,11 @@ std::size_t AlignUp(std::size_t offset, std::size_t alignment) {
 }
 
 // single: the property of a layout of one field; prefix: what tells apart the properties of
-// fields named alike in two structures.
+// fields named alike in two structures; nameReserved: reserved fields get properties too (a
+// structure of reserved fields alone, whose bytes the caller keeps).
 bool Describer::LayOut(const std::vector<Leaf>& leaves, const ApiStructure& structure, const ApiStructure* other,
-                       const std::string& single, const std::string& prefix, unsigned pack, OutLayout& layout) {
+                       const std::string& single, const std::string& prefix, unsigned pack, bool nameReserved,
+                       OutLayout& layout) {
   layout.pack = pack;
   layout.fields.clear();
   const unsigned word = bits_ / 8;
@@ -302,7 +308,9 @@ bool Describer::LayOut(const std::vector<Leaf>& leaves, const ApiStructure& stru
     if (i == 0 && field.offset == 0 && out.type == "u32" && IsSizeFieldName(field.name)) {
       out.type = "size32";
       out.comment = field.name + ": Zelk fills in the structure's size";
-    } else if (IsReserved(field.name)) {
+    } else if (!nameReserved && (leaves[i].bitNames.empty()
+                                     ? IsReserved(field.name)
+                                     : std::all_of(leaves[i].bitNames.begin(), leaves[i].bitNames.end(), IsReserved))) {
       out.comment = field.name + ": reserved";
     } else {
       out.value = !single.empty() ? single : Property(field.name, prefix);
@@ -326,6 +334,7 @@ bool Describer::LayOut(const std::vector<Leaf>& leaves, const ApiStructure& stru
     end = field.offset + FieldSize(type, word);
   }
   padding(structure.size);
+  if (layout.fields.size() > kMaxStructFields) return false;
   // The layout as the action lays it out must be the header's.
   StructLayout check;
   check.wordBytes = word;
@@ -353,21 +362,33 @@ bool Describer::Structure(const ApiValue& parameter, const ApiStructure& structu
   const std::set<std::string> before = properties_;
   const unsigned packed = HeaderPacking(structure);
   bool laidOut = false;
-  for (unsigned pack : {kDefaultPack, packed ? packed : kDefaultPack, 4u, 2u, 1u}) {
-    properties_ = before;  // each try names the fields anew
-    if ((laidOut = LayOut(leaves, structure, other, single, Stripped(parameter.name), pack, layout))) break;
+  for (bool nameReserved : {false, true}) {
+    for (unsigned pack : {kDefaultPack, packed ? packed : kDefaultPack, 4u, 2u, 1u}) {
+      properties_ = before;  // each try names the fields anew
+      if ((laidOut = LayOut(leaves, structure, other, single, Stripped(parameter.name), pack, nameReserved, layout)))
+        break;
+    }
+    if (!laidOut) return false;
+    const bool anyProperty = std::any_of(layout.fields.begin(), layout.fields.end(),
+                                         [](const OutField& field) { return !field.value.empty(); });
+    if (anyProperty) break;
   }
-  if (!laidOut) return false;
+  // A structure of its size field alone: there is nothing to write back.
+  std::string in = direction;
+  if (std::none_of(layout.fields.begin(), layout.fields.end(), [](const OutField& f) { return !f.value.empty(); }))
+    in = "in";
   layout.name = LayoutName(parameter, tag);
   layout.comment = (tag.empty() ? parameter.spelling
                                 : (structure.isUnion ? "union " : "struct ") + tag + " (" +
                                       api_.StructureName(bits_, tag) + ") of " + structure.header) +
                    ", " + std::to_string(structure.size) + " bytes at " + std::to_string(bits_) + " bits, which " +
                    ParameterText(parameter) + " points at";
-  Argument(direction + ", " + layout.name + ", STRUCT",
-           ParameterText(parameter) + (direction == "in" ? ""
-                                                         : ": the header does not say whether the function "
-                                                           "reads or writes it, inout does both"));
+  Argument(in + ", " + layout.name + ", STRUCT",
+           ParameterText(parameter) + (in == direction ? (direction == "in" ? ""
+                                                                            : ": the header does not say whether the "
+                                                                              "function reads or writes it, inout does "
+                                                                              "both")
+                                                       : ": a structure of its size alone, which the function reads"));
   layouts_.push_back(layout);
   return true;
 }
@@ -460,6 +481,11 @@ bool DescribeFunction(const CWindowsApiTable& api, const std::string& function, 
   }
   if (prototype->arity == ApiArity::Unprototyped) {
     text = "zelk-check: the Windows headers declare " + function + " without its parameters\n";
+    return false;
+  }
+  if (bits == 32 && prototype->convention != ApiConvention::Stdcall && prototype->convention != ApiConvention::Cdecl) {
+    text = "zelk-check: the Windows headers declare " + function +
+           " with a calling convention that Zelk does not call at 32 bits (it calls stdcall and cdecl functions)\n";
     return false;
   }
   text = Describer(api, *prototype, bits).Text();

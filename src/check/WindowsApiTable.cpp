@@ -312,6 +312,13 @@ std::size_t CWindowsApiTable::FunctionCount(unsigned bits) const {
   return width ? width->functions.size() : 0;
 }
 
+std::vector<std::string> CWindowsApiTable::FunctionNames(unsigned bits) const {
+  std::vector<std::string> names;
+  if (const Width* width = WidthOf(bits))
+    for (const auto& [name, prototype] : width->functions) names.push_back(name);
+  return names;
+}
+
 bool LoadWindowsApiTable(const std::string& path, CWindowsApiTable& table, std::string& error) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {

@@ -83,6 +83,8 @@ class CWindowsApiTable {
   std::string StructureName(unsigned bits, std::string_view tag) const;
 
   std::size_t FunctionCount(unsigned bits) const;
+  // The names of the functions at a width, in name order.
+  std::vector<std::string> FunctionNames(unsigned bits) const;
 
  private:
   struct Width {

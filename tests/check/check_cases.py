@@ -221,8 +221,8 @@ DISK_FREE = ["Return=[SUM], NUMBER", "Arg0=in, 0, NUMBER", "Arg1=in, 0, NUMBER",
 PATH_W = ["Return=[PATHLEN], NUMBER", 'Arg0=in, "PATH", WSTRING']
 MEMORY_STATUS = "\n[MemoryStatus]\nField0=size32\n%s\nField2=u64, [TOTALPHYS]\nField3=u64\nField4=u64\n" \
                 "Field5=u64\nField6=u64\nField7=u64\nField8=u64\n"
-SYSTEM_INFO = "\n[SystemInfo]\nField0=u16, [ARCHITECTURE]\nField1=u16\nField2=u32, [PAGESIZE]\n%s\nField4=ptr\n" \
-              "Field5=ptr\nField6=u32, [PROCESSORS]\nField7=u32\nField8=u32\nField9=u16\nField10=u16\n"
+SYSTEM_INFO = "\n[SystemInfo]\nField0=u16, [ARCHITECTURE]\nField1=u16\nField2=u32, [PAGESIZE]\nField3=%s\n" \
+              "Field4=%s\nField5=ptr\nField6=u32, [PROCESSORS]\nField7=u32\nField8=u32\nField9=u16\nField10=u16\n"
 VERSION_INFO = "\n[Version]\nField0=size32\nField1=u32, [OSMAJOR]\nField2=u32\nField3=u32\nField4=u32\n" \
                "Field5=wchar[128]\n"
 # OSVERSIONINFOEXW: OSVERSIONINFOW and more fields, which RtlGetVersion fills when the size says so.
@@ -655,10 +655,11 @@ CASES = [
                                                                    "Return=[SUM], NUMBER",
                                                                    "Arg0=out, Version, STRUCT"), VERSION_INFO_EX)],
          expect=[], absent=["layout-header"], install="ok", logs=[r'DLL0: property OSMAJOR = "\d+"']),
-    # A u32 where SYSTEM_INFO has a pointer: right at 32 bits, wrong at 64 (below).
+    # u32 where SYSTEM_INFO has pointers: right at 32 bits, wrong at 64 (below), where the
+    # structure is 8 bytes too small.
     dict(name="layout_header_32", ini=[SECTION("DLL0", local("kernel32.dll", "GetNativeSystemInfo", "Success=any",
                                                              "Arg0=out, SystemInfo, STRUCT"),
-                                               SYSTEM_INFO % "Field3=u32")],
+                                               SYSTEM_INFO % ("u32", "u32"))],
          expect=[], absent=["layout-header"], install="ok"),
     dict(name="predefined_key_32", ini=[SECTION("DLL0", local("advapi32.dll", "RegOpenKeyExA", "Success=zero",
                                                               "Return=[SUM], NUMBER", "Arg0=in, 0x80000002, NUMBER",
@@ -679,13 +680,13 @@ CASES = [
          expect=[], absent=["handle-literal"], install="ok"),
     dict(name="layout_header_64", width=64, ini=[SECTION("DLL0", local("kernel32.dll", "GetNativeSystemInfo", "Success=any",
                                                                        "Arg0=out, SystemInfo, STRUCT"),
-                                                         SYSTEM_INFO % "Field3=u32")],
+                                                         SYSTEM_INFO % ("u32", "u32"))],
          expect=[("error", "layout-header", "Field3=u32", "SystemInfo")],
          says=[("layout-header", "Field3 (u32) ends at 12, inside lpMinimumApplicationAddress (ptr at 8 .. 16)")],
          install=("fails", "AddNumbers")),
     dict(name="layout_header_64_matches", width=64,
          ini=[SECTION("DLL0", local("kernel32.dll", "GetNativeSystemInfo", "Success=any", "Arg0=out, SystemInfo, STRUCT"),
-                      SYSTEM_INFO % "Field3=ptr")],
+                      SYSTEM_INFO % ("ptr", "ptr"))],
          expect=[], absent=["layout-header"], install="ok", logs=[r'DLL0: property PAGESIZE = "4096"']),
     # Structures: a STRUCT argument and its layout section.
     # [PAIRPTR] is read, and given its value by the same inout structure's write-back.

@@ -18,6 +18,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import threading
 import uuid
 
 # Each call: the function, the export whose section it becomes, and the package's names for
@@ -71,13 +72,22 @@ WXS = """<?xml version="1.0" encoding="utf-8"?>
 
 
 def run(args, folder, check=True):
-    process = subprocess.run(args, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE)
-    out = process.stdout.decode("latin-1").replace("\r", "")
-    if check and process.returncode != 0:
-        sys.exit("describe_package: %s ended %d:\n%s%s" % (" ".join(args), process.returncode, out,
-                                                          process.stderr.decode("latin-1")))
-    return process.returncode, out
+    """The exit status and output of a program. Its pipes are read while it is waited for: under
+    wine-run.sh a helper that keeps them open ends only once the program is reaped."""
+    process = subprocess.Popen(args, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    chunks = {}
+    readers = [threading.Thread(target=lambda name, pipe: chunks.__setitem__(name, pipe.read()), args=pair)
+               for pair in (("out", process.stdout), ("err", process.stderr))]
+    for reader in readers:
+        reader.start()
+    status = process.wait()
+    for reader in readers:
+        reader.join()
+    out = chunks["out"].decode("latin-1").replace("\r", "")
+    if check and status != 0:
+        sys.exit("describe_package: %s ended %d:\n%s%s" % (" ".join(args), status, out, chunks["err"].decode("latin-1")))
+    return status, out
 
 
 def filled(section, export, names):

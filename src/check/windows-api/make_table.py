@@ -43,8 +43,9 @@ RECORD_NAME = re.compile(r"(?:struct|union):([A-Za-z0-9_-]+)")
 class Width:
     """What one parse at one width found: functions, structures and aliases by name."""
 
-    def __init__(self, lib, include, builtin_include):
+    def __init__(self, lib, include, builtin_include, pointer_size):
         self.lib = lib
+        self.pointer_size = pointer_size
         self.include_roots = [include, builtin_include]
         self.builtin_include = builtin_include
         self.functions = {}
@@ -145,6 +146,16 @@ class Width:
         spelling = self.lib.text(self.lib.getTypeSpelling(t))
         return (size, self.describe(t), name or "-", spelling)
 
+    def parameter(self, t, name):
+        """A parameter as the function takes it: one of array type (CHAR szPatchCode[39], a
+        jmp_buf) is the address of its first element, as C adjusts it."""
+        canonical = self.lib.getCanonicalType(t)
+        if canonical.kind not in (lc.CONSTANT_ARRAY, lc.INCOMPLETE_ARRAY):
+            return self.value(t, name)
+        sugared = self.structural(t, canonical.kind) or canonical
+        element = self.describe(self.lib.getArrayElementType(sugared), top=False)
+        return (self.pointer_size, "ptr>" + element, name or "-", self.lib.text(self.lib.getTypeSpelling(t)))
+
     # -- declarations ----------------------------------------------------------------------
 
     def add_function(self, cursor):
@@ -166,7 +177,7 @@ class Width:
         columns = [self.value(self.lib.getResultType(function_type), "")]
         for i in range(count):
             parameter = self.lib.Cursor_getArgument(cursor, i)
-            columns.append(self.value(self.lib.getCursorType(parameter),
+            columns.append(self.parameter(self.lib.getCursorType(parameter),
                                       self.lib.text(self.lib.getCursorSpelling(parameter))))
         self.functions[name] = Function(convention, arity, self.header_of(cursor), columns)
 
@@ -376,7 +387,7 @@ def main():
                      "-isystem", f"{resource}/include", "-isystem", include,
                      # The kernel-mode headers include each other by bare name.
                      "-idirafter", f"{include}/ddk"]
-        width = Width(lib, include, f"{resource}/include")
+        width = Width(lib, include, f"{resource}/include", bits // 8)
         for header in options.headers:
             unit = lib.parse(index, header, arguments)
             width.read(unit)
