@@ -1057,6 +1057,39 @@ def tool_problems(checker, work, zelk, module, greeter, example):
         if status != 1 or "no layout section" not in err:
             problems.append("%s: status %d, stderr %r (expected 1 and no layout section)" % (" ".join(args), status, err))
 
+    # --describe: a ready section, a function the headers lack, and no table.
+    status, out, err = run(["--describe", "GetSystemInfo", "--width", "64"], folder)
+    if status != 0 or "[DLL0]\nModule=kernel32.dll\nSource=Local\nFunc=GetSystemInfo\n" not in out or \
+            "Field3=ptr, [MINIMUMAPPLICATIONADDRESS]" not in out:
+        problems.append("--describe GetSystemInfo --width 64: status %d:\n%s%s" % (status, out, err))
+    status, out, err = run(["--describe", "GetSystemInfoo"], folder)
+    if status != 1 or "declare no function GetSystemInfoo" not in err:
+        problems.append("--describe GetSystemInfoo: status %d, stderr %r (expected 1 and no function)" % (status, err))
+    for args in (["--describe", "GetSystemInfo", "package.msi"], ["--width", "64", "package.msi"],
+                 ["--describe", "GetSystemInfo", "--width", "16"]):
+        status, out, err = run(args, folder)
+        if status != 2 or "zelk-check:" not in err:
+            problems.append("%s: status %d, stderr %r (expected 2 and a message)" % (" ".join(args), status, err))
+    # Without the table: --describe cannot run; a check runs all the same and says what it left out.
+    saved = os.environ.get("ZELK_CHECK_API_TABLE")
+    os.environ["ZELK_CHECK_API_TABLE"] = os.path.join(folder, "no-such-table.txt")
+    try:
+        status, out, err = run(["--describe", "GetSystemInfo"], folder)
+        if status != 2 or "no-such-table.txt: cannot be read" not in err:
+            problems.append("--describe without a table: status %d, stderr %r (expected 2)" % (status, err))
+        system_folder, _, _ = build(case_named("prototype_words_missing"), work, zelk, module)
+        status, out, err = run(["package.msi"], system_folder)
+        if status != 0 or "not held to the Windows headers' prototypes" not in err or "argument-count" in out:
+            problems.append("a check without a table: status %d, stderr %r:\n%s" % (status, err, out))
+        status, out, err = run(["package.msi"], folder)
+        if "Windows headers" in err:
+            problems.append("a package that calls no system DLL reads the table: stderr %r" % err)
+    finally:
+        if saved is None:
+            del os.environ["ZELK_CHECK_API_TABLE"]
+        else:
+            os.environ["ZELK_CHECK_API_TABLE"] = saved
+
     # Nothing to read: status 2 and a message, not a crash.
     with open(os.path.join(folder, "not-a-package.msi"), "wb") as f:
         f.write(b"MZ this is not a package" * 10)
@@ -1191,6 +1224,46 @@ def sarif_problems(checker, work, zelk, module):
         print("sarif %s: %d result(s), exit status %d" % (case["name"], len(found or []), status))
     return problems
 
+def sarif_location_problems(checker, work, zelk, module):
+    """The artifacts of a SARIF log as a code-scanning page maps them: a file below the source
+    root (--source-root, or the current folder) relative to it with the uriBaseId whose URI the
+    run gives, any other file by its own file URI."""
+    problems = []
+    case = case_named("unknown_direction")
+    folder, ini, _ = build(case, work, zelk, module)
+    os.makedirs(os.path.join(folder, "repo", "pkg"))
+    shutil.copy(os.path.join(folder, "Dll_.ini"), os.path.join(folder, "repo", "pkg", "My Draft.ini"))
+    shutil.copy(os.path.join(folder, "Dll_.ini"), os.path.join(folder, "outside.ini"))
+    line = line_of(ini, "Arg0=In, [FIRST], NUMBER", "DLL0")
+    runs = [  # arguments, the line finding's URI and whether it is below the root, the root's end
+        (["--source-root", "repo", "--ini", "repo/pkg/My Draft.ini"], "pkg/My%20Draft.ini", True, "/repo/"),
+        (["--ini", "repo/pkg/My Draft.ini"], "repo/pkg/My%20Draft.ini", True, "/unknown_direction/"),
+        (["--source-root", "repo/pkg/../", "--ini", "./repo/pkg/My Draft.ini"], "pkg/My%20Draft.ini", True, "/repo/"),
+        (["--source-root", "repo", "--ini", "outside.ini"], None, False, "/repo/"),
+    ]
+    for args, uri, below, root in runs:
+        status, sarif, _ = run_program(checker + ["--format=sarif", "--module-dir", "."] + args + ["package.msi"], folder)
+        what = " ".join(args)
+        try:
+            run = json.loads(sarif[sarif.index("{"):])["runs"][0]
+            base = run["originalUriBaseIds"]["SRCROOT"]["uri"]
+            location = next(r["locations"][0]["physicalLocation"] for r in run["results"]
+                            if r["locations"][0]["physicalLocation"].get("region", {}).get("startLine") == line)
+        except (ValueError, KeyError, StopIteration) as error:
+            problems.append("sarif locations, %s: no log with the finding at line %d (%r):\n%s" % (what, line, error, sarif))
+            continue
+        artifact = location["artifactLocation"]
+        if not (base.startswith("file:///") and base.endswith(root)):
+            problems.append("sarif locations, %s: SRCROOT is %r, not a file URI ending in %r" % (what, base, root))
+        if below and (artifact.get("uri") != uri or artifact.get("uriBaseId") != "SRCROOT"):
+            problems.append("sarif locations, %s: the finding names %r, not %r below SRCROOT" % (what, artifact, uri))
+        if not below and (not artifact.get("uri", "").startswith("file:///") or "uriBaseId" in artifact or
+                          not artifact["uri"].endswith("/unknown_direction/outside.ini")):
+            problems.append("sarif locations, %s: the finding names %r, not outside.ini's file URI" % (what, artifact))
+        print("sarif locations %s: %s" % (what, artifact))
+    return problems
+
+
 CRT_MODULE = None
 
 
@@ -1274,7 +1347,8 @@ def main():
             print("ok   %s: %s%s" % (case["name"], found if found else "clean", outcome))
     if args.width == 32 and (not args.only or "sarif" in args.only):
         tools = [] if args.only else tool_problems(checker, args.work, args.zelk, args.module, args.greeter, args.example)
-        for problem in tools + sarif_problems(checker, args.work, args.zelk, args.module):
+        for problem in tools + sarif_problems(checker, args.work, args.zelk, args.module) + \
+                sarif_location_problems(checker, args.work, args.zelk, args.module):
             failures += 1
             print("FAIL " + problem)
     if args.install:
