@@ -155,6 +155,10 @@ TEST(PrototypeChecks, HandleLiteralsAt64Bits) {
   EXPECT_THAT(hex[0].message, HasSubstr("HKEY_LOCAL_MACHINE is -2147483646 at both widths"));
   EXPECT_THAT(Codes(Check(Call("advapi32.dll", "RegCloseKey", "Arg0=in, 2147483649, NUMBER\n"), 0)),
               ElementsAre("handle-literal DLL0 Arg0"));
+  // The range's ends: HKEY_CLASSES_ROOT, the first sign-extended one, and 0xFFFFFFFF.
+  const auto first = Check(Call("advapi32.dll", "RegCloseKey", "Arg0=in, 0x80000000, NUMBER\n"), 64);
+  ASSERT_THAT(Codes(first), ElementsAre("handle-literal DLL0 Arg0"));
+  EXPECT_THAT(first[0].message, HasSubstr("HKEY_CLASSES_ROOT is -2147483648 at both widths"));
   const auto handle = Check(Call("kernel32.dll", "CloseHandle", "Arg0=in, 0xFFFFFFFF, null_pointer\n"), 64);
   ASSERT_THAT(Codes(handle), ElementsAre("handle-literal DLL0 Arg0"));
   EXPECT_THAT(handle[0].message, HasSubstr("write -1,"));
