@@ -51,6 +51,9 @@ cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/native
 ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 900 --no-tests=error
 cp build/native/Testing/Temporary/LastTest.log build/native/test-run.log
+echo "== The Windows API table: prototypes of the Windows functions that the project's texts call"
+grep -h "^Windows functions called in the project's texts with a prototype" build/native/test-run.log ||
+  { echo "the coverage figures are missing from the native test run's log" >&2; exit 1; }
 
 echo "== README commands: every command of the README's sh blocks, run or named as run elsewhere"
 bash tests/readme/commands.sh

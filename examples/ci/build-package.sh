@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A package's CI step, as an author runs it on a Debian or Ubuntu machine: builds the
 # example package of this folder's parent with Zelk from a release archive, checks it with
-# zelk-check --werror, and with ZELK_CI_INSTALL=1 installs it under Wine.
+# zelk-check --werror (and writes OUT/zelk.sarif for a code-scanning page), and with
+# ZELK_CI_INSTALL=1 installs it under Wine.
 #   ZELK=path/to/zelk-VERSION [ZELK_CI_ARCH=x86|x64] [ZELK_CI_INSTALL=1] bash build-package.sh [OUT]
 # ZELK_CI_ARCH: x86 (default) builds example.msi with Zelk.dll and installs it in a 32-bit
 # Wine prefix; x64 builds example64.msi (wixl -a x64) with Zelk64.dll, for a 64-bit prefix.
@@ -29,6 +30,11 @@ zelk_dir="$(realpath --relative-to="$out" "$zelk")"
 (cd "$out" && wixl "${wixl_arch[@]}" -I "$zelk" -D ZelkDir="$zelk_dir" -D ZelkIni=Dll_.ini -o "$package" example.wxs)
 echo "built $out/$package"
 
+# A SARIF log for the CI service's code-scanning page: the findings on the lines of this
+# checkout's Dll_.ini (named from the checkout's root, the folder the job runs in). Written
+# first, so that the page gets it also when the check below fails the job.
+"$zelk/tools/linux-x86_64/zelk-check" --format=sarif --source-root "${GITHUB_WORKSPACE:-$PWD}" \
+  --ini "$here/../Dll_.ini" "$out/$package" >"$out/zelk.sarif" || true
 "$zelk/tools/linux-x86_64/zelk-check" --werror "$out/$package"
 
 if [ "${ZELK_CI_INSTALL:-0}" = 1 ]; then

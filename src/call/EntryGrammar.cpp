@@ -23,24 +23,35 @@ void ScanWordField(FieldScanner& scanner, ValueText& field) {
   field.Assign(start, length);
 }
 
+void ScanRestField(FieldScanner& scanner, ValueText& field) {
+  const char* start = nullptr;
+  std::size_t length = 0;
+  scanner.RestField(start, length);
+  field.Assign(start, length);
+}
+
 }  // namespace
 
 ReturnFields ScanReturnEntry(const char* entry) {
   ReturnFields fields;
   FieldScanner scanner(entry);
-  if (ScanListField(scanner, fields.property)) ScanWordField(scanner, fields.type);
+  if (ScanListField(scanner, fields.property)) {
+    ScanWordField(scanner, fields.type);
+    ScanRestField(scanner, fields.rest);
+  }
   return fields;
 }
 
 ArgumentFields ScanArgumentEntry(const char* entry) {
   ArgumentFields fields;
   FieldScanner scanner(entry);
-  if (ScanListField(scanner, fields.direction) && ScanListField(scanner, fields.value))
-    ScanWordField(scanner, fields.type);
+  if (!ScanListField(scanner, fields.direction) || !ScanListField(scanner, fields.value)) return fields;
+  ScanWordField(scanner, fields.type);
   const char* type = fields.type.c_str();
   const char* comma = std::strchr(type, ',');
   if (!comma) {
     fields.typeName = fields.type;
+    ScanRestField(scanner, fields.rest);
     return fields;
   }
   fields.typeName.Assign(type, static_cast<std::size_t>(comma - type));
@@ -49,5 +60,6 @@ ArgumentFields ScanArgumentEntry(const char* entry) {
     fields.units.Assign(comma + 1);
   else
     ScanWordField(scanner, fields.units);
+  ScanRestField(scanner, fields.rest);
   return fields;
 }

@@ -5,6 +5,7 @@
 struct ReturnFields {
   ValueText property;
   ValueText type;
+  ValueText rest;  // what follows the type, which the pattern never reads ("; a comment")
 };
 // Fields of an argument entry, read as "%[^','], %[^','], %s" reads them. A type word with a
 // comma in it (which names no type) carries a fourth field: the type's name is what stands
@@ -17,6 +18,9 @@ struct ArgumentFields {
   ValueText typeName;  // the type word up to its first comma
   bool hasUnits = false;
   ValueText units;  // the fourth field, as written
+  // What follows the last field read, which the pattern never reads: "4096" of
+  // "out, [P], STRING 4096", where a blank stands for the comma (without white space at its ends).
+  ValueText rest;
 };
 
 // The most argument words one call takes (Arg0 .. Arg255). C compilers must take functions of

@@ -59,6 +59,16 @@ void LogUnknownUnit(const char* typeWord) {
     ActionLog::Write("type %s: the units are %s (letter case counts)", typeWord, kByteUnitNames);
 }
 
+// The patterns never read what follows the last field: a blank where a comma belongs drops a
+// buffer size without a word ("STRING 4096" is a STRING of the default 1024 units).
+void LogUnreadRest(const std::string& key, const ValueText& rest) {
+  if (rest.Empty()) return;
+  ActionLog::Write(
+      "%s: '%s' after the type is not read (fields are separated by commas: a buffer size is "
+      "'STRING, 4096')",
+      key.c_str(), rest.c_str());
+}
+
 }  // namespace
 
 CFunctionCall::CFunctionCall(MSIHANDLE session) : session_(session) {}
@@ -81,6 +91,7 @@ void CFunctionCall::SetReturn(const char* entry) {
     LogValuePunctuation(entry, 1);
     throw CZelkException(FAIL_UNKNOWN_TYPE, fields.type.c_str());
   }
+  LogUnreadRest(kKeyReturn, fields.rest);
   returnType_ = type->code;
 }
 
@@ -114,6 +125,7 @@ void CFunctionCall::AddArgument(const char* entry) {
   unsigned direction = 0;
   if (!DirectionBits(fields.direction.c_str(), direction))
     throw CZelkException(FAIL_UNKNOWN_TOKEN, fields.direction.c_str());
+  LogUnreadRest(ArgumentKey(static_cast<unsigned>(argumentWords_.size())), fields.rest);
 
   // Room first, so that a constructed argument is never lost between the two lists.
   arguments_.reserve(arguments_.size() + 1);

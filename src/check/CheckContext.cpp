@@ -1,5 +1,7 @@
 #include "CheckContext.h"
 
+#include "ModuleFiles.h"
+
 #include "call/CallWords.h"
 #include "call/EntryGrammar.h"
 #include "installer/DescriptionKeys.h"
@@ -52,4 +54,10 @@ CallSection ReadCallSection(const Description& ini, const std::string& section) 
   call.conventionKnown = ConventionOf(ini.Value(section, kKeyConvention).c_str(), convention);
   call.cdecl = convention == CallConvention::kCdecl;
   return call;
+}
+
+const CWindowsApiTable* ApiTableFor(const CheckContext& context, const CallSection& call) {
+  if (!context.api || call.sourceKind != kSourceLocal || call.module.empty() || !NamesSystemFolder(call.module))
+    return nullptr;
+  return context.api->Get();
 }

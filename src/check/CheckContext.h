@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Actions.h"
+#include "ApiTableFile.h"
 #include "Description.h"
 #include "Diagnostic.h"
 #include "Package.h"
@@ -24,6 +25,9 @@ struct CheckContext {
   Diagnostics& out;
   std::vector<ZelkAction> actions;
   bool described = true;  // false: the package has no description file at all
+  // The prototypes and structures of the Windows headers, read when first asked for; null:
+  // no table at all.
+  CLazyApiTable* api = nullptr;
 
   // The section's own findings go to the line of its header or of the key.
   void AtSection(const Rule& rule, const std::string& section, const std::string& message) {
@@ -69,6 +73,13 @@ void CheckModules(CheckContext& context);
 void CheckProperties(CheckContext& context);
 void CheckLayouts(CheckContext& context);
 void CheckFailKeys(CheckContext& context);
+void CheckPrototypes(CheckContext& context);
+// The Windows headers' table for a call of a Local system DLL (named bare or in a system
+// folder), which its prototype may describe; null for any other call, or without a table.
+const CWindowsApiTable* ApiTableFor(const CheckContext& context, const CallSection& call);
+// Whether the headers declare the call's function for its system DLL at bits: then its
+// prototype, not the module's code, says what the call must describe.
+bool HasSystemPrototype(const CheckContext& context, const CallSection& call, unsigned bits);
 
 // A section that an action DLL0 .. DLL1000 reads, in any letter case.
 bool IsCallSectionName(const std::string& section);

@@ -69,6 +69,7 @@ bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error
   CheckContext context{inputs.ini, request.packagePath.empty() ? nullptr : &package, request.options, out, {}};
   if (context.package) context.actions = FindZelkActions(package);
   context.described = haveDescription;
+  context.api = request.api;
   if (!haveDescription && !context.actions.empty())
     out.Add(rules::kNoDescription, 0, "", "",
             "the package has no Binary row " + std::string(kDescriptionRowName) +
@@ -79,6 +80,7 @@ bool RunChecks(const CheckRequest& request, Diagnostics& out, std::string& error
   CheckSections(context);
   CheckLayouts(context);
   CheckModules(context);
+  CheckPrototypes(context);
   CheckProperties(context);
   CheckFailKeys(context);
   return true;

@@ -13,7 +13,8 @@ struct CheckRequest {
   std::string iniPath;
   CheckOptions options;
   unsigned codePage = 0;
-  std::string layoutName;  // --layout: print this layout section instead of checking
+  std::string layoutName;        // --layout: print this layout section instead of checking
+  CLazyApiTable* api = nullptr;  // the Windows headers' prototypes; null: not checked
 };
 
 // The name under which findings of the description file are reported.

@@ -1,6 +1,8 @@
 // Where each call's module comes from, and whether it exports the function as described:
 // read from the Binary row, or from the module folder for Local and Installed modules.
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "CheckContext.h"
 #include "ImportChecks.h"
@@ -77,8 +79,12 @@ void CheckZelkExports(CheckContext& c, ModuleFiles& files) {
 }
 
 // The stack bytes that the function removes, from its decoration or its own return instruction.
+// A function that the Windows headers declare is held to its prototype instead
+// (PrototypeChecks.cpp): the exports of Wine's kernel32 jump to kernelbase and Windows' are
+// forwarders, whose code says nothing.
 void CheckWords(CheckContext& c, const CallSection& call, const ModuleFiles::Module& module, const PeExport& entry) {
   if (call.cdecl || !call.conventionKnown || module.table.headers.machine != kMachineX86) return;
+  if (HasSystemPrototype(c, call, 32)) return;
   const unsigned described = static_cast<unsigned>(call.argumentKeys.size()) * 4;
   unsigned bytes = 0;
   std::string evidence;
@@ -101,20 +107,54 @@ void CheckWords(CheckContext& c, const CallSection& call, const ModuleFiles::Mod
               " arguments): the call fails its stack test (message 2005); " + cause);
 }
 
-// One character added, dropped or changed: a misspelling (GetComputerNameAA for GetComputerNameA).
-bool OneEditApart(const std::string& a, const std::string& b) {
-  if (a.size() < 4 || b.size() < 4) return false;
-  if (a.size() == b.size()) {
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
-    return differ == 1;
+// The edits that turn one name into the other, letter case aside: a character added, dropped
+// or changed, or two neighbours swapped (RtlGetVersoin for RtlGetVersion).
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  const auto folded = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = folded(a[i - 1]) == folded(b[j - 1]);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && folded(a[i - 1]) == folded(b[j - 2]) && folded(a[i - 2]) == folded(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The exports nearest to a misspelt name: one edit apart for a name of up to 8 characters,
+// two for longer ones, three from 16 on; the nearest ones only.
+std::vector<std::string> NearestExports(const PeExportTable& table, const std::string& func) {
+  const std::size_t most = func.size() < 4 ? 0 : func.size() <= 8 ? 1 : func.size() < 16 ? 2 : 3;
+  std::vector<std::string> nearest;
+  std::size_t best = most + 1;
+  for (const PeExport& other : table.exports) {
+    if (other.name.empty() || other.name.size() + most < func.size() || func.size() + most < other.name.size())
+      continue;
+    const std::size_t distance = EditDistance(other.name, func);
+    if (distance > most || distance > best) continue;
+    if (distance < best) nearest.clear();
+    best = distance;
+    nearest.push_back(other.name);
   }
-  const std::string& longer = a.size() > b.size() ? a : b;
-  const std::string& shorter = a.size() > b.size() ? b : a;
-  if (longer.size() != shorter.size() + 1) return false;
-  std::size_t same = 0;
-  while (same < shorter.size() && shorter[same] == longer[same]) ++same;
-  return longer.compare(same + 1, std::string::npos, shorter, same, std::string::npos) == 0;
+  return nearest;
+}
+
+// The DLLs that the Windows headers' import libraries name for a function that the module
+// does not export (RtlGetVersion is ntdll's, not kernel32's).
+std::string DeclaredElsewhere(const CheckContext& c, const CallSection& call) {
+  const CWindowsApiTable* api = ApiTableFor(c, call);
+  if (!api) return std::string();
+  for (unsigned bits : {32u, 64u}) {
+    const ApiPrototype* prototype = api->Function(bits, call.func);
+    if (!prototype) continue;
+    std::string dlls;
+    for (const std::string& dll : prototype->dlls) dlls += (dlls.empty() ? "" : ", ") + dll;
+    return "; the Windows headers declare " + call.func + " for " + dlls;
+  }
+  return std::string();
 }
 
 // originKey: the entry that names where the module comes from (Source for a Binary row).
@@ -139,30 +179,14 @@ void CheckExport(CheckContext& c, ModuleFiles& files, const CallSection& call, c
     for (const PeExport* similar : SimilarExports(module.table, call.func))
       hint += (hint.empty() ? " (it exports " : ", ") + Quoted(similar->name);
     if (hint.empty())
-      for (const PeExport& other : module.table.exports)
-        if (!other.name.empty() && OneEditApart(other.name, call.func))
-          hint += (hint.empty() ? " (it exports " : ", ") + Quoted(other.name);
+      for (const std::string& other : NearestExports(module.table, call.func))
+        hint += (hint.empty() ? " (it exports " : ", ") + Quoted(other);
     if (!hint.empty()) hint += ")";
+    hint += DeclaredElsewhere(c, call);
     c.AtKey(rules::kNoExport, call.name, kKeyFunc, Quoted(call.func) + " is not exported by " + origin + hint);
     return;
   }
   CheckWords(c, call, module, *entry);
-}
-
-// A Local module named bare or in a system folder: the loader takes such a name from the
-// system folder (a system DLL's name is known to it before any other folder).
-bool NamesSystemFolder(const std::string& module) {
-  const std::string name = FileNameOf(module);
-  if (name.size() == module.size()) return true;
-  std::string folder = module.substr(0, module.size() - name.size() - 1);
-  for (char& ch : folder)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  for (const char* system : {"system32", "syswow64", "sysnative"}) {
-    const std::string tail = system;
-    if (folder.size() >= tail.size() && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0)
-      return true;
-  }
-  return false;
 }
 
 // The system folder of the package's width: the one named on the command line, or the host's.

@@ -52,3 +52,17 @@ const ModuleFiles::Module* ModuleFiles::FromSystem(const std::string& path) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return &Read(files_, system_->path + "/" + name, false);
 }
+
+bool NamesSystemFolder(const std::string& module) {
+  const std::string name = FileNameOf(module);
+  if (name.size() == module.size()) return true;
+  std::string folder = module.substr(0, module.size() - name.size() - 1);
+  for (char& ch : folder)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  for (const char* system : {"system32", "syswow64", "sysnative"}) {
+    const std::string tail = system;
+    if (folder.size() >= tail.size() && folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0)
+      return true;
+  }
+  return false;
+}

@@ -41,6 +41,9 @@ class ModuleFiles {
 
 // The last part of a path ("C:\\Windows\\System32\\kernel32.dll": "kernel32.dll").
 std::string FileNameOf(const std::string& path);
+// A module named bare or in a system folder (System32, SysWOW64, Sysnative): the loader takes
+// such a name from the system folder (a system DLL's name is known to it before any other folder).
+bool NamesSystemFolder(const std::string& module);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

@@ -77,6 +77,20 @@ std::vector<WriteBack> WriteBacks(const Description& ini, const CallSection& cal
   return found;
 }
 
+// What an Installed module's immediate action before CostFinalize gets, as Wine's installer
+// was seen to answer: before CostInitialize no target folder, from it on the folder without the
+// file. Windows knows target folders only after CostFinalize.
+std::string BeforeCostingOutcome(long sequence, long costInitialize) {
+  if (costInitialize < 0 || sequence < costInitialize)
+    return "the installer knows no target folder yet, and the action fails with message 2012 (so Wine does before "
+           "CostInitialize" +
+           (costInitialize < 0 ? std::string() : " (" + std::to_string(costInitialize) + ")") +
+           ", and Windows before CostFinalize)";
+  return "under Wine, which finds target folders from CostInitialize (" + std::to_string(costInitialize) +
+         ") on, the action fails with message 2003 naming the module's target path, where the file is not yet; "
+         "Windows knows target folders only after CostFinalize and fails it with message 2012";
+}
+
 // Start-up before every call (it stages the description file and copies modules for the
 // script), clean-up after every call (it deletes them): each call out of that frame fails.
 void CheckFrame(CheckContext& c, const std::vector<const ZelkAction*>& calls) {
@@ -176,12 +190,12 @@ void CheckSchedule(CheckContext& c) {
                 action.action + " runs from the installation script: " + back.what +
                     " not written back (an immediate action after InstallFinalize can hand it to the package)");
     const long costFinalize = SequenceOf(package, "CostFinalize");
+    const long costInitialize = SequenceOf(package, "CostInitialize");
     if (!action.deferred && call.sourceKind == kSourceInstalled && costFinalize >= 0 && sequence < costFinalize)
       c.AtKey(rules::kInstalledBeforeCosting, action.target, kKeySource,
               "immediate action " + At(package, action) + " uses an installed module before CostFinalize (" +
-                  std::to_string(costFinalize) +
-                  "), when the installer knows no target folder yet: the action "
-                  "fails with message 2012; sequence it after InstallFinalize");
+                  std::to_string(costFinalize) + "): " + BeforeCostingOutcome(sequence, costInitialize) +
+                  "; sequence it after InstallFinalize");
     else if (!action.deferred && call.sourceKind == kSourceInstalled &&
              (installFinalize < 0 || sequence < installFinalize))
       c.AtKey(rules::kInstalledBeforeFiles, action.target, kKeySource,

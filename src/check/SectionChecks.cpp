@@ -83,6 +83,25 @@ bool IsCut(const CheckContext& c, const std::string& section, const std::string&
   return c.ini.FullLength(section, key) > kLongestValue;
 }
 
+// What follows an entry's last field is never read: a blank where a comma belongs drops a
+// buffer size, and an entry takes no comment after its fields. unitsMissing: an argument
+// entry of a type that takes a buffer size, without one.
+void CheckUnreadRest(CheckContext& c, const std::string& section, const std::string& key, const ArgumentType& type,
+                     const std::string& rest, bool unitsMissing) {
+  if (rest.empty()) return;
+  std::string message = Quoted(rest) + " after the type is never read";
+  const bool digits = rest.find_first_not_of("0123456789") == std::string::npos;
+  if (unitsMissing && type.takesBufferUnits && digits)
+    message += ": the buffer has the default " + std::to_string(kDefaultBufferUnits) +
+               " units, and a longer text overruns it; fields are separated by commas: write '" + type.name + ", " +
+               rest + "'";
+  else if (rest.front() == ';')
+    message += ": a comment stands on a line of its own, starting with ';'";
+  else
+    message += ": the entry's fields are 'direction, value, TYPE' (and ', UNITS' for STRING and WSTRING)";
+  c.AtKey(rules::kTextAfterType, section, key, message);
+}
+
 void CheckReturn(CheckContext& c, const std::string& section) {
   const std::string entry = c.ini.Value(section, kKeyReturn);
   if (entry.empty() || entry == kReturnVoid || IsCut(c, section, kKeyReturn)) return;
@@ -94,6 +113,8 @@ void CheckReturn(CheckContext& c, const std::string& section) {
   else if ((!type || !type->returnable) && !ReportPunctuation(c, section, kKeyReturn, entry, 1))
     c.AtKey(rules::kUnknownType, section, kKeyReturn,
             "unknown type " + Quoted(fields.type.c_str()) + ": " + TypeWordHint(fields.type.c_str()));
+  else if (type && type->returnable)
+    CheckUnreadRest(c, section, kKeyReturn, *type, fields.rest.c_str(), false);
 }
 
 void CheckArgument(CheckContext& c, const std::string& section, const std::string& key) {
@@ -126,6 +147,8 @@ void CheckArgument(CheckContext& c, const std::string& section, const std::strin
   } else if ((direction & kDirectionIn) && type->value == ArgumentValue::kText) {
     CheckTextLiteral(c, section, key, fields.value.c_str());
   }
+  if (type && (!fields.hasUnits || type->takesBufferUnits))
+    CheckUnreadRest(c, section, key, *type, fields.rest.c_str(), !fields.hasUnits);
 }
 
 // A GUID literal is known before installing: its form is checked as the action will.

@@ -4,6 +4,7 @@
 //              [--format=text|json|sarif] PACKAGE.msi
 //   zelk-check --ini FILE [...]            a description file alone, without a package
 //   zelk-check --layout NAME [--ini FILE] [PACKAGE.msi]   a layout section at both widths
+//   zelk-check --describe FUNCTION [--width 32|64]        a ready section for a Windows function
 //
 // Exit status: 0 no errors, 1 errors (or warnings with --werror), 2 nothing could be read.
 #include <cstdio>
@@ -11,8 +12,10 @@
 #include <cstring>
 #include <string>
 
+#include "ApiTableFile.h"
 #include "CheckRun.h"
 #include "PlainText.h"
+#include "DescribeFunction.h"
 #include "Report.h"
 #include "SarifReport.h"
 #include "base/ZelkVersion.h"
@@ -25,8 +28,9 @@ constexpr int kExitUnreadable = 2;
 
 const char kUsage[] =
     "usage: zelk-check [--version] [--ini FILE] [--module-dir DIR] [--system-dir DIR] [--code-page N] [--werror] "
-    "[--format=text|json|sarif] "
+    "[--format=text|json|sarif] [--source-root DIR] "
     "[PACKAGE.msi]\n"
+    "       zelk-check --describe FUNCTION [--width 32|64]\n"
     "  checks the Zelk actions of a package and its description file (Dll_.ini) before the package ships.\n"
     "  --ini FILE        check this description file instead of the package's Dll_.ini row\n"
     "  --module-dir DIR  read the exports of Local and Installed modules from DIR\n"
@@ -36,7 +40,10 @@ const char kUsage[] =
     "  --werror          warnings count as errors for the exit status\n"
     "  --format=FORMAT   text: compiler-style lines (the default); json: one JSON document;\n"
     "                    sarif: a SARIF 2.1.0 log for code-scanning pages\n"
+    "  --source-root DIR the SARIF log names the files below DIR relative to it (default: the current folder)\n"
     "  --layout NAME     print layout section [NAME] at both widths (field, offset, size) and stop\n"
+    "  --describe FUNCTION  print a section that calls this Windows function, from its prototype in the\n"
+    "                    Windows headers, and stop; --width 32 or 64 (default 32) chooses the prototype\n"
     "  --version         print the version of this checker and stop\n"
     "exit status: 0 no errors, 1 errors (warnings too with --werror), 2 the package or file cannot be read\n";
 
@@ -69,6 +76,9 @@ int main(int argc, char** argv) {
   CheckRequest request;
   bool werror = false;
   std::string format = "text";
+  std::string sourceRoot = ".";
+  std::string describe;
+  unsigned describeBits = 0;
   for (int i = 1; i < argc; ++i) {
     std::string value;
     bool missing = false;
@@ -87,6 +97,15 @@ int main(int argc, char** argv) {
     } else if (OptionValue(argc, argv, i, "--ini", value, missing)) {
       if (missing || value.empty()) return Usage("--ini takes a file");
       request.iniPath = value;
+    } else if (OptionValue(argc, argv, i, "--source-root", value, missing)) {
+      if (missing || value.empty()) return Usage("--source-root takes a folder");
+      sourceRoot = value;
+    } else if (OptionValue(argc, argv, i, "--describe", value, missing)) {
+      if (missing || value.empty()) return Usage("--describe takes a function's name");
+      describe = value;
+    } else if (OptionValue(argc, argv, i, "--width", value, missing)) {
+      if (missing || (value != "32" && value != "64")) return Usage("--width takes 32 or 64");
+      describeBits = value == "32" ? 32 : 64;
     } else if (OptionValue(argc, argv, i, "--layout", value, missing)) {
       if (missing || value.empty()) return Usage("--layout takes a section name");
       request.layoutName = value;
@@ -109,11 +128,24 @@ int main(int argc, char** argv) {
       return Usage("one package at a time");
     }
   }
+  if (describeBits && describe.empty()) return Usage("--width goes with --describe");
+  std::string error;
+  if (!describe.empty()) {
+    if (!request.packagePath.empty() || !request.iniPath.empty()) return Usage("--describe takes no package");
+    CWindowsApiTable api;
+    if (!LoadToolApiTable(api, error)) {
+      std::fprintf(stderr, "zelk-check: %s\n", error.c_str());
+      return kExitUnreadable;
+    }
+    std::string text;
+    const bool described = DescribeFunction(api, describe, describeBits ? describeBits : 32, text);
+    std::fputs(text.c_str(), described ? stdout : stderr);
+    return described ? kExitClean : kExitFindings;
+  }
   if (request.packagePath.empty() && request.iniPath.empty()) return Usage("no package and no --ini file");
   const char* systemDir = std::getenv("ZELK_CHECK_SYSTEM_DIR");
   if (request.options.systemDir.empty() && systemDir && *systemDir) request.options.systemDir = systemDir;
 
-  std::string error;
   if (!request.layoutName.empty()) {
     std::string table;
     bool laidOut = false;
@@ -124,17 +156,24 @@ int main(int argc, char** argv) {
     std::fputs(laidOut ? table.c_str() : ("zelk-check: " + PlainText(table) + "\n").c_str(), laidOut ? stdout : stderr);
     return laidOut ? kExitClean : kExitFindings;
   }
+  CLazyApiTable lazyApi(&LoadToolApiTable);
+  request.api = &lazyApi;
   Diagnostics diagnostics;
   if (!RunChecks(request, diagnostics, error)) {
     std::fprintf(stderr, "zelk-check: %s\n", PlainText(error).c_str());
     return kExitUnreadable;
   }
+  // Without the table every other check ran; the release puts it beside the checker.
+  if (lazyApi.Tried() && !lazyApi.Get())
+    std::fprintf(stderr, "zelk-check: %s: the calls of system DLLs are not held to the Windows headers' prototypes\n",
+                 lazyApi.Error().c_str());
   const std::string iniName = request.iniPath.empty() ? kDescriptionRowName : request.iniPath;
   const std::string packageName = request.packagePath.empty() ? iniName : request.packagePath;
   if (format == "json")
     WriteJson(stdout, diagnostics, iniName, packageName);
   else if (format == "sarif")
-    WriteSarif(stdout, diagnostics, iniName, packageName, kZelkVersion);
+    WriteSarif(stdout, diagnostics, SarifArtifacts{iniName, !request.iniPath.empty(), packageName, sourceRoot},
+               kZelkVersion);
   else
     WriteText(stdout, diagnostics, iniName, packageName);
   const bool failed = diagnostics.Count(Severity::kError) > 0 || (werror && diagnostics.Count(Severity::kWarning) > 0);

@@ -198,6 +198,31 @@ TEST_F(ActionLogLines, ALiteralWithAnApostropheOrACommaSaysValuesCannotHoldThem)
   }
 }
 
+// What follows the type is never read: the log says so, naming the entry's key, and the call
+// goes on as before (a STRING of the default 1024 units for "STRING 4096").
+TEST_F(ActionLogLines, TextAfterTheTypeIsSaidToBeUnread) {
+  const std::string says = "after the type is not read";
+  const struct {
+    const char* entries;
+    const char* line;  // nullptr: no such line
+  } cases[] = {
+      {"Arg0=in, 1, NUMBER\r\nArg1=out, [OUT], STRING 4096", "DLL1: Arg1: '4096' after the type is not read"},
+      {"Arg0=in, 1, NUMBER ; one\r\nArg1=in, 2, NUMBER", "DLL1: Arg0: '; one' after the type is not read"},
+      {"Return=[R], NUMBER void\r\nArg0=in, 1, NUMBER\r\nArg1=in, 2, NUMBER",
+       "DLL1: Return: 'void' after the type is not read"},
+      {"Arg0=in, 1, NUMBER\r\nArg1=out, [OUT], STRING, 4096", nullptr},
+      {"Arg0=in, 1, NUMBER   \r\nArg1=in, 2, NUMBER", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto lines = RunAction("[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\nFunc=Sum2\r\n" + c.entries + "\r\n");
+    if (c.line)
+      EXPECT_THAT(lines, Contains(StartsWith(c.line))) << c.entries << testing::PrintToString(lines);
+    else
+      EXPECT_THAT(lines, Not(Contains(HasSubstr(says)))) << c.entries;
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("failed:")))) << c.entries << testing::PrintToString(lines);
+  }
+}
+
 TEST_F(ActionLogLines, SilentFailureStillLeavesItsMessageInTheLog) {
   auto lines = RunAction("[DLL1]\r\nSilent=Yes\r\nSource=Foo [WORD]\r\n");
   EXPECT_THAT(lines, Contains("DLL1: failed: Unknown source 'Foo [WORD]'. (silent: no message box)"));

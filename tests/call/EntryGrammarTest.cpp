@@ -123,6 +123,33 @@ TEST(ArgumentEntryUnits, ATypeWordWithACommaCarriesTheFourthField) {
   }
 }
 
+// What stands after the last field that the pattern reads: never read, and kept apart so
+// that the log and the checker can say so ("STRING 4096", where a blank stands for the comma).
+TEST(EntryGrammar, TextAfterTheLastFieldIsKeptApart) {
+  const struct {
+    const char* entry;
+    const char* rest;
+  } arguments[] = {
+      {"out, [P], STRING", ""},
+      {"out, [P], STRING   ", ""},
+      {"out, [P], STRING 4096", "4096"},
+      {"in, 5, NUMBER ; five", "; five"},
+      {"in, [P], STRING, 4096", ""},
+      {"in, [P], STRING,4096 x", "x"},
+      {"in, [P], WSTRING,\t 32768 more words\t", "more words"},
+      {"in, [P], STRING , 4096", ", 4096"},
+      {"in, [P]", ""},
+      {"in, it's, STRING", ""},  // the scan ended at the apostrophe: nothing was left unread after a type
+  };
+  for (const auto& c : arguments) EXPECT_STREQ(ScanArgumentEntry(c.entry).rest.c_str(), c.rest) << c.entry;
+  const struct {
+    const char* entry;
+    const char* rest;
+  } returns[] = {
+      {"[R], NUMBER", ""}, {"[R], NUMBER trailing words", "trailing words"}, {"[R]", ""}, {"[R], NUMBER\t", ""}};
+  for (const auto& c : returns) EXPECT_STREQ(ScanReturnEntry(c.entry).rest.c_str(), c.rest) << c.entry;
+}
+
 struct ReturnCase {
   const char* entry;
   const char* property;

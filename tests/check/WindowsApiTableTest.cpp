@@ -14,28 +14,30 @@ using testing::HasSubstr;
 
 // Lines as the generator writes them, a few per kind and width.
 const char kTable[] =
-    "zelk-windows-api 1\n"
+    "zelk-windows-api 2\n"
     "# a comment\n"
-    "A\t32\tSYSTEM_INFO\t_SYSTEM_INFO\n"
-    "A\t64\tSYSTEM_INFO\t_SYSTEM_INFO\n"
-    "F\t32\tGetSystemInfo\tstdcall\tfixed\tsysinfoapi.h\t0 void - void\t4 ptr>struct:_SYSTEM_INFO lpSystemInfo "
-    "LPSYSTEM_INFO\n"
-    "F\t32\tShellExecuteExA\tstdcall\tfixed\tshellapi.h\t4 i4 - WINBOOL\t4 ptr>struct:_SHELLEXECUTEINFOA pExecInfo "
-    "SHELLEXECUTEINFOA *\n"
-    "F\t32\tWindowFromPoint\tstdcall\tfixed\twinuser.h\t4 ptr>struct:HWND__ - HWND\t8 struct:tagPOINT Point POINT\n"
-    "F\t32\t_Exit\tcdecl\tfixed\tstdlib.h\t0 void - void\t4 i4 _Code int\n"
-    "F\t32\t_exit\tcdecl\tfixed\tstdlib.h\t0 void - void\t4 i4 _Code int\n"
-    "F\t32\twsprintfA\tcdecl\tvariadic\twinuser.h\t4 i4 - int\t4 ptr>char - LPSTR\t4 ptr>const-char - LPCSTR\n"
-    "F\t64\tGetSystemInfo\tcdecl\tfixed\tsysinfoapi.h\t0 void - void\t8 ptr>struct:_SYSTEM_INFO lpSystemInfo "
-    "LPSYSTEM_INFO\n"
-    "F\t64\tGetWindowLongPtrW\tcdecl\tfixed\twinuser.h\t8 i8 - LONG_PTR\t8 ptr>struct:HWND__ hWnd HWND\t4 i4 nIndex "
-    "int\n"
+    "A\t32,64\tSYSTEM_INFO\t_SYSTEM_INFO\n"
+    "A\t32,64\tFILETIME\t_FILETIME\n"
+    "F\t32,64\tGetSystemInfo\tkernel32.dll\tstdcall/cdecl\tfixed\tsysinfoapi.h\t0 void - void\t4/8 "
+    "ptr>struct:_SYSTEM_INFO lpSystemInfo LPSYSTEM_INFO\n"
+    "F\t32\tShellExecuteExA\tshell32.dll\tstdcall\tfixed\tshellapi.h\t4 i4 - WINBOOL\t4 "
+    "ptr>struct:_SHELLEXECUTEINFOA pExecInfo SHELLEXECUTEINFOA *\n"
+    "F\t32\tWindowFromPoint\tuser32.dll\tstdcall\tfixed\twinuser.h\t4 ptr>struct:HWND__ - HWND\t8 struct:tagPOINT "
+    "Point POINT\n"
+    "F\t32\t_Exit\tmsvcrt.dll\tcdecl\tfixed\tstdlib.h\t0 void - void\t4 i4 _Code int\n"
+    "F\t32\t_exit\tmsvcrt.dll,crtdll.dll\tcdecl\tfixed\tstdlib.h\t0 void - void\t4 i4 _Code int\n"
+    "F\t32\twsprintfA\tuser32.dll\tcdecl\tvariadic\twinuser.h\t4 i4 - int\t4 ptr>char - LPSTR\t4 ptr>const-char - "
+    "LPCSTR\n"
+    "F\t64\tGetWindowLongPtrW\tuser32.dll\tcdecl\tfixed\twinuser.h\t8 i8 - LONG_PTR\t8 ptr>struct:HWND__ hWnd "
+    "HWND\t4 i4 nIndex int\n"
     "S\t32\t_SYSTEM_INFO\tstruct\t36\t4\tsysinfoapi.h\t0 4 u4 dwOemId\t0 2 u2 wProcessorArchitecture\t"
     "2 2 u2 wReserved\t4 4 u4 dwPageSize\t8 4 ptr>void lpMinimumApplicationAddress\n"
     "S\t32\t_ULARGE_INTEGER\tunion\t8\t8\twinnt.h\t0 8 struct:- u\t0 4 u4 u.LowPart\t4 4 u4 u.HighPart\t0 8 u8 "
     "QuadPart\n"
     "S\t32\tDDEACK\tstruct\t2\t2\tdde.h\t0 2 bits[0:8]>u2 bAppReturnCode\t0 2 bits[15:1]>u2 fAck\n"
-    "S\t64\t_SYSTEM_INFO\tstruct\t48\t8\tsysinfoapi.h\t0 4 u4 dwOemId\t8 8 ptr>void lpMinimumApplicationAddress\n";
+    "S\t64\t_SYSTEM_INFO\tstruct\t48\t8\tsysinfoapi.h\t0 4 u4 dwOemId\t8 8 ptr>void lpMinimumApplicationAddress\n"
+    "S\t32,64\t_FILETIME\tstruct\t8\t4\tminwindef.h\t0 4 u4 dwLowDateTime\t4 4 u4 dwHighDateTime\n"
+    "S\t32,64\t_HOLDER\tstruct\t8/16\t4/8\th.h\t0 4/8 ptr>void First\t4/8 4/8 ptr>void Second\n";
 
 CWindowsApiTable ReadTable(const std::string& text = kTable) {
   CWindowsApiTable table;
@@ -160,6 +162,31 @@ TEST(WindowsApiTable, PrototypesByExactNameAtEachWidth) {
   EXPECT_EQ(table.Function(32, "GetSystemInf"), nullptr);
   EXPECT_EQ(table.FunctionCount(32), 6u);
   EXPECT_EQ(table.FunctionCount(64), 2u);
+
+  // The DLLs that export each, in the table's order.
+  EXPECT_EQ(info32->dlls, std::vector<std::string>{"kernel32.dll"});
+  EXPECT_EQ(info64->dlls, std::vector<std::string>{"kernel32.dll"});
+  EXPECT_EQ(table.Function(32, "_exit")->dlls, (std::vector<std::string>{"msvcrt.dll", "crtdll.dll"}));
+}
+
+// An entry of both widths gives each width the part of each pair "A/B" that is its own.
+TEST(WindowsApiTable, EntriesOfBothWidthsTakeTheirPartOfEachPair) {
+  const CWindowsApiTable table = ReadTable();
+  for (unsigned bits : {32u, 64u}) {
+    const ApiStructure* holder = table.Structure(bits, "_HOLDER");
+    ASSERT_NE(holder, nullptr) << bits;
+    const unsigned word = bits / 8;
+    EXPECT_EQ(holder->size, 2 * word);
+    EXPECT_EQ(holder->alignment, word);
+    ASSERT_EQ(holder->fields.size(), 2u);
+    EXPECT_EQ(holder->fields[1].offset, word);
+    EXPECT_EQ(holder->fields[1].size, word);
+    EXPECT_EQ(holder->fields[1].name, "Second");
+    const ApiStructure* time = table.Structure(bits, "FILETIME");
+    ASSERT_NE(time, nullptr) << bits;
+    EXPECT_EQ(time->size, 8u);
+    EXPECT_EQ(time->fields[1].offset, 4u);
+  }
 }
 
 TEST(WindowsApiTable, PrototypesIgnoringLetterCase) {
@@ -233,8 +260,8 @@ TEST(WindowsApiTable, LinesEndingInCarriageReturnsReadTheSame) {
 // Each damage of a good table, and the line and reason that the reader gives for it. A table
 // it refuses leaves nothing behind, even where it held a table before.
 TEST(WindowsApiTable, RefusesDamagedTablesNamingTheLine) {
-  const std::string head = "zelk-windows-api 1\n";
-  const std::string function = "F\t32\tGetSystemInfo\tstdcall\tfixed\tsysinfoapi.h\t0 void - void";
+  const std::string head = "zelk-windows-api 2\n";
+  const std::string function = "F\t32\tGetSystemInfo\tkernel32.dll\tstdcall\tfixed\tsysinfoapi.h\t0 void - void";
   const std::string structure =
       "S\t32\t_FILETIME\tstruct\t8\t4\tminwindef.h\t0 4 u4 dwLowDateTime\t4 4 u4 dwHighDateTime";
   struct Case {
@@ -243,19 +270,35 @@ TEST(WindowsApiTable, RefusesDamagedTablesNamingTheLine) {
   } cases[] = {
       {"", "it is empty"},
       {"# only a comment\n", "it is empty"},
-      {"zelk-windows-api 2\n" + function + "\n", "line 1: not a Windows API table"},
+      {"zelk-windows-api 1\n" + function + "\n", "line 1: not a Windows API table"},
       {function + "\n", "line 1: not a Windows API table"},
-      {head + "F\t16\tGetSystemInfo\tstdcall\tfixed\th\t0 void - void\n", "line 2: no width of 32 or 64 bits: '16'"},
+      {head + "F\t16\tGetSystemInfo\tk.dll\tstdcall\tfixed\th\t0 void - void\n",
+       "line 2: no widths of 32, 64 or 32,64 bits: '16'"},
+      {head + "F\t64,32\tGetSystemInfo\tk.dll\tstdcall\tfixed\th\t0 void - void\n", "no widths of 32, 64 or 32,64"},
       {head + "X\t32\tGetSystemInfo\tstdcall\n", "line 2: no entry of the kinds F, S, A: 'X'"},
       {head + "F\t32\n", "line 2: no entry"},
-      {head + "F\t32\tGetSystemInfo\tpascal\tfixed\th\t0 void - void\n",
+      {head + "F\t32\tGetSystemInfo\tk.dll\tpascal\tfixed\th\t0 void - void\n",
        "GetSystemInfo: no calling convention: 'pascal'"},
-      {head + "F\t32\tGetSystemInfo\tstdcall\tsome\th\t0 void - void\n", "neither fixed, variadic nor unprototyped"},
-      {head + "F\t32\tGetSystemInfo\tstdcall\tfixed\th\n", "a function's line has 6 columns"},
-      {head + "F\t32\tGetSystemInfo\tstdcall\tfixed\th\t0 void -\n", "is not SIZE TYPE NAME SPELLING"},
-      {head + "F\t32\tGetSystemInfo\tstdcall\tfixed\th\tx void - void\n", "has no number where"},
-      {head + "F\t32\tGetSystemInfo\tstdcall\tfixed\th\t0 void - void\t4 DWORD x DWORD\n", "no type word: 'DWORD'"},
+      {head + "F\t32\tGetSystemInfo\tk.dll\tstdcall\tsome\th\t0 void - void\n",
+       "neither fixed, variadic nor unprototyped"},
+      {head + "F\t32\tGetSystemInfo\tk.dll\tstdcall\tfixed\th\n", "a function's line has 7 columns"},
+      {head + "F\t32\tGetSystemInfo\tk.dll,,u.dll\tstdcall\tfixed\th\t0 void - void\n", "no list of DLLs"},
+      {head + "F\t32\tGetSystemInfo\tk.dll\tstdcall\tfixed\th\t0 void -\n", "is not SIZE TYPE NAME SPELLING"},
+      {head + "F\t32\tGetSystemInfo\tk.dll\tstdcall\tfixed\th\tx void - void\n", "has no number where"},
+      {head + "F\t32\tGetSystemInfo\tk.dll\tstdcall\tfixed\th\t0 void - void\t4 DWORD x DWORD\n",
+       "no type word: 'DWORD'"},
+      // Pairs belong to entries of both widths, and hold two parts.
+      {head + "F\t32\tGetSystemInfo\tk.dll\tstdcall/cdecl\tfixed\th\t0 void - void\n", "no calling convention"},
+      {head + "F\t32\tGetSystemInfo\tk.dll\tstdcall\tfixed\th\t0 void - void\t4/8 ptr>void p LPVOID\n",
+       "has no number where"},
+      {head + "F\t32,64\tGetSystemInfo\tk.dll\tstdcall\tfixed\th\t0 void - void\t4/8/16 ptr>void p LPVOID\n",
+       "has no number where"},
+      {head + "S\t32,64\t_FILETIME\tstruct\t8/\t4\th\n", "size and alignment are no numbers"},
+      {head + "S\t32,64\t_FILETIME\tstruct\t8\t4\th\t0 4 u4 dwLowDateTime\t4/12 4 u4 dwHighDateTime\n",
+       "_FILETIME: field dwHighDateTime ends past the structure's 8 bytes"},
       {head + function + "\n" + function + "\n", "line 3: GetSystemInfo is in the table twice at 32 bits"},
+      {head + "F\t32,64\tGetSystemInfo\tk.dll\tstdcall/cdecl\tfixed\th\t0 void - void\n" + function + "\n",
+       "line 3: GetSystemInfo is in the table twice at 32 bits"},
       {head + "S\t32\t_FILETIME\tstruct\t4\t4\th\t0 4 u4 dwLowDateTime\t4 4 u4 dwHighDateTime\n",
        "_FILETIME: field dwHighDateTime ends past the structure's 4 bytes"},
       {head + "S\t32\t_FILETIME\tclass\t8\t4\th\t0 4 u4 dwLowDateTime\n", "neither struct nor union: 'class'"},

@@ -5,13 +5,17 @@ here by the text of the line, not by asking the checker). The clean package must
 clean; every other case must give its findings and no other error or warning.
 
   check_cases.py --checker CMD --zelk ZELK.dll --module check_module.dll --crt-module crt_module.dll
-                 --work DIR [--install WINE_RUN] [--only NAME ...] [--scale]
+                 --work DIR [--install WINE_RUN] [--width 32|64] [--module64 DLL --zelk64 DLL] [--only NAME ...] [--scale]
 
 --checker is the command that runs zelk-check (split on blanks: "wine-run.sh zelk-check.exe"
 runs the Windows build); "--only sarif" runs the SARIF log checks alone. With --install, every package is also installed with msiexec
-through WINE_RUN, and the outcome must agree with the checker's verdict. With --scale, the
-checker's time on big description files must grow linearly (the native build runs it: under
-Wine the start of each process outweighs what is measured).
+through WINE_RUN, and the outcome must agree with the checker's verdict (and its log hold
+the case's lines). A case of width 64 is an x64 package, built with wixl -a x64 around a
+64-bit check_module.dll: the run of --width 64 (the x64 tree, with Zelk64.dll and its module)
+takes those cases alone; a run of width 32 takes the others, and with --module64 and --zelk64
+(64-bit builds of the module and of Zelk, for the checker alone) those of width 64 too. With
+--scale, the checker's time on big description files must grow linearly (the native build runs
+it: under Wine the start of each process outweighs what is measured).
 """
 import argparse
 import json
@@ -179,7 +183,8 @@ def remove_binary(name):
 # without ever calling Zelk's export; ("ok under Wine", action id): Windows would give the
 # action nothing where Wine gives it a value; ("not run by /i /qn", table): the case's mistake
 # is in a sequence that a quiet installation does not run; ("refused",): the installer
-# refuses the package.
+# refuses the package. width: 64 for an x64 package (see the module's docstring); logs:
+# patterns that the installation's log must match.
 
 
 def SYSTEM_CALL(module, func, words=0):
@@ -200,6 +205,38 @@ FORGED_LINE = "Dll_.ini:1: error: [DLL3] Func: forged finding [no-export]"
 LONE_LF = "{LF}"
 
 ARGS_TO_BOUND = "".join("\nArg%d=in, 0, NUMBER" % n for n in range(2, 256))
+
+
+def SECTION(name, lines, layout=None):
+    """An edit: the entries of section [name] become these lines; layout, a text appended to
+    the file (layout sections)."""
+    def edit(text):
+        parts = text.split("\n")
+        start = parts.index("[" + name + "]")
+        end = next(i for i in range(start + 1, len(parts)) if parts[i] == "" or parts[i].startswith("["))
+        text = "\n".join(parts[:start + 1] + lines + parts[end:])
+        return text + layout if layout else text
+    return edit
+
+
+def local(module, func, *entries):
+    """The entries of a section that calls func of a Local module."""
+    return ["Module=" + module, "Source=Local", "Func=" + func] + list(entries)
+
+
+# Calls of system DLLs whose prototypes the Windows headers give.
+DISK_FREE = ["Return=[SUM], NUMBER", "Arg0=in, 0, NUMBER", "Arg1=in, 0, NUMBER", "Arg2=in, 0, NUMBER"]
+PATH_W = ["Return=[PATHLEN], NUMBER", 'Arg0=in, "PATH", WSTRING']
+MEMORY_STATUS = "\n[MemoryStatus]\nField0=size32\n%s\nField2=u64, [TOTALPHYS]\nField3=u64\nField4=u64\n" \
+                "Field5=u64\nField6=u64\nField7=u64\nField8=u64\n"
+SYSTEM_INFO = "\n[SystemInfo]\nField0=u16, [ARCHITECTURE]\nField1=u16\nField2=u32, [PAGESIZE]\nField3=%s\n" \
+              "Field4=%s\nField5=ptr\nField6=u32, [PROCESSORS]\nField7=u32\nField8=u32\nField9=u16\nField10=u16\n"
+VERSION_INFO = "\n[Version]\nField0=size32\nField1=u32, [OSMAJOR]\nField2=u32\nField3=u32\nField4=u32\n" \
+               "Field5=wchar[128]\n"
+# OSVERSIONINFOEXW: OSVERSIONINFOW and more fields, which RtlGetVersion fills when the size says so.
+VERSION_INFO_EX = VERSION_INFO + "Field6=u16\nField7=u16\nField8=u16\nField9=u8\nField10=u8\n"
+REG_OPEN = ['Arg1=in, "Software", STRING', "Arg2=in, 0, NUMBER", "Arg3=in, 0x20019, NUMBER",
+            "Arg4=out, [REGKEY], POINTER"]
 
 CASES = [
     dict(name="clean", expect=[], install="ok"),
@@ -552,9 +589,21 @@ CASES = [
               "UPDATE `CustomAction` SET `Type` = 3585 WHERE `Action` = 'CommitAdd'"],
          expect=[], absent=["action-type"], install="ok"),
     # An installed module's folder is known once costing has run.
+    # An installed module's folder is known once costing has run: under Wine from
+    # CostInitialize on (the action fails to load the file, not there yet), on Windows after
+    # CostFinalize; before CostInitialize the file key names no folder.
     dict(name="installed_before_costing", actions=[schedule("DoubleCounter", 999), schedule("ZelkStartup", 998)],
          expect=[("error", "installed-before-costing", "Source=Installed, CheckModuleFile", "DLL2")],
-         absent=["installed-before-files"], install=("fails", "DoubleCounter")),
+         says=[("installed-before-costing", "under Wine, which finds target folders from CostInitialize (800) on, "
+                                            "the action fails with message 2003 naming the module's target path")],
+         absent=["installed-before-files"], install=("fails", "DoubleCounter"),
+         logs=[r"DLL2: failed: File '[^']*check_module\.dll' can not be found"]),
+    dict(name="installed_before_cost_initialize", actions=[schedule("DoubleCounter", 799), schedule("ZelkStartup", 798)],
+         expect=[("error", "installed-before-costing", "Source=Installed, CheckModuleFile", "DLL2")],
+         says=[("installed-before-costing", "the installer knows no target folder yet, and the action fails with "
+                                            "message 2012 (so Wine does before CostInitialize (800)")],
+         absent=["installed-before-files"], install=("fails", "DoubleCounter"),
+         logs=[r"DLL2: failed: File key 'CheckModuleFile' is invalid\."]),
     # A module built without -static imports the compiler's runtime DLLs, which Windows lacks:
     # from a Binary row's temporary copy the loader finds only system DLLs.
     dict(name="module_imports_runtime", binaries=[lambda b: b + [("CrtModule", "crt_module.dll")]],
@@ -584,6 +633,155 @@ CASES = [
     dict(name="local_system_unread", ini=SYSTEM_CALL("kernel32.dll", "GetComputerNameAA", 2), args=["--system-dir", "empty"],
          expect=[("note", "module-not-found", "Module=kernel32.dll", "DLL0")],
          says=[("module-not-found", "no system folder to read 'kernel32.dll' from")], install=("fails", "AddNumbers")),
+    # A misspelt system function: the nearest export is named, and where the headers put it.
+    dict(name="export_transposed", ini=SYSTEM_CALL("ntdll.dll", "RtlGetVersoin", 1),
+         expect=[("error", "no-export", "Func=RtlGetVersoin", "DLL0")],
+         says=[("no-export", "(it exports 'RtlGetVersion')")], install=("fails", "AddNumbers")),
+    dict(name="export_two_edits", ini=SYSTEM_CALL("ntdll.dll", "RtlGetVerzoin", 1),
+         expect=[("error", "no-export", "Func=RtlGetVerzoin", "DLL0")],
+         says=[("no-export", "(it exports 'RtlGetVersion')")], install=("fails", "AddNumbers")),
+    dict(name="export_other_dll", ini=[SECTION("DLL0", local("kernel32.dll", "RtlGetVersion", "Success=zero",
+                                                             "Return=[SUM], NUMBER", "Arg0=out, Version, STRUCT"),
+                                               VERSION_INFO_EX)],
+         expect=[("error", "no-export", "Func=RtlGetVersion", "DLL0")],
+         says=[("no-export", "; the Windows headers declare RtlGetVersion for ntdll.dll")], install=("fails", "AddNumbers")),
+    # Calls of system DLLs against the prototypes of the Windows headers: the words (which
+    # kernel32's stubs and forwarders leave the return-instruction scan no verdict on), the
+    # convention, the kinds of text, the layouts of structures.
+    dict(name="prototype_words", ini=[SECTION("DLL0", local("kernel32.dll", "GetDiskFreeSpaceExW", *DISK_FREE,
+                                                            "Arg3=in, 0, NUMBER"))],
+         expect=[], absent=["argument-count", "stack-bytes"], install="ok"),
+    dict(name="prototype_words_missing", ini=[SECTION("DLL0", local("kernel32.dll", "GetDiskFreeSpaceExW", *DISK_FREE))],
+         expect=[("error", "argument-count", "Func=GetDiskFreeSpaceExW", "DLL0")],
+         says=[("argument-count", "GetDiskFreeSpaceExW takes 4 argument words, as fileapi.h declares it (WINBOOL "
+                                  "GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, "),
+               ("argument-count", "3 are described: at 32 bits the call fails its stack test (message 2005)")],
+         install=("fails", "AddNumbers"), logs=[r"DLL0: unbalanced stack: GetDiskFreeSpaceExW removed 16 of 12"]),
+    dict(name="prototype_words_ansi", ini=[SECTION("DLL0", local("kernel32.dll", "GetEnvironmentVariableA",
+                                                                 "Return=[PATHLEN], NUMBER", 'Arg0=in, "PATH", STRING',
+                                                                 "Arg1=out, [PATHVALUE], STRING"))],
+         expect=[("error", "argument-count", "Func=GetEnvironmentVariableA", "DLL0")],
+         says=[("argument-count", "takes 3 argument words")], install=("fails", "AddNumbers")),
+    # A LARGE_INTEGER by value takes two words at 32 bits, one at 64.
+    dict(name="prototype_words_by_value", ini=[SECTION("DLL0", local("kernel32.dll", "SetFilePointerEx", "Success=any",
+                                                                     *DISK_FREE, "Arg3=in, 0, NUMBER",
+                                                                     "Arg4=in, 0, NUMBER"))],
+         expect=[], absent=["argument-count"], install="ok"),
+    dict(name="prototype_words_by_value_64", ini=[SECTION("DLL0", local("kernel32.dll", "SetFilePointerEx", "Success=any",
+                                                                        *DISK_FREE, "Arg3=in, 0, NUMBER"))],
+         expect=[("error", "argument-count", "Func=SetFilePointerEx", "DLL0")],
+         says=[("argument-count", "takes 5 argument words (LARGE_INTEGER liDistanceToMove by value takes 2)")],
+         install=("fails", "AddNumbers")),
+    dict(name="prototype_cdecl_for_stdcall", ini=[SECTION("DLL0", local("kernel32.dll", "GetDiskFreeSpaceExW",
+                                                                        "Convention=cdecl", *DISK_FREE,
+                                                                        "Arg3=in, 0, NUMBER"))],
+         expect=[("error", "prototype-convention", "Convention=cdecl", "DLL0")],
+         says=[("prototype-convention", "fileapi.h declares GetDiskFreeSpaceExW WINAPI (stdcall)")],
+         install=("fails", "AddNumbers")),
+    dict(name="prototype_stdcall_for_cdecl", ini=[SECTION("DLL0", local("user32.dll", "wsprintfA", "Return=[SUM], NUMBER",
+                                                                        "Arg0=out, [PRINTED], STRING",
+                                                                        'Arg1=in, "x", STRING'))],
+         expect=[("error", "prototype-convention", "Func=wsprintfA", "DLL0")],
+         says=[("prototype-convention", "winuser.h declares wsprintfA cdecl (it takes a variable number of arguments)")],
+         absent=["stack-bytes"], install=("fails", "AddNumbers")),
+    dict(name="prototype_cdecl", ini=[SECTION("DLL0", local("user32.dll", "wsprintfA", "Convention=cdecl",
+                                                            "Return=[SUM], NUMBER", "Arg0=out, [PRINTED], STRING",
+                                                            'Arg1=in, "x", STRING'))],
+         expect=[], absent=["prototype-convention", "argument-count"], install="ok", logs=[r'DLL0: property PRINTED = "x"']),
+    # A wide function given an ANSI buffer: the text comes back cut to its first character.
+    dict(name="text_kind_prototype", ini=[SECTION("DLL0", local("kernel32.dll", "GetEnvironmentVariableW", *PATH_W,
+                                                                "Arg1=out, [PATHVALUE], STRING, 4096",
+                                                                "Arg2=in, 4096, NUMBER"))],
+         expect=[("warning", "text-kind", "Arg1=out, [PATHVALUE], STRING, 4096", "DLL0")],
+         says=[("text-kind", "STRING is given, but GetEnvironmentVariableW takes a wide text there (LPWSTR lpBuffer)")],
+         install="ok", logs=[r'DLL0: property PATHVALUE = "C"']),
+    dict(name="text_kind_prototype_matches", ini=[SECTION("DLL0", local("kernel32.dll", "GetEnvironmentVariableW", *PATH_W,
+                                                                        "Arg1=out, [PATHVALUE], WSTRING, 4096",
+                                                                        "Arg2=in, 4096, NUMBER"))],
+         expect=[], absent=["text-kind"], install="ok", logs=[r'DLL0: property PATHVALUE = "C:\\[^"]+;']),
+    # The package's own module: the name's last letter says the kind of text.
+    dict(name="text_kind_by_name", ini=[SECTION("DLL0", ["Module=check_module.dll", "Source=Binary, CheckModule",
+                                                         "Func=TextLengthW", "Return=[SUM], NUMBER",
+                                                         "Arg0=in, [USERNAME], STRING"])],
+         expect=[("warning", "text-kind", "Arg0=in, [USERNAME], STRING", "DLL0")],
+         says=[("text-kind", "TextLengthW ends in W, as the functions that take wide texts (UTF-16) do")],
+         install="ok", logs=[r'DLL0: property SUM = "3"']),
+    dict(name="text_kind_by_name_ansi", ini=[SECTION("DLL0", ["Module=check_module.dll", "Source=Binary, CheckModule",
+                                                              "Func=TextLengthA", "Return=[SUM], NUMBER",
+                                                              "Arg0=in, [USERNAME], WSTRING"])],
+         expect=[("warning", "text-kind", "Arg0=in, [USERNAME], WSTRING", "DLL0")], install="ok",
+         logs=[r'DLL0: property SUM = "1"']),
+    dict(name="text_kind_by_name_matches", ini=[SECTION("DLL0", ["Module=check_module.dll", "Source=Binary, CheckModule",
+                                                                 "Func=TextLengthW", "Return=[SUM], NUMBER",
+                                                                 "Arg0=in, [USERNAME], WSTRING"])],
+         expect=[], absent=["text-kind"], install="ok", logs=[r'DLL0: property SUM = "6"']),
+    # A blank for the comma before a buffer size: the buffer keeps its 1024 characters.
+    dict(name="text_after_type", ini=[replace_line("Arg1=out, [GREETING], STRING", "Arg1=out, [GREETING], STRING 4096")],
+         expect=[("warning", "text-after-type", "Arg1=out, [GREETING], STRING 4096", "DLL1")],
+         says=[("text-after-type", "'4096' after the type is never read: the buffer has the default 1024 units, and a "
+                                   "longer text overruns it; fields are separated by commas: write 'STRING, 4096'")],
+         install="ok", logs=[r"DLL1: Arg1: '4096' after the type is not read"]),
+    dict(name="text_after_type_comma", ini=[replace_line("Arg1=out, [GREETING], STRING", "Arg1=out, [GREETING], STRING, 4096")],
+         expect=[], absent=["text-after-type"], install="ok"),
+    # A layout against the header's structure: a u64 where MEMORYSTATUSEX has a DWORD, which
+    # moves every field after it (GlobalMemoryStatusEx refuses the size), a wchar[126] where
+    # OSVERSIONINFOW has 128 (so does
+    # GetVersionExW); a layout may go on past the structure that the prototype names, as
+    # OSVERSIONINFOEXW for RtlGetVersion.
+    dict(name="layout_header", ini=[SECTION("DLL0", local("kernel32.dll", "GlobalMemoryStatusEx", "Return=[SUM], NUMBER",
+                                                          "Arg0=out, MemoryStatus, STRUCT"),
+                                            MEMORY_STATUS % "Field1=u64, [MEMLOAD]")],
+         expect=[("error", "layout-header", "Field1=u64, [MEMLOAD]", "MemoryStatus")],
+         says=[("layout-header", "Field1 (u64) starts at 8, after a gap that holds dwMemoryLoad (u32 at 4 .. 8), which "
+                                 "no field of the layout holds")],
+         install=("fails", "AddNumbers")),
+    dict(name="layout_header_matches", ini=[SECTION("DLL0", local("kernel32.dll", "GlobalMemoryStatusEx",
+                                                                  "Return=[SUM], NUMBER", "Arg0=out, MemoryStatus, STRUCT"),
+                                                    MEMORY_STATUS % "Field1=u32, [MEMLOAD]")],
+         expect=[], absent=["layout-header"], install="ok", logs=[r'DLL0: property TOTALPHYS = "[1-9][0-9]*"']),
+    dict(name="layout_header_text", ini=[SECTION("DLL0", local("kernel32.dll", "GetVersionExW", "Return=[SUM], NUMBER",
+                                                               "Arg0=out, Version, STRUCT"),
+                                                 VERSION_INFO.replace("wchar[128]", "wchar[126]"))],
+         expect=[("error", "layout-header", "Field5=wchar[126]", "Version")],
+         says=[("layout-header", "Field5 (wchar[126]) ends at 272, inside szCSDVersion (wchar[128] at 20 .. 276)")],
+         install=("fails", "AddNumbers")),
+    dict(name="layout_header_extended", ini=[SECTION("DLL0", local("ntdll.dll", "RtlGetVersion", "Success=zero",
+                                                                   "Return=[SUM], NUMBER",
+                                                                   "Arg0=out, Version, STRUCT"), VERSION_INFO_EX)],
+         expect=[], absent=["layout-header"], install="ok", logs=[r'DLL0: property OSMAJOR = "\d+"']),
+    # u32 where SYSTEM_INFO has pointers: right at 32 bits, wrong at 64 (below), where the
+    # structure is 8 bytes too small.
+    dict(name="layout_header_32", ini=[SECTION("DLL0", local("kernel32.dll", "GetNativeSystemInfo", "Success=any",
+                                                             "Arg0=out, SystemInfo, STRUCT"),
+                                               SYSTEM_INFO % ("u32", "u32"))],
+         expect=[], absent=["layout-header"], install="ok"),
+    dict(name="predefined_key_32", ini=[SECTION("DLL0", local("advapi32.dll", "RegOpenKeyExA", "Success=zero",
+                                                              "Return=[SUM], NUMBER", "Arg0=in, 0x80000002, NUMBER",
+                                                              *REG_OPEN))],
+         expect=[], absent=["handle-literal"], install="ok"),
+    # x64 packages, installed by the x64 tree's run in its 64-bit prefix.
+    dict(name="clean_64", width=64, expect=[], install="ok"),
+    dict(name="predefined_key_64", width=64, ini=[SECTION("DLL0", local("advapi32.dll", "RegOpenKeyExA", "Success=zero",
+                                                                        "Return=[SUM], NUMBER",
+                                                                        "Arg0=in, 0x80000002, NUMBER", *REG_OPEN))],
+         expect=[("warning", "handle-literal", "Arg0=in, 0x80000002, NUMBER", "DLL0")],
+         says=[("handle-literal", "0x80000002 for HKEY hKey: Zelk64.dll passes it zero-extended (0x0000000080000002)"),
+               ("handle-literal", "HKEY_LOCAL_MACHINE is -2147483646 at both widths: write that")],
+         install=("ok under Wine", "AddNumbers")),
+    dict(name="predefined_key_signed_64", width=64,
+         ini=[SECTION("DLL0", local("advapi32.dll", "RegOpenKeyExA", "Success=zero", "Return=[SUM], NUMBER",
+                                    "Arg0=in, -2147483646, NUMBER", *REG_OPEN))],
+         expect=[], absent=["handle-literal"], install="ok"),
+    dict(name="layout_header_64", width=64, ini=[SECTION("DLL0", local("kernel32.dll", "GetNativeSystemInfo", "Success=any",
+                                                                       "Arg0=out, SystemInfo, STRUCT"),
+                                                         SYSTEM_INFO % ("u32", "u32"))],
+         expect=[("error", "layout-header", "Field3=u32", "SystemInfo")],
+         says=[("layout-header", "Field3 (u32) ends at 12, inside lpMinimumApplicationAddress (ptr at 8 .. 16)")],
+         install=("fails", "AddNumbers")),
+    dict(name="layout_header_64_matches", width=64,
+         ini=[SECTION("DLL0", local("kernel32.dll", "GetNativeSystemInfo", "Success=any", "Arg0=out, SystemInfo, STRUCT"),
+                      SYSTEM_INFO % ("ptr", "ptr"))],
+         expect=[], absent=["layout-header"], install="ok", logs=[r'DLL0: property PAGESIZE = "4096"']),
     # Structures: a STRUCT argument and its layout section.
     # [PAIRPTR] is read, and given its value by the same inout structure's write-back.
     dict(name="struct_clean", ini=[in_section("DLL0", "Arg1=in, 2, NUMBER", "Arg1=inout, Pair, STRUCT"),
@@ -805,7 +1003,8 @@ def build(case, work, zelk, module):
         f.write(ini.replace("\n", "\r\n").replace(LONE_LF, "\n").encode("latin-1"))
     with open(os.path.join(folder, "package.wxs"), "w") as f:
         f.write(wxs)
-    subprocess.run(["wixl", "-a", case.get("arch", "x86"), "-o", "package.msi", "package.wxs"], cwd=folder, check=True,
+    arch = case.get("arch", "x64" if case.get("width") == 64 else "x86")
+    subprocess.run(["wixl", "-a", arch, "-o", "package.msi", "package.wxs"], cwd=folder, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     # What wixl cannot write (a type of its own choosing, a row naming no action): set afterwards.
     for query in case.get("sql", []):
@@ -1017,6 +1216,39 @@ def tool_problems(checker, work, zelk, module, greeter, example):
         if status != 1 or "no layout section" not in err:
             problems.append("%s: status %d, stderr %r (expected 1 and no layout section)" % (" ".join(args), status, err))
 
+    # --describe: a ready section, a function the headers lack, and no table.
+    status, out, err = run(["--describe", "GetSystemInfo", "--width", "64"], folder)
+    if status != 0 or "[DLL0]\nModule=kernel32.dll\nSource=Local\nFunc=GetSystemInfo\n" not in out or \
+            "Field3=ptr, [MINIMUMAPPLICATIONADDRESS]" not in out:
+        problems.append("--describe GetSystemInfo --width 64: status %d:\n%s%s" % (status, out, err))
+    status, out, err = run(["--describe", "GetSystemInfoo"], folder)
+    if status != 1 or "declare no function GetSystemInfoo" not in err:
+        problems.append("--describe GetSystemInfoo: status %d, stderr %r (expected 1 and no function)" % (status, err))
+    for args in (["--describe", "GetSystemInfo", "package.msi"], ["--width", "64", "package.msi"],
+                 ["--describe", "GetSystemInfo", "--width", "16"]):
+        status, out, err = run(args, folder)
+        if status != 2 or "zelk-check:" not in err:
+            problems.append("%s: status %d, stderr %r (expected 2 and a message)" % (" ".join(args), status, err))
+    # Without the table: --describe cannot run; a check runs all the same and says what it left out.
+    saved = os.environ.get("ZELK_CHECK_API_TABLE")
+    os.environ["ZELK_CHECK_API_TABLE"] = os.path.join(folder, "no-such-table.txt")
+    try:
+        status, out, err = run(["--describe", "GetSystemInfo"], folder)
+        if status != 2 or "no-such-table.txt: cannot be read" not in err:
+            problems.append("--describe without a table: status %d, stderr %r (expected 2)" % (status, err))
+        system_folder, _, _ = build(case_named("prototype_words_missing"), work, zelk, module)
+        status, out, err = run(["package.msi"], system_folder)
+        if status != 0 or "not held to the Windows headers' prototypes" not in err or "argument-count" in out:
+            problems.append("a check without a table: status %d, stderr %r:\n%s" % (status, err, out))
+        status, out, err = run(["package.msi"], folder)
+        if "Windows headers" in err:
+            problems.append("a package that calls no system DLL reads the table: stderr %r" % err)
+    finally:
+        if saved is None:
+            del os.environ["ZELK_CHECK_API_TABLE"]
+        else:
+            os.environ["ZELK_CHECK_API_TABLE"] = saved
+
     # Nothing to read: status 2 and a message, not a crash.
     with open(os.path.join(folder, "not-a-package.msi"), "wb") as f:
         f.write(b"MZ this is not a package" * 10)
@@ -1223,6 +1455,46 @@ def scale_problems(checker, work):
     return problems
 
 
+def sarif_location_problems(checker, work, zelk, module):
+    """The artifacts of a SARIF log as a code-scanning page maps them: a file below the source
+    root (--source-root, or the current folder) relative to it with the uriBaseId whose URI the
+    run gives, any other file by its own file URI."""
+    problems = []
+    case = case_named("unknown_direction")
+    folder, ini, _ = build(case, work, zelk, module)
+    os.makedirs(os.path.join(folder, "repo", "pkg"))
+    shutil.copy(os.path.join(folder, "Dll_.ini"), os.path.join(folder, "repo", "pkg", "My Draft.ini"))
+    shutil.copy(os.path.join(folder, "Dll_.ini"), os.path.join(folder, "outside.ini"))
+    line = line_of(ini, "Arg0=In, [FIRST], NUMBER", "DLL0")
+    runs = [  # arguments, the line finding's URI and whether it is below the root, the root's end
+        (["--source-root", "repo", "--ini", "repo/pkg/My Draft.ini"], "pkg/My%20Draft.ini", True, "/repo/"),
+        (["--ini", "repo/pkg/My Draft.ini"], "repo/pkg/My%20Draft.ini", True, "/unknown_direction/"),
+        (["--source-root", "repo/pkg/../", "--ini", "./repo/pkg/My Draft.ini"], "pkg/My%20Draft.ini", True, "/repo/"),
+        (["--source-root", "repo", "--ini", "outside.ini"], None, False, "/repo/"),
+    ]
+    for args, uri, below, root in runs:
+        status, sarif, _ = run_program(checker + ["--format=sarif", "--module-dir", "."] + args + ["package.msi"], folder)
+        what = " ".join(args)
+        try:
+            run = json.loads(sarif[sarif.index("{"):])["runs"][0]
+            base = run["originalUriBaseIds"]["SRCROOT"]["uri"]
+            location = next(r["locations"][0]["physicalLocation"] for r in run["results"]
+                            if r["locations"][0]["physicalLocation"].get("region", {}).get("startLine") == line)
+        except (ValueError, KeyError, StopIteration) as error:
+            problems.append("sarif locations, %s: no log with the finding at line %d (%r):\n%s" % (what, line, error, sarif))
+            continue
+        artifact = location["artifactLocation"]
+        if not (base.startswith("file:///") and base.endswith(root)):
+            problems.append("sarif locations, %s: SRCROOT is %r, not a file URI ending in %r" % (what, base, root))
+        if below and (artifact.get("uri") != uri or artifact.get("uriBaseId") != "SRCROOT"):
+            problems.append("sarif locations, %s: the finding names %r, not %r below SRCROOT" % (what, artifact, uri))
+        if not below and (not artifact.get("uri", "").startswith("file:///") or "uriBaseId" in artifact or
+                          not artifact["uri"].endswith("/unknown_direction/outside.ini")):
+            problems.append("sarif locations, %s: the finding names %r, not outside.ini's file URI" % (what, artifact))
+        print("sarif locations %s: %s" % (what, artifact))
+    return problems
+
+
 CRT_MODULE = None
 
 
@@ -1241,6 +1513,10 @@ def main():
     parser.add_argument("--greeter", help="the example's module, to check the example package")
     parser.add_argument("--example", help="the folder of the example package's Dll_.ini and example.wxs")
     parser.add_argument("--crt-module", required=True, help="a module that imports the compiler's runtime DLLs")
+    parser.add_argument("--width", type=int, choices=(32, 64), default=32,
+                        help="the width of Zelk and the module: 64 runs the cases of x64 packages alone")
+    parser.add_argument("--module64", help="a 64-bit check_module.dll, for the cases of x64 packages in a 32-bit run")
+    parser.add_argument("--zelk64", help="a 64-bit Zelk, with --module64")
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--scale", action="store_true", help="also time the checker on big description files")
     args = parser.parse_args()
@@ -1254,7 +1530,12 @@ def main():
     for case in CASES:
         if args.only and case["name"] not in args.only:
             continue
-        folder, ini, product = build(case, args.work, args.zelk, args.module)
+        width = case.get("width", 32)
+        if width != args.width and not (width == 64 and args.module64 and args.zelk64):
+            continue
+        other = width != args.width
+        folder, ini, product = build(case, args.work, args.zelk64 if other else args.zelk,
+                                     args.module64 if other else args.module)
         status, document = run_checker(checker, folder, case.get("args", []))
         found = findings_of(document)
         expected = expected_of(case, ini)
@@ -1275,7 +1556,7 @@ def main():
             problems += text_report_problems(checker, folder, case, document)
         # Codes that must not be given, notes included (a misleading one is a fault too).
         problems += ["a %s finding was given" % code for code in case.get("absent", []) if code in [f[1] for f in found]]
-        if args.install:
+        if args.install and width == args.width:
             install_status, log, removal_status = install(args.install, folder, product)
             leftovers = staged_leftovers(args.prefix, product) if args.prefix else None
             problem = agreement_problem(case, install_status, log, errors, leftovers)
@@ -1286,6 +1567,8 @@ def main():
                 os.remove(leftover)
             if problem:
                 problems.append(problem)
+            problems += ["the installation's log has no line matching %r" % pattern
+                         for pattern in case.get("logs", []) if not re.search(pattern, log)]
             installed += 1
             failed = re.findall(r"Action ended [^\n]*: (\w+)\. Return value [03]\.", log)
             outcome = "; installed: exit %d%s" % (install_status, ", failed at " + failed[0] if failed else "")
@@ -1296,10 +1579,11 @@ def main():
             print("FAIL %s: %s\n  checker said: %s%s" % (case["name"], "; ".join(problems), found, outcome))
         else:
             print("ok   %s: %s%s" % (case["name"], found if found else "clean", outcome))
-    if not args.only or "sarif" in args.only:
+    if args.width == 32 and (not args.only or "sarif" in args.only):
         tools = [] if args.only else tool_problems(checker, args.work, args.zelk, args.module, args.greeter, args.example)
         scale = scale_problems(checker, args.work) if args.scale and not args.only else []
-        for problem in tools + scale + sarif_problems(checker, args.work, args.zelk, args.module):
+        for problem in tools + scale + sarif_problems(checker, args.work, args.zelk, args.module) + \
+                sarif_location_problems(checker, args.work, args.zelk, args.module):
             failures += 1
             print("FAIL " + problem)
     if args.install:

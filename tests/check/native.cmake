@@ -5,6 +5,7 @@ find_program(WIXL wixl REQUIRED)
 find_program(PYTHON3 python3 REQUIRED)
 find_program(MINGW_GCC i686-w64-mingw32-gcc-posix REQUIRED)
 find_program(MINGW_GXX i686-w64-mingw32-g++-posix REQUIRED)
+find_program(MINGW64_GCC x86_64-w64-mingw32-gcc-posix REQUIRED)
 
 set(check_fixtures ${CMAKE_CURRENT_BINARY_DIR}/check-fixtures)
 set(check_source ${CMAKE_CURRENT_LIST_DIR})
@@ -15,6 +16,17 @@ add_custom_command(
           ${check_source}/module/CheckModule.c ${check_source}/module/CheckModule.def
   DEPENDS ${check_source}/module/CheckModule.c ${check_source}/module/CheckModule.def
   COMMENT "Building the checker's test module")
+# The cases of x64 packages: the module built for x64, exporting every function by its name.
+add_custom_command(
+  OUTPUT ${check_fixtures}/check_module_x64.dll
+  COMMAND ${MINGW64_GCC} -O2 -shared -o ${check_fixtures}/check_module_x64.dll ${check_source}/module/CheckModule.c
+  DEPENDS ${check_source}/module/CheckModule.c
+  COMMENT "Building the checker's test module for x64")
+add_custom_command(
+  OUTPUT ${check_fixtures}/zelk_stub_x64.dll
+  COMMAND ${MINGW64_GCC} -O2 -shared -o ${check_fixtures}/zelk_stub_x64.dll ${check_source}/module/ZelkStub.c
+  DEPENDS ${check_source}/module/ZelkStub.c
+  COMMENT "Building the stand-in for Zelk64.dll")
 add_custom_command(
   OUTPUT ${check_fixtures}/zelk_stub.dll
   COMMAND ${MINGW_GCC} -O2 -shared -Wl,--kill-at -o ${check_fixtures}/zelk_stub.dll ${check_source}/module/ZelkStub.c
@@ -44,7 +56,9 @@ foreach(level O0 O2)
   list(APPEND arities ${check_fixtures}/arities_${level}.dll)
 endforeach()
 add_custom_target(check_fixtures ALL
-  DEPENDS ${check_fixtures}/check_module.dll ${check_fixtures}/zelk_stub.dll ${check_fixtures}/greeter.dll
+  DEPENDS ${check_fixtures}/check_module.dll ${check_fixtures}/check_module_x64.dll ${check_fixtures}/zelk_stub.dll
+          ${check_fixtures}/zelk_stub_x64.dll
+          ${check_fixtures}/greeter.dll
           ${check_fixtures}/crt_module.dll
           ${arities})
 
@@ -62,6 +76,7 @@ add_test(NAME native_check_cases
          COMMAND ${PYTHON3} ${check_source}/check_cases.py
                  --checker $<TARGET_FILE:zelk-check>
                  --zelk ${check_fixtures}/zelk_stub.dll --module ${check_fixtures}/check_module.dll
+                 --module64 ${check_fixtures}/check_module_x64.dll --zelk64 ${check_fixtures}/zelk_stub_x64.dll
                  --greeter ${check_fixtures}/greeter.dll --example ${CMAKE_SOURCE_DIR}/examples
                  --crt-module ${check_fixtures}/crt_module.dll
                  --work ${CMAKE_CURRENT_BINARY_DIR}/check-cases --scale)

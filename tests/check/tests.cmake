@@ -3,11 +3,21 @@
 # command line; the example package.
 find_program(PYTHON3 python3 REQUIRED)
 
-# Without --kill-at: the .def file names every export as it is meant (Decorated@12 too).
-add_library(check_module SHARED ${CMAKE_CURRENT_LIST_DIR}/module/CheckModule.c
-                                ${CMAKE_CURRENT_LIST_DIR}/module/CheckModule.def)
-set_target_properties(check_module PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${ZELK_FIXTURE_DIR})
-zelk_add_test_module(check_greeter ${CMAKE_SOURCE_DIR}/examples/module/Greeter.cpp)
+# The x64 tree installs the cases of x64 packages alone, with Zelk64.dll and a 64-bit module
+# that exports every function by its name (x64 has no decorations).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  zelk_add_test_module(check_module ${CMAKE_CURRENT_LIST_DIR}/module/CheckModule.c)
+  set(check_width 64)
+  set(check_example_args)
+else()
+  # Without --kill-at: the .def file names every export as it is meant (Decorated@12 too).
+  add_library(check_module SHARED ${CMAKE_CURRENT_LIST_DIR}/module/CheckModule.c
+                                  ${CMAKE_CURRENT_LIST_DIR}/module/CheckModule.def)
+  set_target_properties(check_module PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${ZELK_FIXTURE_DIR})
+  zelk_add_test_module(check_greeter ${CMAKE_SOURCE_DIR}/examples/module/Greeter.cpp)
+  set(check_width 32)
+  set(check_example_args --greeter $<TARGET_FILE:check_greeter> --example ${CMAKE_SOURCE_DIR}/examples)
+endif()
 # Built by the compiler alone, without the tree's link options: a module that imports the
 # compiler's C++ runtime DLLs, as an author's module built without -static does.
 add_custom_command(
@@ -21,8 +31,8 @@ add_custom_target(check_crt_module ALL DEPENDS ${ZELK_FIXTURE_DIR}/check_crt_mod
 add_test(NAME check_cases
          COMMAND ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/check_cases.py
                  --checker "${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:zelk-check>"
-                 --zelk $<TARGET_FILE:Zelk> --module $<TARGET_FILE:check_module>
-                 --greeter $<TARGET_FILE:check_greeter> --example ${CMAKE_SOURCE_DIR}/examples
+                 --zelk $<TARGET_FILE:Zelk> --module $<TARGET_FILE:check_module> --width ${check_width}
+                 ${check_example_args}
                  --crt-module ${ZELK_FIXTURE_DIR}/check_crt_module.dll
                  --install ${CMAKE_BINARY_DIR}/wine-run.sh --prefix ${ZELK_WINEPREFIX}
                  --work ${CMAKE_BINARY_DIR}/check-cases)

@@ -1,10 +1,12 @@
 # The Windows API table and its reader (native build): the reader on a table of its own, the
-# table the build wrote, and its structures against mingw's gcc at both widths.
+# table the build wrote, and its structures against mingw's gcc at both widths; the checks and
+# --describe that read it.
 find_program(MINGW64_GCC x86_64-w64-mingw32-gcc-posix REQUIRED)
 get_target_property(windows_api_table windows_api_table TABLE_FILE)
 get_target_property(windows_api_header windows_api_table USER_MODE_HEADER)
 
-zelk_add_native_gtest(native_windows_api_tests check/WindowsApiTableTest.cpp check/WindowsApiHeadersTest.cpp)
+zelk_add_native_gtest(native_windows_api_tests check/WindowsApiTableTest.cpp check/WindowsApiHeadersTest.cpp
+                      check/HeaderLayoutTest.cpp check/PrototypeChecksTest.cpp check/DescribeFunctionTest.cpp)
 target_link_libraries(native_windows_api_tests PRIVATE zelk_check)
 add_dependencies(native_windows_api_tests windows_api_table)
 target_compile_definitions(native_windows_api_tests PRIVATE

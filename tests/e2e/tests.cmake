@@ -236,6 +236,21 @@ zelk_add_e2e_gtest(e2e_description_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LargeDescriptionTest.cpp
   DEPENDS e2e_package_utf16_large)
 
+# The sections that zelk-check --describe prints from the prototypes of the tree's width, with
+# only their section and property names filled in: checked, installed and run.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(describe_width 64)
+else()
+  set(describe_width 32)
+endif()
+add_test(NAME e2e_describe
+         COMMAND ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/describe_package.py
+                 --checker "${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:zelk-check>" --width ${describe_width}
+                 --zelk $<TARGET_FILE:Zelk> --wxi ${CMAKE_SOURCE_DIR}/wix/zelk.wxi
+                 --install ${CMAKE_BINARY_DIR}/wine-run.sh --work ${CMAKE_BINARY_DIR}/describe-package)
+set_tests_properties(e2e_describe PROPERTIES TIMEOUT 300 LABELS e2e
+                     ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+
 # The 32-bit build's installations once more in a 64-bit prefix, by its 64-bit installer.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   include(${CMAKE_SOURCE_DIR}/tests/support/Win64Run.cmake)

@@ -8,7 +8,9 @@
 #     each package named must be installed here (scripts/install-deps.sh), so a misspelt or
 #     missing package fails the job;
 #   - `actions/checkout` is the checkout made here; `actions/upload-artifact` must find a file
-#     for each path it names.
+#     for each path it names; `github/codeql-action/upload-sarif` must find its `sarif_file`,
+#     a SARIF 2.1.0 log whose artifacts are named relative to the checkout (`uriBaseId`
+#     SRCROOT, the checkout's URI in `originalUriBaseIds`) and are files of the checkout.
 # Then each width's installation log must show Zelk of the project's version and width at
 # start-up, and the example's actions writing what they compute.
 #   bash tests/examples/ci-job.sh dist/zelk-VERSION.zip
@@ -60,6 +62,8 @@ for arch in matrix.get("arch", [None]):
             print("uses\t%s" % step["uses"])
             for path in expand(step.get("with", {}).get("path", "")).split():
                 print("path\t%s" % path)
+            if step["uses"].startswith("github/codeql-action/upload-sarif@"):
+                print("sarif\t%s" % expand(step.get("with", {}).get("sarif_file", "")))
 EOF
 
 jobs=0
@@ -88,11 +92,14 @@ while IFS=$'\t' read -r kind value; do
       fi ;;
     uses)
       case "$value" in
-        actions/checkout@*|actions/upload-artifact@*) ;;
+        actions/checkout@*|actions/upload-artifact@*|github/codeql-action/upload-sarif@*) ;;
         *) fail "$arch: the job uses $value, which this runner does not know" ;;
       esac ;;
     path)
       compgen -G "$work/checkout-$arch/$value" >/dev/null || fail "$arch: the artifact path $value names no file" ;;
+    sarif)
+      "$python" "$root/tests/examples/sarif-upload.py" "$work/checkout-$arch" "$value" ||
+        fail "$arch: the SARIF file $value is not one that code scanning maps to the checkout" ;;
   esac
 done <"$work/job.txt"
 [ "$jobs" -gt 0 ] || fail "the job ran no steps"

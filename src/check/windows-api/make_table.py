@@ -1,35 +1,51 @@
 #!/usr/bin/env python3
-"""Writes the Windows API table: every function's prototype and every structure's layout, as
-mingw-w64's headers declare them, for the 32-bit and the 64-bit target.
+"""Writes the Windows API table: the prototype of every function that a DLL exports and the
+layout of every structure their types reach, as mingw-w64's headers declare them, for the
+32-bit and the 64-bit target.
 
     make_table.py --clang /usr/bin/clang --output windows-api.txt user-mode.h native-api.h
 
 Each header is parsed by libclang (the one beside the clang program) for i686-w64-mingw32 and
 x86_64-w64-mingw32 against mingw's headers only (/usr/TRIPLE/include, never the host's). The
-first header wins: a later one adds only the names the earlier ones leave out. The format is
-described in WindowsApiTable.h, whose reader is the table's only other party.
+first header wins: a later one adds only the names the earlier ones leave out. Which DLLs export
+a function, mingw's import libraries say (/usr/TRIPLE/lib, import_libraries.py): a function no
+DLL exports (an inline one, one of a static library) is left out, as a package cannot call it.
+What both widths declare alike takes one line. The format is described in WindowsApiTable.h,
+whose reader is the table's only other party.
 """
 import argparse
+import collections
 import os
 import pathlib
+import re
 import subprocess
 import sys
 
 # The build runs this from the source folder, which gets no bytecode cache.
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import import_libraries  # noqa: E402
 import libclang as lc  # noqa: E402
 
-FORMAT_LINE = "zelk-windows-api 1"
+FORMAT_LINE = "zelk-windows-api 2"
 TARGETS = {32: "i686-w64-mingw32", 64: "x86_64-w64-mingw32"}
 SUGAR_STEPS = 64  # a typedef chain longer than this is taken as a loop
+
+
+# A function: its convention, arity, header and (SIZE, TYPE, NAME, SPELLING) of its result
+# and then of each parameter; a structure: its kind, size, alignment, header and
+# (OFFSET, SIZE, TYPE, NAME) of each field.
+Function = collections.namedtuple("Function", "convention arity header values")
+Structure = collections.namedtuple("Structure", "kind size alignment header fields")
+RECORD_NAME = re.compile(r"(?:struct|union):([A-Za-z0-9_-]+)")
 
 
 class Width:
     """What one parse at one width found: functions, structures and aliases by name."""
 
-    def __init__(self, lib, include, builtin_include):
+    def __init__(self, lib, include, builtin_include, pointer_size):
         self.lib = lib
+        self.pointer_size = pointer_size
         self.include_roots = [include, builtin_include]
         self.builtin_include = builtin_include
         self.functions = {}
@@ -125,10 +141,20 @@ class Width:
         return const + "other"
 
     def value(self, t, name):
-        """A parameter's or result's column: SIZE TYPE NAME SPELLING."""
+        """A parameter or result: (SIZE, TYPE, NAME, SPELLING)."""
         size = max(self.lib.Type_getSizeOf(self.lib.getCanonicalType(t)), 0)
         spelling = self.lib.text(self.lib.getTypeSpelling(t))
-        return f"{size} {self.describe(t)} {name or '-'} {spelling}"
+        return (size, self.describe(t), name or "-", spelling)
+
+    def parameter(self, t, name):
+        """A parameter as the function takes it: one of array type (CHAR szPatchCode[39], a
+        jmp_buf) is the address of its first element, as C adjusts it."""
+        canonical = self.lib.getCanonicalType(t)
+        if canonical.kind not in (lc.CONSTANT_ARRAY, lc.INCOMPLETE_ARRAY):
+            return self.value(t, name)
+        sugared = self.structural(t, canonical.kind) or canonical
+        element = self.describe(self.lib.getArrayElementType(sugared), top=False)
+        return (self.pointer_size, "ptr>" + element, name or "-", self.lib.text(self.lib.getTypeSpelling(t)))
 
     # -- declarations ----------------------------------------------------------------------
 
@@ -151,9 +177,9 @@ class Width:
         columns = [self.value(self.lib.getResultType(function_type), "")]
         for i in range(count):
             parameter = self.lib.Cursor_getArgument(cursor, i)
-            columns.append(self.value(self.lib.getCursorType(parameter),
+            columns.append(self.parameter(self.lib.getCursorType(parameter),
                                       self.lib.text(self.lib.getCursorSpelling(parameter))))
-        self.functions[name] = "\t".join([convention, arity, self.header_of(cursor)] + columns)
+        self.functions[name] = Function(convention, arity, self.header_of(cursor), columns)
 
     def note_typedef(self, cursor):
         name = self.lib.text(self.lib.getCursorSpelling(cursor))
@@ -187,7 +213,7 @@ class Width:
         return cursor.kind in (lc.STRUCT_DECL, lc.UNION_DECL) and self.lib.Cursor_isAnonymousRecordDecl(cursor)
 
     def fields(self, declaration, base_bits, prefix, out):
-        """Each field of a record as OFFSET SIZE TYPE NAME, in declaration order: a named
+        """Each field of a record as (OFFSET, SIZE, TYPE, NAME), in declaration order: a named
         member record's own row before its members' rows; an anonymous member has no row of
         its own, its members are the record's."""
         record = self.lib.getCanonicalType(self.lib.getCursorType(declaration))
@@ -206,9 +232,9 @@ class Width:
                 unit = size * 8
                 start = bits // unit * unit
                 width = self.lib.getFieldDeclBitWidth(field)
-                out.append(f"{start // 8} {size} bits[{bits - start}:{width}]>{self.describe(t)} {prefix}{name}")
+                out.append((start // 8, size, f"bits[{bits - start}:{width}]>{self.describe(t)}", prefix + name))
                 continue
-            out.append(f"{bits // 8} {size} {self.describe(t)} {prefix}{name}")
+            out.append((bits // 8, size, self.describe(t), prefix + name))
             if canonical.kind == lc.RECORD:
                 self.fields(self.lib.getTypeDeclaration(canonical), bits, f"{prefix}{name}.", out)
 
@@ -224,7 +250,7 @@ class Width:
         self.structures[name] = None  # taken while its fields name it
         rows = []
         self.fields(definition, 0, "", rows)
-        self.structures[name] = "\t".join([kind, str(size), str(align), self.header_of(definition)] + rows)
+        self.structures[name] = Structure(kind, size, align, self.header_of(definition), rows)
 
     def read(self, unit):
         for cursor in self.lib.children(self.lib.getTranslationUnitCursor(unit)):
@@ -236,6 +262,85 @@ class Width:
                 self._pending.append(cursor)
         while self._pending:
             self.lay_out(self._pending.pop())
+
+
+def records_named(word):
+    return RECORD_NAME.findall(word)
+
+
+def kept(width, exports):
+    """The functions that a DLL exports (a package can call no other), with their DLLs, and
+    the structures and typedef names that their types reach, through fields too."""
+    functions = {name: (function, exports[name]) for name, function in width.functions.items() if name in exports}
+    reached, pending = set(), []
+    for function, _ in functions.values():
+        for value in function.values:
+            pending += records_named(value[1])
+    while pending:
+        name = pending.pop()
+        if name in reached or width.structures.get(name) is None:
+            continue
+        reached.add(name)
+        for field in width.structures[name].fields:
+            pending += records_named(field[2])
+    structures = {name: width.structures[name] for name in reached}
+    aliases = {name: tag for name, tag in width.aliases.items() if tag in structures}
+    return functions, structures, aliases
+
+
+def pair(a, b):
+    """One column for both widths: the value, or 32-bit/64-bit where they differ."""
+    return str(a) if a == b else f"{a}/{b}"
+
+
+def function_columns(function, dlls):
+    values = [f"{size} {word} {name} {spelling}" for size, word, name, spelling in function.values]
+    return [",".join(dlls), function.convention, function.arity, function.header] + values
+
+
+def merged_function(a, b):
+    """The columns of a function that both widths declare alike, but for sizes and the
+    convention; None when they differ otherwise."""
+    (fa, dlls_a), (fb, dlls_b) = a, b
+    if dlls_a != dlls_b or (fa.arity, fa.header) != (fb.arity, fb.header) or len(fa.values) != len(fb.values):
+        return None
+    values = []
+    for va, vb in zip(fa.values, fb.values):
+        if va[1:] != vb[1:]:
+            return None
+        values.append(f"{pair(va[0], vb[0])} {va[1]} {va[2]} {va[3]}")
+    return [",".join(dlls_a), pair(fa.convention, fb.convention), fa.arity, fa.header] + values
+
+
+def structure_columns(structure):
+    fields = [f"{offset} {size} {word} {name}" for offset, size, word, name in structure.fields]
+    return [structure.kind, str(structure.size), str(structure.alignment), structure.header] + fields
+
+
+def merged_structure(a, b):
+    if (a.kind, a.header) != (b.kind, b.header) or len(a.fields) != len(b.fields):
+        return None
+    fields = []
+    for fa, fb in zip(a.fields, b.fields):
+        if fa[2:] != fb[2:]:
+            return None
+        fields.append(f"{pair(fa[0], fb[0])} {pair(fa[1], fb[1])} {fa[2]} {fa[3]}")
+    return [a.kind, pair(a.size, b.size), pair(a.alignment, b.alignment), a.header] + fields
+
+
+def table_lines(kind, entries32, entries64, columns, merged):
+    """One line per name for both widths where it merges, else one per width."""
+    lines = []
+    for name in sorted(set(entries32) | set(entries64)):
+        a, b = entries32.get(name), entries64.get(name)
+        both = merged(a, b) if a is not None and b is not None else None
+        if both is not None:
+            lines.append("\t".join([kind, "32,64", name] + both))
+            continue
+        for bits, entry in ((32, a), (64, b)):
+            if entry is not None:
+                lines.append("\t".join([kind, str(bits), name] + columns(entry)))
+    return lines
 
 
 def resource_dir(clang):
@@ -264,7 +369,7 @@ def mingw_version(include):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--clang", default="clang")
-    parser.add_argument("--mingw-root", default="/usr", help="the folder of TRIPLE/include")
+    parser.add_argument("--mingw-root", default="/usr", help="the folder of TRIPLE/include and TRIPLE/lib")
     parser.add_argument("--output", required=True)
     parser.add_argument("headers", nargs="+")
     options = parser.parse_args()
@@ -272,7 +377,7 @@ def main():
     resource = resource_dir(options.clang)
     lib = lc.Library(libclang_path(resource))
     index = lib.createIndex(0, 0)
-    lines, versions = [], set()
+    widths, versions = {}, set()
     for bits, triple in TARGETS.items():
         include = f"{options.mingw_root}/{triple}/include"
         if not os.path.exists(f"{include}/windows.h"):
@@ -282,27 +387,29 @@ def main():
                      "-isystem", f"{resource}/include", "-isystem", include,
                      # The kernel-mode headers include each other by bare name.
                      "-idirafter", f"{include}/ddk"]
-        width = Width(lib, include, f"{resource}/include")
+        width = Width(lib, include, f"{resource}/include", bits // 8)
         for header in options.headers:
             unit = lib.parse(index, header, arguments)
             width.read(unit)
             lib.disposeTranslationUnit(unit)
-        for name, columns in width.functions.items():
-            lines.append(f"F\t{bits}\t{name}\t{columns}")
-        for name, columns in width.structures.items():
-            lines.append(f"S\t{bits}\t{name}\t{columns}")
-        for name, tag in width.aliases.items():
-            if tag in width.structures:
-                lines.append(f"A\t{bits}\t{name}\t{tag}")
+        exports = import_libraries.exports(f"{options.mingw_root}/{triple}/lib")
+        if not exports:
+            sys.exit(f"make_table: no import libraries in {options.mingw_root}/{triple}/lib (Debian: mingw-w64-common)")
+        widths[bits] = kept(width, exports)
     lib.disposeIndex(index)
 
+    (functions32, structures32, aliases32), (functions64, structures64, aliases64) = widths[32], widths[64]
+    lines = table_lines("F", functions32, functions64, lambda f: function_columns(*f), merged_function)
+    lines += table_lines("S", structures32, structures64, structure_columns, merged_structure)
+    lines += table_lines("A", aliases32, aliases64, lambda tag: [tag], lambda a, b: [a] if a == b else None)
     for line in lines:
         if "\n" in line or "\r" in line:
             sys.exit(f"make_table: a line break inside an entry: {line[:80]!r}")
     text = (f"{FORMAT_LINE}\n"
             f"# Prototypes and structure layouts of mingw-w64 {' '.join(sorted(versions))}'s headers at 32 and 64 bits,\n"
-            f"# written by src/check/windows-api/make_table.py; read by src/check/WindowsApiTable.cpp.\n"
-            + "".join(line + "\n" for line in sorted(lines)))
+            f"# for the functions that its import libraries say a DLL exports; written by\n"
+            f"# src/check/windows-api/make_table.py, read by src/check/WindowsApiTable.cpp.\n"
+            + "".join(line + "\n" for line in lines))
     temporary = options.output + ".part"
     with open(temporary, "w", encoding="utf-8", newline="\n") as out:
         out.write(text)

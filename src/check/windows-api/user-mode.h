@@ -1,6 +1,7 @@
 /* The user-mode API of Windows as mingw-w64 declares it: the headers whose functions and
    structures the Windows API table holds. Read by make_table.py only; never compiled into
    Zelk. Every header that a package's functions come from belongs here. */
+#include "windows-version.h"
 #include <windows.h>
 #include <aclapi.h>
 #include <bcrypt.h>
@@ -33,4 +34,3 @@
 #include <winternl.h>
 #include <wintrust.h>
 #include <wtsapi32.h>
-#include "windows-version.h"
