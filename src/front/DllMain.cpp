@@ -2,6 +2,7 @@
 #include <msi.h>
 
 #include "base/ModuleState.h"
+#include "front/ModuleHold.h"
 #include "stage/Startup.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -9,5 +10,16 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-extern "C" UINT __stdcall ZelkStartup(MSIHANDLE session) { return RunStartup(session); }
-extern "C" UINT __stdcall ZelkCleanup(MSIHANDLE session) { return RunCleanup(session); }
+extern "C" UINT __stdcall ZelkStartup(MSIHANDLE session) {
+  ResetExportState();
+  UINT result = RunStartup(session);
+  HoldModuleForLaterActions();
+  return result;
+}
+
+extern "C" UINT __stdcall ZelkCleanup(MSIHANDLE session) {
+  ResetExportState();
+  UINT result = RunCleanup(session);
+  ReleaseModuleHold();
+  return result;
+}

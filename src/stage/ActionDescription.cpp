@@ -30,11 +30,12 @@ void LogMissingSection(MSIHANDLE session, const char* section, bool inScript, Va
 
 }  // namespace
 
-ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const char* section)
-    : ini_(handover.InScript() ? handover.Description() : read_), fromStartup_(handover.InScript()) {
+ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const SessionCopy& kept,
+                                     const char* section)
+    : ini_(handover.InScript() ? handover.Description() : kept.Present() ? kept.Ini() : read_),
+      fromStartup_(handover.InScript() || kept.Present()) {
   ValueText stagedPath;
-  if (!handover.InScript() && ReadSessionDescription(session, read_)) {
-    fromStartup_ = true;
+  if (!handover.InScript() && kept.Present()) {
     // Start-up ran in this session and kept the description where no other program can
     // change it.
     ActionLog::Write("section %s of start-up's description in the session", section);

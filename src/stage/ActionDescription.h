@@ -5,6 +5,7 @@
 #include "ini/IniFile.h"
 
 class HandoverCheck;
+class SessionCopy;
 
 // The description an action reads, from where the action can trust it: an action of the
 // installation script from its hand-over record; an immediate one from start-up's copy in
@@ -13,8 +14,9 @@ class HandoverCheck;
 // missing from it, where it was looked for.
 class ActionDescription {
  public:
-  // handover must outlive this object: an in-script action's description is the record's.
-  ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const char* section);
+  // handover and kept must outlive this object: an in-script action's description is the
+  // record's, an immediate one's start-up's copy where the session has it.
+  ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const SessionCopy& kept, const char* section);
   ActionDescription(const ActionDescription&) = delete;
   ActionDescription& operator=(const ActionDescription&) = delete;
 
@@ -24,7 +26,7 @@ class ActionDescription {
   bool FromStartup() const { return fromStartup_; }
 
  private:
-  CIniFile read_;  // start-up's copy in the session or the staged file; unused in script
+  CIniFile read_;  // the staged file, where neither the record nor start-up's copy serves
   const CIniFile& ini_;
   bool fromStartup_ = false;
 };

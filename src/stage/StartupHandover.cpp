@@ -163,7 +163,8 @@ void HandOverToImmediateActions(MSIHANDLE session, const StartupFacts& facts) {
     text += std::string("[") + kSectionDebugger + "]\r\n" + kKeyDebuggerSettings + "=" + facts.debuggerSettingsPath +
             "\r\n";
   text += DebuggerWindowSection(facts);
-  if (Installer().SetProperty(session, kSessionDescriptionProperty, FormatSessionDescription(text).c_str()) !=
+  if (Installer().SetProperty(session, kSessionDescriptionProperty,
+                              FormatSessionDescription(text, facts.inScriptTargets).c_str()) !=
       ERROR_SUCCESS) {
     ActionLog::Write("the description cannot be kept in the session: immediate actions read the staged file");
     return;
@@ -186,15 +187,22 @@ std::string HandoverDescription(const StartupFacts& facts, const char* section) 
   return text + DebuggerWindowSection(facts);
 }
 
-void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts) {
+void HandOverToInScriptActions(MSIHANDLE session, StartupFacts& facts) {
   SessionDatabase database(session);
   CMsiQuery query;
-  if (query.QueryView(database.Get(), kQueryCustomActionTargets) != ERROR_SUCCESS) return;
+  if (query.QueryView(database.Get(), kQueryCustomActionTargets) != ERROR_SUCCESS) {
+    facts.inScriptTargets.every = true;
+    return;
+  }
 
   OwnedMsiHandle row;
   while (Installer().ViewFetch(query.View(), row.Receive()) == ERROR_SUCCESS) {
     if (!(Installer().RecordGetInteger(row.Get(), 2) & kInScriptBit)) continue;
     ValueText target = Field(row.Get(), 3);
+    // Whatever the row's module: a section that an in-script row of any module targets asks
+    // its run mode. A target with a line break names no section.
+    if (!target.Empty() && !std::strpbrk(target.c_str(), "\r\n") && !facts.inScriptTargets.Includes(target.c_str()))
+      facts.inScriptTargets.sections.emplace_back(target.c_str());
     char exists[2];
     if (target.Empty() || !facts.description.GetString(target.c_str(), nullptr, "", exists, sizeof exists)) continue;
     ValueText action = Field(row.Get(), 1);

@@ -7,6 +7,7 @@
 
 #include "base/Sha256.h"
 #include "ini/IniFile.h"
+#include "stage/SessionDescription.h"
 
 // A module copy that start-up made for an in-script action, and the digest of the bytes it
 // wrote.
@@ -31,14 +32,17 @@ struct StartupFacts {
   std::map<std::string, AheadCopy, SectionNameLess> copies;  // section -> the copy its Source names
   std::string debuggerWindow;        // the DbgWnd setting of the package's debugger settings row
   std::string debuggerSettingsPath;  // the copy of the debugger settings that start-up made
+  InScriptTargets inScriptTargets;  // what in-script CustomAction rows target
 };
 
 // Gives every in-script CustomAction row that targets a section of the description its
 // hand-over record (see HandoverRecord.h) in the property named like the action, which the
 // installer hands the action as CustomActionData. A value that the package itself gives that
 // property (a Property row, or a set-property action that targets it) travels inside the
-// record; any other value (from the command line, say) is replaced.
-void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts);
+// record; any other value (from the command line, say) is replaced. Every section that an
+// in-script row targets goes into facts.inScriptTargets (all of them, when the rows cannot
+// be read).
+void HandOverToInScriptActions(MSIHANDLE session, StartupFacts& facts);
 
 // Keeps the description as the staged file reads after start-up in a private property of the
 // session (SessionDescription.h), for the immediate actions that run in the same session.

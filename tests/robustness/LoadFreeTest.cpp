@@ -61,6 +61,12 @@ DWORD LowestFreeTlsSlot() {
   return slot;
 }
 
+ActionExport Export(HMODULE module, const char* name) {
+  auto entry = reinterpret_cast<ActionExport>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  EXPECT_NE(entry, nullptr) << name;
+  return entry;
+}
+
 class LoadAndFree : public testing::TestWithParam<LoadKind> {
  protected:
   LoadAndFree() : session_("robustness.msi"), staged_(session_.Handle(), kStaged) {}
@@ -72,9 +78,10 @@ class LoadAndFree : public testing::TestWithParam<LoadKind> {
     ASSERT_NE(GetProcAddress(module, "DLL1000"), nullptr);
     const LoadKind& kind = GetParam();
     if (kind.action && n % kActionEvery == 0) {
-      auto action = reinterpret_cast<ActionExport>(reinterpret_cast<void*>(GetProcAddress(module, kind.action)));
-      ASSERT_NE(action, nullptr);
-      EXPECT_EQ(action(session_.Handle()), kind.expected) << "load " << n;
+      EXPECT_EQ(Export(module, kind.action)(session_.Handle()), kind.expected) << "load " << n;
+      // As an installation ends: the module keeps itself loaded from the second action of a
+      // process to clean-up.
+      EXPECT_EQ(Export(module, "ZelkCleanup")(session_.Handle()), 0u) << "load " << n;
     }
     ASSERT_TRUE(FreeLibrary(module)) << "load " << n;
     // Each load must be a load of its own, as the installer's are: a module that kept itself
@@ -124,5 +131,43 @@ TEST_P(LoadAndFree, TwoThousandLoadsLeaveThreadSlotsHandlesAndHeapAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LoadAndFree, testing::ValuesIn(kKinds),
                          [](const testing::TestParamInfo<LoadKind>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Under the installer each action loads the module from the same file and frees it: from the
+// second export of the process that finds itself loaded from the file of an earlier one, the
+// module stays loaded, until clean-up gives its reference back.
+TEST(ModuleHold, ActionsKeepTheModuleLoadedFromTheSecondOneToCleanup) {
+  TestSession session("robustness.msi");
+  StagedFileFixture staged(session.Handle(), kStaged);
+  constexpr UINT kAnyResult = 1;
+  struct Step {
+    const char* exportName;
+    UINT expected;
+    bool loadedAfterwards;
+  };
+  const Step steps[] = {
+      {"DLL0", ERROR_SUCCESS, false},  // the first notes its file only
+      {"DLL1", ERROR_INSTALL_FAILURE, true},
+      {"DLL0", ERROR_SUCCESS, true},
+      {"ZelkCleanup", ERROR_SUCCESS, false},  // which deletes the staged file
+      // Clean-up forgot the file: the next installation's start-up notes it anew.
+      {"ZelkStartup", kAnyResult, false},
+      {"DLL0", kAnyResult, true},
+      {"ZelkCleanup", ERROR_SUCCESS, false},
+  };
+  for (const Step& step : steps) {
+    HMODULE module = LoadLibraryA(ZELK_DLL_PATH);
+    ASSERT_NE(module, nullptr);
+    const UINT result = Export(module, step.exportName)(session.Handle());
+    if (step.expected != kAnyResult) EXPECT_EQ(result, step.expected) << step.exportName;
+    ASSERT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleHandleA(ZELK_DLL_PATH) != nullptr, step.loadedAfterwards) << step.exportName;
+  }
+  // Whatever the steps left, the module goes.
+  while (HMODULE left = GetModuleHandleA(ZELK_DLL_PATH)) FreeLibrary(left);
+}
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST(ActionDescription, ComesFromWhereTheActionCanTrustIt) {
       // What the hand-over check says is its own.
       ActionLog::Flush();
       installer.infoMessages.clear();
-      ActionDescription description(session.Handle(), handover, c.section);
+      SessionCopy kept(session.Handle());
+      ActionDescription description(session.Handle(), handover, kept, c.section);
       EXPECT_THAT(description.Ini().Entry(c.section, "Func").c_str(), testing::StrEq(c.func));
     }
     EXPECT_THAT(installer.infoMessages, ElementsAreArray(c.log));
