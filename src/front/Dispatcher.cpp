@@ -72,9 +72,13 @@ void FillInCall(CFunctionCall& call, const CIniFile& ini, const SectionReader& e
   // Start-up hands over the window setting of the package's own row: the settings copy in
   // the temporary folder is anyone's to change, and an action may run elevated. Only an
   // action that reads the staged file, which is as much anyone's, reads the copy it names.
+  // Both are there only where the package has a debugger settings row.
   if (startupsDescription) {
-    SectionReader debugger(ini, kSectionDebuggerSettings);
-    call.SetDebuggerWindowSetting(debugger.Read(kKeyDebuggerWindow, value));
+    char exists[2];
+    if (ini.GetString(kSectionDebuggerSettings, nullptr, "", exists, sizeof exists)) {
+      SectionReader debugger(ini, kSectionDebuggerSettings);
+      call.SetDebuggerWindowSetting(debugger.Read(kKeyDebuggerWindow, value));
+    }
   } else {
     SectionReader debugger(ini, kSectionDebugger);
     call.SetDebuggerSettingsPath(debugger.Read(kKeyDebuggerSettings, value));

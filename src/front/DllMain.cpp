@@ -13,7 +13,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 extern "C" UINT __stdcall ZelkStartup(MSIHANDLE session) {
   ResetExportState();
   UINT result = RunStartup(session);
-  HoldModuleForLaterActions();
+  if (result == ERROR_SUCCESS)
+    HoldModuleForLaterActions();
+  else
+    ReleaseModuleHold();
   return result;
 }
 

@@ -9,11 +9,15 @@
 // action never meets the same file twice, and the module is never held there: a held copy
 // would keep the installer from deleting it.
 //
-// When clean-up never runs (a failed installation without it), the reference lasts as long as
-// the installer's action process, which ends with the installation.
+// A failing export gives the reference back too: a failure most often ends the installation,
+// and Wine's installer deletes its copies of the package's modules before it ends the action
+// process, so that a module still loaded then leaves its copy in the temporary folder. When an
+// installation fails at another action and clean-up never runs, the reference lasts as long
+// as the action process, which ends with the installation, and that copy stays behind.
 
-// Start-up and every immediate action: notes the module's file for the process, and takes the
-// reference once the file was noted before.
+// Start-up and every immediate action that succeeded: notes the module's file for the
+// process, and takes the reference once the file was noted before.
 void HoldModuleForLaterActions();
-// ZelkCleanup: gives the reference back, if one was taken, and forgets the file.
+// ZelkCleanup and every failed export: gives the reference back, if one was taken, and
+// forgets the file.
 void ReleaseModuleHold();

@@ -132,9 +132,10 @@ std::vector<std::string> LayoutsOf(const StartupFacts& facts, const char* sectio
 }
 
 // The window setting of the package's own debugger settings row, as actions read it; nothing
-// without one.
+// without one. The section, also with an empty window, tells the action that the package has
+// the row: without it the action looks for no debugger offer at all.
 std::string DebuggerWindowSection(const StartupFacts& facts) {
-  if (facts.debuggerWindow.empty()) return std::string();
+  if (!facts.debuggerRowFound) return std::string();
   return std::string("[") + kSectionDebuggerSettings + "]\r\n" + kKeyDebuggerWindow + "=" + facts.debuggerWindow +
          "\r\n";
 }

@@ -30,7 +30,8 @@ struct StartupFacts {
   std::string stagedPath;                                    // the staged file start-up made
   std::map<std::string, std::string> componentOfFile;        // file key -> component id
   std::map<std::string, AheadCopy, SectionNameLess> copies;  // section -> the copy its Source names
-  std::string debuggerWindow;        // the DbgWnd setting of the package's debugger settings row
+  bool debuggerRowFound = false;  // the package has a debugger settings row
+  std::string debuggerWindow;  // the DbgWnd setting of the package's debugger settings row
   std::string debuggerSettingsPath;  // the copy of the debugger settings that start-up made
   InScriptTargets inScriptTargets;  // what in-script CustomAction rows target
 };

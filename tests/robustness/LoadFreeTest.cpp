@@ -8,6 +8,7 @@
 #include <msi.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -69,7 +70,7 @@ ActionExport Export(HMODULE module, const char* name) {
 
 class LoadAndFree : public testing::TestWithParam<LoadKind> {
  protected:
-  LoadAndFree() : session_("robustness.msi"), staged_(session_.Handle(), kStaged) {}
+  LoadAndFree() : session_("robustness.msi") { staged_.emplace(session_.Handle(), kStaged); }
 
   void Cycle(int n) {
     HMODULE module = LoadLibraryA(ZELK_DLL_PATH);
@@ -80,8 +81,10 @@ class LoadAndFree : public testing::TestWithParam<LoadKind> {
     if (kind.action && n % kActionEvery == 0) {
       EXPECT_EQ(Export(module, kind.action)(session_.Handle()), kind.expected) << "load " << n;
       // As an installation ends: the module keeps itself loaded from the second action of a
-      // process to clean-up.
+      // process to clean-up, which deletes the staged file too.
       EXPECT_EQ(Export(module, "ZelkCleanup")(session_.Handle()), 0u) << "load " << n;
+      staged_.reset();
+      staged_.emplace(session_.Handle(), kStaged);
     }
     ASSERT_TRUE(FreeLibrary(module)) << "load " << n;
     // Each load must be a load of its own, as the installer's are: a module that kept itself
@@ -90,7 +93,7 @@ class LoadAndFree : public testing::TestWithParam<LoadKind> {
   }
 
   TestSession session_;
-  StagedFileFixture staged_;
+  std::optional<StagedFileFixture> staged_;
 };
 
 TEST_P(LoadAndFree, TwoThousandLoadsLeaveThreadSlotsHandlesAndHeapAsTheyWere) {
@@ -141,8 +144,8 @@ namespace {
 // module stays loaded, until clean-up gives its reference back.
 TEST(ModuleHold, ActionsKeepTheModuleLoadedFromTheSecondOneToCleanup) {
   TestSession session("robustness.msi");
-  StagedFileFixture staged(session.Handle(), kStaged);
-  constexpr UINT kAnyResult = 1;
+  std::optional<StagedFileFixture> staged;
+  staged.emplace(session.Handle(), kStaged);
   struct Step {
     const char* exportName;
     UINT expected;
@@ -150,21 +153,30 @@ TEST(ModuleHold, ActionsKeepTheModuleLoadedFromTheSecondOneToCleanup) {
   };
   const Step steps[] = {
       {"DLL0", ERROR_SUCCESS, false},  // the first notes its file only
-      {"DLL1", ERROR_INSTALL_FAILURE, true},
+      {"DLL0", ERROR_SUCCESS, true},
+      {"DLL0", ERROR_SUCCESS, true},
+      // A failure most often ends the installation: the module goes, and forgets its file.
+      {"DLL1", ERROR_INSTALL_FAILURE, false},
+      {"DLL0", ERROR_SUCCESS, false},
       {"DLL0", ERROR_SUCCESS, true},
       {"ZelkCleanup", ERROR_SUCCESS, false},  // which deletes the staged file
-      // Clean-up forgot the file: the next installation's start-up notes it anew.
-      {"ZelkStartup", kAnyResult, false},
-      {"DLL0", kAnyResult, true},
+      // The next installation: its start-up notes the file (the test's description takes the
+      // place of the package's again), and its first action holds.
+      {"ZelkStartup", ERROR_SUCCESS, false},
+      {"DLL0", ERROR_SUCCESS, true},
       {"ZelkCleanup", ERROR_SUCCESS, false},
   };
   for (const Step& step : steps) {
     HMODULE module = LoadLibraryA(ZELK_DLL_PATH);
     ASSERT_NE(module, nullptr);
-    const UINT result = Export(module, step.exportName)(session.Handle());
-    if (step.expected != kAnyResult) EXPECT_EQ(result, step.expected) << step.exportName;
+    EXPECT_EQ(Export(module, step.exportName)(session.Handle()), step.expected) << step.exportName;
     ASSERT_TRUE(FreeLibrary(module));
     EXPECT_EQ(GetModuleHandleA(ZELK_DLL_PATH) != nullptr, step.loadedAfterwards) << step.exportName;
+    if (std::string(step.exportName) != "DLL0") {
+      session.SetProperty("ZelkSessionDescription", "");
+      staged.reset();
+      staged.emplace(session.Handle(), kStaged);
+    }
   }
   // Whatever the steps left, the module goes.
   while (HMODULE left = GetModuleHandleA(ZELK_DLL_PATH)) FreeLibrary(left);
