@@ -45,7 +45,7 @@ function(zelk_add_e2e_package name)
     OUTPUT ${ZELK_FIXTURE_DIR}/e2e_${name}.msi
     COMMAND ${WIXL} ${ZELK_WIXL_ARGS} -o e2e_${name}.msi e2e_${name}.wxs
     WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
-    DEPENDS ${wxs} ${ini} ${common} Zelk zelk_probe zelk_e2e
+    DEPENDS ${wxs} ${ini} ${common} ${ZELK_FIXTURE_DIR}/e2e-debugger.ini Zelk zelk_probe zelk_e2e
     COMMENT "Building package e2e_${name}.msi")
   add_custom_target(e2e_package_${name} ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_${name}.msi)
   set(ZELK_E2E_PACKAGES ${ZELK_E2E_PACKAGES} e2e_package_${name} PARENT_SCOPE)
@@ -55,6 +55,8 @@ endfunction()
 # probes. Zelk.dll is built beside the fixture folder.
 file(RELATIVE_PATH ZELK_DLL_FROM_FIXTURES ${ZELK_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/${ZELK_DLL_NAME}.dll)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/e2e-common.wxi ${ZELK_FIXTURE_DIR}/e2e-common.wxi @ONLY)
+# The debugger settings row of the packages that have one: a settings file naming no window.
+file(WRITE ${ZELK_FIXTURE_DIR}/e2e-debugger.ini "[Debugger Global]\r\n")
 
 foreach(package
     arguments

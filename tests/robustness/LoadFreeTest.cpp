@@ -183,3 +183,47 @@ TEST(ModuleHold, ActionsKeepTheModuleLoadedFromTheSecondOneToCleanup) {
 }
 
 }  // namespace
+
+namespace {
+
+// An installation's actions, as the installer runs them: each loads and frees the module,
+// which holds itself from the second; half of them fail by a thrown failure record (a failed
+// action gives the hold back, and the next one takes it again). What the process holds stays
+// as it was after the first actions.
+TEST(ActionsOfAnInstallation, FiveHundredActionsLeaveHandlesAndHeapAsTheyWere) {
+  constexpr int kActions = 500;
+  TestSession session("robustness.msi");
+  StagedFileFixture staged(session.Handle(), kStaged);
+  auto runAction = [&](int n) {
+    HMODULE module = LoadLibraryA(ZELK_DLL_PATH);
+    ASSERT_NE(module, nullptr);
+    const bool fails = n % 2 == 1;
+    EXPECT_EQ(Export(module, fails ? "DLL1" : "DLL0")(session.Handle()),
+              static_cast<UINT>(fails ? ERROR_INSTALL_FAILURE : ERROR_SUCCESS))
+        << "action " << n;
+    ASSERT_TRUE(FreeLibrary(module));
+  };
+  for (int n = 0; n < 20; ++n) {
+    runAction(n);
+    if (HasFatalFailure()) return;
+  }
+  const Figures before = Measure();
+  Print("after the first actions", before, 0);
+  for (int n = 0; n < kActions; ++n) {
+    runAction(n);
+    if (HasFatalFailure()) return;
+  }
+  const Figures after = Measure();
+  Print(("after " + std::to_string(kActions) + " more").c_str(), after, 0);
+  EXPECT_LE(after.handleProbe, before.handleProbe + kHandleAllowance);
+  EXPECT_LE(after.heapBusyBytes, before.heapBusyBytes + kHeapAllowance);
+  EXPECT_LE(after.nextMsiHandle, before.nextMsiHandle + 2) << "installer handles left open";
+
+  HMODULE module = LoadLibraryA(ZELK_DLL_PATH);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(Export(module, "ZelkCleanup")(session.Handle()), 0u);
+  FreeLibrary(module);
+  EXPECT_EQ(GetModuleHandleA(ZELK_DLL_PATH), nullptr);
+}
+
+}  // namespace
