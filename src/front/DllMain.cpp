@@ -22,7 +22,8 @@ extern "C" UINT __stdcall ZelkStartup(MSIHANDLE session) {
 
 extern "C" UINT __stdcall ZelkCleanup(MSIHANDLE session) {
   ResetExportState();
-  UINT result = RunCleanup(session);
+  // First: the module's own file is no copy left behind for clean-up's deletion to report as
+  // in use. The installer's reference keeps the module loaded until clean-up returns.
   ReleaseModuleHold();
-  return result;
+  return RunCleanup(session);
 }

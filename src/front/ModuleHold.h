@@ -13,7 +13,8 @@
 // and Wine's installer deletes its copies of the package's modules before it ends the action
 // process, so that a module still loaded then leaves its copy in the temporary folder. When an
 // installation fails at another action and clean-up never runs, the reference lasts as long
-// as the action process, which ends with the installation, and that copy stays behind.
+// as the action process, which ends with the installation, and that copy stays behind: listed
+// as a copy left behind while the reference lasts, it goes at the next start-up.
 
 // Start-up and every immediate action that succeeded: notes the module's file for the
 // process, and takes the reference once the file was noted before.
