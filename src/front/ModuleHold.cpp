@@ -42,8 +42,8 @@ void HoldModuleForLaterActions() {
     return;
   }
   HMODULE self = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                          reinterpret_cast<LPCSTR>(&HoldModuleForLaterActions), &self))
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&HoldModuleForLaterActions),
+                          &self))
     return;
   g_held = self;
   // Should the installation end before the reference goes back, the installer's copy of the

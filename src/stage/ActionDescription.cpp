@@ -32,7 +32,9 @@ void LogMissingSection(MSIHANDLE session, const char* section, bool inScript, Va
 
 ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const SessionCopy& kept,
                                      const char* section)
-    : ini_(handover.InScript() ? handover.Description() : kept.Present() ? kept.Ini() : read_),
+    : ini_(handover.InScript() ? handover.Description()
+           : kept.Present()    ? kept.Ini()
+                               : read_),
       fromStartup_(handover.InScript() || kept.Present()) {
   ValueText stagedPath;
   if (!handover.InScript() && kept.Present()) {

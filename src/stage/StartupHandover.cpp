@@ -165,8 +165,7 @@ void HandOverToImmediateActions(MSIHANDLE session, const StartupFacts& facts) {
             "\r\n";
   text += DebuggerWindowSection(facts);
   if (Installer().SetProperty(session, kSessionDescriptionProperty,
-                              FormatSessionDescription(text, facts.inScriptTargets).c_str()) !=
-      ERROR_SUCCESS) {
+                              FormatSessionDescription(text, facts.inScriptTargets).c_str()) != ERROR_SUCCESS) {
     ActionLog::Write("the description cannot be kept in the session: immediate actions read the staged file");
     return;
   }

@@ -30,10 +30,10 @@ struct StartupFacts {
   std::string stagedPath;                                    // the staged file start-up made
   std::map<std::string, std::string> componentOfFile;        // file key -> component id
   std::map<std::string, AheadCopy, SectionNameLess> copies;  // section -> the copy its Source names
-  bool debuggerRowFound = false;  // the package has a debugger settings row
-  std::string debuggerWindow;  // the DbgWnd setting of the package's debugger settings row
+  bool debuggerRowFound = false;                             // the package has a debugger settings row
+  std::string debuggerWindow;        // the DbgWnd setting of the package's debugger settings row
   std::string debuggerSettingsPath;  // the copy of the debugger settings that start-up made
-  InScriptTargets inScriptTargets;  // what in-script CustomAction rows target
+  InScriptTargets inScriptTargets;   // what in-script CustomAction rows target
 };
 
 // Gives every in-script CustomAction row that targets a section of the description its

@@ -52,7 +52,10 @@ TEST(NothingLeftBehind, FiftyInstallationsLeaveTheTemporaryFolderAsItWas) {
     const bool failsElsewhere = i % 4 == 3;
     SCOPED_TRACE("installation " + std::to_string(i + 1) + (fails ? ", failing before clean-up" : "") +
                  (failsElsewhere ? " at another module's action" : ""));
-    ASSERT_EQ(run.Install(failsElsewhere ? "FAILELSEWHERE=1" : fails ? "FAILRUN=1" : ""), fails ? kInstallFailure : 0u)
+    ASSERT_EQ(run.Install(failsElsewhere ? "FAILELSEWHERE=1"
+                          : fails        ? "FAILRUN=1"
+                                         : ""),
+              fails ? kInstallFailure : 0u)
         << run.Log();
     const std::vector<std::string> left = run.TempFiles();
     if (!fails) {

@@ -116,11 +116,12 @@ TEST_F(InstallerCalls, ImmediateActionShowingNoPropertyValue) {
 // DLL3 is the target of in-script rows of the package: run as an immediate action, it asks its
 // run mode, as does any action where start-up's description is not in the session.
 TEST_F(InstallerCalls, ImmediateActionAsksTheRunModeWhereItCanDiffer) {
-  const std::string sections = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall + "[DLL3]\r\nModule=" +
-                               kModule + "\r\nSource=Local\r\n" + kCall;
+  const std::string sections = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall +
+                               "[DLL3]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall;
   const Calls ownWork = {{"GetProperty SIX", 1}, {"SetProperty CALLS_T", 1}, {"SetProperty CALLS_R", 1}};
   Startup(sections);
-  EXPECT_THAT(Immediate("DLL3"), ContainerEq(Plus(Plus(Plus(kImmediate, kShowsPropertyValues), kRunModeAsked), ownWork)));
+  EXPECT_THAT(Immediate("DLL3"),
+              ContainerEq(Plus(Plus(Plus(kImmediate, kShowsPropertyValues), kRunModeAsked), ownWork)));
   EXPECT_THAT(Immediate("DLL1"), ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), ownWork)));
   // Without start-up's description the action reads the staged file (the product code names
   // it), and cannot tell.
@@ -165,9 +166,13 @@ TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
   // messages; the record's own CustomActionData reference is answered in the process, and
   // nothing is written back.
   const Calls common = {{"GetProperty ZelkSessionDescription", 1},
-                        {"GetProperty MsiHiddenProperties", 1}, {"GetProperty CustomActionData", 1},
-                        {"CreateRecord", 1}, {"RecordSetString 0", 2}, {"RecordSetString 1", 2},
-                        {"ProcessMessage INFO", 2}, {"CloseHandle", 1}};
+                        {"GetProperty MsiHiddenProperties", 1},
+                        {"GetProperty CustomActionData", 1},
+                        {"CreateRecord", 1},
+                        {"RecordSetString 0", 2},
+                        {"RecordSetString 1", 2},
+                        {"ProcessMessage INFO", 2},
+                        {"CloseHandle", 1}};
   const struct {
     const char* kind;
     bool scheduled, rollback;

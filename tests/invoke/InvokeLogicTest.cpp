@@ -48,15 +48,9 @@ TEST_F(InvokeLogic, LooksUpOnlyAPathThatIsNoFullPathByTheTextAfterTheLastBacksla
     const char* lookup;  // none for a full path
   };
   const Case cases[] = {
-      {"C:\\Modules\\m.dll", nullptr},
-      {"C:/Modules/m.dll", nullptr},
-      {"C:\\a/b\\c/m.dll", nullptr},
-      {"\\\\server\\share\\m.dll", nullptr},
-      {"C:\\Modules\\", nullptr},
-      {"m.dll", "m.dll"},
-      {"sub/dir\\m.dll", "m.dll"},
-      {"sub/m.dll", "sub/m.dll"},
-      {"Modules\\", ""},
+      {"C:\\Modules\\m.dll", nullptr},       {"C:/Modules/m.dll", nullptr}, {"C:\\a/b\\c/m.dll", nullptr},
+      {"\\\\server\\share\\m.dll", nullptr}, {"C:\\Modules\\", nullptr},    {"m.dll", "m.dll"},
+      {"sub/dir\\m.dll", "m.dll"},           {"sub/m.dll", "sub/m.dll"},    {"Modules\\", ""},
   };
   for (const Case& c : cases) {
     FakeInvokePlatform platform;
