@@ -12,7 +12,9 @@
 #   - then the action on a loaded module beside both floors, size by size, for each build;
 #   - what users pay, end to end under msiexec, for each build (scripts/bench-msiexec.sh): one
 #     more DLLn action in a package with start-up and clean-up, against one more hand-written
-#     custom action doing the same work (a property read, lstrlenA, a property set).
+#     custom action doing the same work (a property read, lstrlenA, a property set); the same
+#     DLLn in descriptions of 1,000 sections and of 1 MB, against the 40-section one; and an
+#     installation of 1,100 actions.
 # Ratios are ours / reference (below 1: ours is cheaper), each measured within one run.
 #   scripts/bench.sh [--double-byte] [--quick] [--breakdown]
 #     --double-byte  native INI rows: the double-byte parse only
@@ -118,12 +120,15 @@ printf '%s\n' "$msiexec_out" | awk -F'|' '
   $1 == "msiexec" { rows[++n] = $0 }
   END {
     if (n == 0) exit
-    printf "\nwhat users pay under msiexec: one more action, ms (medians of the rounds), and the ratio of\n"
-    printf "one more DLLn action to one more hand-written custom action over the rounds; target: ratio <= 1.5\n"
-    printf "%-7s %7s %12s %14s %14s %10s %10s\n", "build", "rounds", "DLLn", "hand-written", "ratio median", "ratio min", "ratio max"
+    printf "\nwhat users pay under msiexec: one more action, ms over the rounds, against a reference in the same\n"
+    printf "rounds: one more hand-written custom action (40 sections, 1100 actions; target: ratio <= 1.35), or one\n"
+    printf "more DLLn of the 40-section description (1000 sections, 1 MB; target: ratio <= 1.1)\n"
+    printf "%-7s %-14s %7s %9s %9s %9s %10s %8s %8s %8s\n", "build", "comparison", "rounds", "median", "min", "max",
+           "reference", "ratio", "min", "max"
     for (i = 1; i <= n; ++i) {
       split(rows[i], f, "|")
-      printf "%-7s %7s %12s %14s %14s %10s %10s\n", f[2], f[3], f[4], f[5], f[6], f[7], f[8]
+      if (f[4] == "failed") printf "%-7s %-14s failed: %s\n", f[2], f[3], f[5]
+      else printf "%-7s %-14s %7s %9s %9s %9s %10s %8s %8s %8s\n", f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]
     }
   }'
 

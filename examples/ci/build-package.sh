@@ -6,8 +6,9 @@
 #   ZELK=path/to/zelk-VERSION [ZELK_CI_ARCH=x86|x64] [ZELK_CI_INSTALL=1] bash build-package.sh [OUT]
 # ZELK_CI_ARCH: x86 (default) builds example.msi with Zelk.dll and installs it in a 32-bit
 # Wine prefix; x64 builds example64.msi (wixl -a x64) with Zelk64.dll, for a 64-bit prefix.
-# Needs wixl and msitools, libmsi0 for the Linux zelk-check, g++-mingw-w64-i686-posix (or
-# g++-mingw-w64-x86-64-posix for x64) for the example's own module, and wine (wine32 for
+# Needs wixl and msitools, libmsi0 for the Linux zelk-check, g++-mingw-w64-i686-win32 (or
+# g++-mingw-w64-x86-64-win32 for x64) for the example's own module (module/Greeter.cpp says
+# why the win32 thread variant), and wine (wine32 for
 # x86, wine64 for x64) for the installation. The prefix is WINEPREFIX, or OUT/wineprefix.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,8 +16,8 @@ zelk="$(cd "${ZELK:?ZELK must name the unpacked release folder}" && pwd)"
 out="$(mkdir -p "${1:-package}" && cd "${1:-package}" && pwd)"
 arch="${ZELK_CI_ARCH:-x86}"
 case "$arch" in
-  x86) compiler=i686-w64-mingw32-g++; wixl_arch=(); package=example.msi; winearch=win32 ;;
-  x64) compiler=x86_64-w64-mingw32-g++; wixl_arch=(-a x64 -D ZelkArch=x64); package=example64.msi; winearch=win64 ;;
+  x86) compiler=i686-w64-mingw32-g++-win32; wixl_arch=(); package=example.msi; winearch=win32 ;;
+  x64) compiler=x86_64-w64-mingw32-g++-win32; wixl_arch=(-a x64 -D ZelkArch=x64); package=example64.msi; winearch=win64 ;;
   *) echo "ZELK_CI_ARCH must be x86 or x64" >&2; exit 2 ;;
 esac
 

@@ -2,9 +2,11 @@
 // ints, called from a package through Zelk.dll (see ../Dll_.ini); its 64-bit build, in the
 // x64 package, through Zelk64.dll (x64 has one convention: __stdcall changes nothing there).
 //
-// Build (as the build does for scripts/demo.sh; x86_64-w64-mingw32-g++-posix for x64):
-//   i686-w64-mingw32-g++-posix -O2 -shared -static -Wl,--kill-at -o greeter.dll Greeter.cpp
-// --kill-at exports the plain names (AddNumbers, not AddNumbers@8).
+// Build (as the build does for scripts/demo.sh; x86_64-w64-mingw32-g++-win32 for x64):
+//   i686-w64-mingw32-g++-win32 -O2 -shared -static -Wl,--kill-at -o greeter.dll Greeter.cpp
+// --kill-at exports the plain names (AddNumbers, not AddNumbers@8). The win32 thread variant,
+// because Zelk loads and frees the module for every action: the posix variant's static runtime
+// keeps a thread-local slot and handles at each load, and a long installation runs out of them.
 #include <cstdio>
 
 #define GREETER_EXPORT extern "C" __declspec(dllexport)

@@ -51,6 +51,12 @@ bool ActionLog::RunsFromScript() noexcept {
   return runsFromScript_;
 }
 
+bool ActionLog::KnowRunsFromScript(bool runsFromScript) noexcept {
+  runsFromScript_ = runsFromScript;
+  modeAsked_ = true;
+  return runsFromScript_;
+}
+
 void ActionLog::ReadHiddenList() noexcept {
   if (hiddenListRead_) return;
   hiddenListRead_ = true;

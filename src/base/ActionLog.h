@@ -33,6 +33,9 @@ class ActionLog {
   // Whether the export runs from the installation script (deferred, rollback or commit),
   // asked of the installer once per log.
   bool RunsFromScript() noexcept;
+  // The run mode as the action learnt it without asking; the answer of RunsFromScript from
+  // now on.
+  bool KnowRunsFromScript(bool runsFromScript) noexcept;
   // value, or asterisks when the property is one that the package keeps out of logs
   // (named in MsiHiddenProperties), or CustomActionData in an action of the installation
   // script.

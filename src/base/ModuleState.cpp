@@ -10,4 +10,5 @@ void SetModuleInstance(HINSTANCE instance) { g_instance = instance; }
 
 bool IsSilent() { return g_silent; }
 void SetSilent() { g_silent = true; }
+void ResetExportState() { g_silent = false; }
 void ResetSilentForTests() { g_silent = false; }

@@ -19,6 +19,7 @@
 #include "stage/ActionDescription.h"
 #include "stage/HandoverCheck.h"
 #include "stage/PackageDataInstaller.h"
+#include "stage/SessionDescription.h"
 #include "stage/VerifiedCopyHold.h"
 
 namespace {
@@ -72,9 +73,13 @@ void FillInCall(CFunctionCall& call, const CIniFile& ini, const SectionReader& e
   // Start-up hands over the window setting of the package's own row: the settings copy in
   // the temporary folder is anyone's to change, and an action may run elevated. Only an
   // action that reads the staged file, which is as much anyone's, reads the copy it names.
+  // Both are there only where the package has a debugger settings row.
   if (startupsDescription) {
-    SectionReader debugger(ini, kSectionDebuggerSettings);
-    call.SetDebuggerWindowSetting(debugger.Read(kKeyDebuggerWindow, value));
+    char exists[2];
+    if (ini.GetString(kSectionDebuggerSettings, nullptr, "", exists, sizeof exists)) {
+      SectionReader debugger(ini, kSectionDebuggerSettings);
+      call.SetDebuggerWindowSetting(debugger.Read(kKeyDebuggerWindow, value));
+    }
   } else {
     SectionReader debugger(ini, kSectionDebugger);
     call.SetDebuggerSettingsPath(debugger.Read(kKeyDebuggerSettings, value));
@@ -101,7 +106,7 @@ UINT ActionResult(const CFunctionCall& call, int resultFailsAction, const FailCh
   return ERROR_SUCCESS;
 }
 
-UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
+UINT RunAction(MSIHANDLE session, const char* section, bool inScript, const SessionCopy& kept) {
   // An action of the installation script reads its description from the hand-over record
   // that start-up left it, never from the temporary folder, and trusts the module copy only
   // once it is what start-up made. The check lives until the module has been loaded and
@@ -113,7 +118,7 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
   // Declared in this order so that they are destroyed in the reverse one, also on failure:
   // the module source (and its temporary copy) first, the descriptor last.
   CFunctionCall call(session);
-  ActionDescription description(session, handover, section);
+  ActionDescription description(session, handover, kept, section);
   SectionReader entries(description.Ini(), section);
 
   ValueText silent;
@@ -146,10 +151,21 @@ UINT RunAction(MSIHANDLE session, const char* section, bool inScript) {
 
 }  // namespace
 
-UINT DispatchAction(MSIHANDLE session, const char* section) {
+UINT DispatchAction(MSIHANDLE session, const char* section, bool* ranFromScript) {
   ActionLog log(session, section);
   try {
-    return RunAction(session, section, log.RunsFromScript());
+    // Start-up's copy first, one installer call that an immediate action makes anyway: where it
+    // shows that no in-script CustomAction row of the package targets the section, the action
+    // is immediate, for only such a row runs an export from the script, and the three calls
+    // that ask the run mode are saved. Where a row does, or where there is no copy, the mode is
+    // asked. Windows hands an in-script action no property but CustomActionData, ProductCode and
+    // UserSID: it finds no copy there. Wine hands it every property, and then its section is
+    // one that an in-script row targets. Rows that a custom action adds while the package runs
+    // (temporary rows) are not among those start-up saw.
+    SessionCopy kept(session);
+    const bool inScript = kept.ShowsImmediate(section) ? log.KnowRunsFromScript(false) : log.RunsFromScript();
+    if (ranFromScript) *ranFromScript = inScript;
+    return RunAction(session, section, inScript, kept);
   } catch (const CZelkException& failure) {
     ReportFailure(MessageIdForKind(failure.kind), failure.text.c_str());
   } catch (...) {

@@ -161,6 +161,19 @@ bool RememberLeftBehindCopy(const char* path) {
   return RememberLeftBehindCopy(path, identity);
 }
 
+bool ForgetLeftBehindCopy(const char* path) {
+  const std::string name = LastPathComponent(SystemCodePage(), path);
+  ValueText list;
+  if (!ListPath(list)) return false;
+  std::vector<ListedCopy> copies = ReadList(list.c_str());
+  const auto kept = std::remove_if(copies.begin(), copies.end(), [&name](const ListedCopy& copy) {
+    return _stricmp(copy.name.c_str(), name.c_str()) == 0;
+  });
+  if (kept == copies.end()) return true;
+  copies.erase(kept, copies.end());
+  return WriteList(list.c_str(), copies);
+}
+
 void DeleteLeftBehindCopies() {
   ValueText list;
   if (!ListPath(list)) return;

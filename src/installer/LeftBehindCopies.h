@@ -18,6 +18,9 @@ constexpr const char* kLeftBehindListName = "DLL_LeftBehind.txt";
 bool RememberLeftBehindCopy(const char* path, const FileIdentity& identity);
 // The same with the identity of the file that stands at path now; false when it has none.
 bool RememberLeftBehindCopy(const char* path);
+// Drops the copy at path from the list (the list once it is empty): its file will be deleted
+// by whoever made it. False when the list cannot be written.
+bool ForgetLeftBehindCopy(const char* path);
 // Deletes every listed copy that is free now and still the file that was listed, and drops
 // it from the list, and the list once it is empty. Lines that are not a plain file name with
 // an identity, and names under which another file stands now, are dropped unused.

@@ -23,13 +23,20 @@ constexpr UINT kDebuggerWindowWaitMs = 5000;
 }  // namespace
 
 bool OfferDebugger(const CFunctionCall& call, const AttachWait& wait) {
+  // Start-up found no debugger settings row in the package: the offer is off, and neither the
+  // registry nor a settings file is looked at (the calls cost every action).
+  if (!DebuggerSettingsGiven(call)) return false;
   bool offered = Debugging().KeyOpens(kDebugRequestKey) || AskDebuggerWindow(call);
   if (!offered) return false;
   return AttachDebugger(call.modulePath.c_str(), call.functionName.c_str(), wait);
 }
 
+bool DebuggerSettingsGiven(const CFunctionCall& call) {
+  return call.DebuggerWindowGiven() || !call.DebuggerSettingsPath().empty();
+}
+
 bool AskDebuggerWindow(const CFunctionCall& call) {
-  if (!call.DebuggerWindowGiven() && call.DebuggerSettingsPath().empty()) return false;
+  if (!DebuggerSettingsGiven(call)) return false;
   HWND window = nullptr;
   if (!ReadDebuggerWindow(call, window)) return false;
   LRESULT answer = 0;

@@ -48,7 +48,11 @@ int InvokeCall(CFunctionCall& call) {
 
   const std::string& modulePath = call.modulePath;
   const std::string& functionName = call.functionName;
-  ModuleHandle module = platform.FindLoadedModule(FileNameOf(modulePath.c_str()));
+  // A full path names one file, which the load finds itself when it is loaded already: only a
+  // bare name is first looked up among the loaded modules (a failing lookup searches the
+  // DLL path, about a millisecond under Wine).
+  ModuleHandle module =
+      IsFullPath(modulePath.c_str()) ? nullptr : platform.FindLoadedModule(FileNameOf(modulePath.c_str()));
   bool loadedHere = false;
   if (!module) {
     ActionLog::Flush();

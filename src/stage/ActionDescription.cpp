@@ -33,11 +33,14 @@ bool HasActionSection(const CIniFile& description, const char* section) {
   return description.GetString(section, nullptr, "", names, sizeof names);
 }
 
-ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const char* section)
-    : ini_(handover.InScript() ? handover.Description() : read_), fromStartup_(handover.InScript()) {
+ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const SessionCopy& kept,
+                                     const char* section)
+    : ini_(handover.InScript() ? handover.Description()
+           : kept.Present()    ? kept.Ini()
+                               : read_),
+      fromStartup_(handover.InScript() || kept.Present()) {
   ValueText stagedPath;
-  const SessionStage stage = handover.InScript() ? SessionStage::kNoStartup : ReadSessionDescription(session, read_);
-  if (stage == SessionStage::kCleanedUp) {
+  if (!handover.InScript() && kept.Stage() == SessionStage::kCleanedUp) {
     // What clean-up could not delete is anyone's to rewrite: the action reads nothing.
     ActionLog::Write(
         "ZelkCleanup has run in this session: start-up's description and copies are gone, and the "
@@ -47,8 +50,7 @@ ActionDescription::ActionDescription(MSIHANDLE session, const HandoverCheck& han
     std::snprintf(item.data(), item.Capacity(), "ZelkCleanup has run: sequence %s before ZelkCleanup", section);
     throw CZelkException(FAIL_AFTER_CLEANUP, item.c_str());
   }
-  if (stage == SessionStage::kStarted) {
-    fromStartup_ = true;
+  if (!handover.InScript() && kept.Present()) {
     // Start-up ran in this session and kept the description where no other program can
     // change it.
     ActionLog::Write("section %s of start-up's description in the session", section);

@@ -5,6 +5,7 @@
 #include "ini/IniFile.h"
 
 class HandoverCheck;
+class SessionCopy;
 
 // Whether the description has the section (letter case ignored), as an action looks for its own.
 bool HasActionSection(const CIniFile& description, const char* section);
@@ -16,8 +17,9 @@ bool HasActionSection(const CIniFile& description, const char* section);
 // missing from it, where it was looked for.
 class ActionDescription {
  public:
-  // handover must outlive this object: an in-script action's description is the record's.
-  ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const char* section);
+  // handover and kept must outlive this object: an in-script action's description is the
+  // record's, an immediate one's start-up's copy where the session has it.
+  ActionDescription(MSIHANDLE session, const HandoverCheck& handover, const SessionCopy& kept, const char* section);
   ActionDescription(const ActionDescription&) = delete;
   ActionDescription& operator=(const ActionDescription&) = delete;
 
@@ -27,7 +29,7 @@ class ActionDescription {
   bool FromStartup() const { return fromStartup_; }
 
  private:
-  CIniFile read_;  // start-up's copy in the session or the staged file; unused in script
+  CIniFile read_;  // the staged file, where neither the record nor start-up's copy serves
   const CIniFile& ini_;
   bool fromStartup_ = false;
 };

@@ -108,9 +108,10 @@ std::vector<std::string> LayoutsOf(const StartupFacts& facts, const char* sectio
 }
 
 // The window setting of the package's own debugger settings row, as actions read it; nothing
-// without one.
+// without one. The section, also with an empty window, tells the action that the package has
+// the row: without it the action looks for no debugger offer at all.
 std::string DebuggerWindowSection(const StartupFacts& facts) {
-  if (facts.debuggerWindow.empty()) return std::string();
+  if (!facts.debuggerRowFound) return std::string();
   return std::string("[") + kSectionDebuggerSettings + "]\r\n" + kKeyDebuggerWindow + "=" + facts.debuggerWindow +
          "\r\n";
 }
@@ -154,8 +155,8 @@ void HandOverToImmediateActions(MSIHANDLE session, const StartupFacts& facts) {
     text += std::string("[") + kSectionDebugger + "]\r\n" + kKeyDebuggerSettings + "=" + facts.debuggerSettingsPath +
             "\r\n";
   text += DebuggerWindowSection(facts);
-  if (Installer().SetProperty(session, kSessionDescriptionProperty, FormatSessionDescription(text).c_str()) !=
-      ERROR_SUCCESS) {
+  if (Installer().SetProperty(session, kSessionDescriptionProperty,
+                              FormatSessionDescription(text, facts.inScriptTargets).c_str()) != ERROR_SUCCESS) {
     ActionLog::Write("the description cannot be kept in the session: immediate actions read the staged file");
     return;
   }
@@ -191,16 +192,23 @@ std::string DataOriginText(DataOrigin origin, const std::string& action) {
   return "none";
 }
 
-void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts, StartupState& state) {
+void HandOverToInScriptActions(MSIHANDLE session, StartupFacts& facts, StartupState& state) {
   SessionDatabase database(session);
   PackageValues values(session, database.Get(), 0);
   CMsiQuery query;
-  if (query.QueryView(database.Get(), kQueryCustomActionTargets) != ERROR_SUCCESS) return;
+  if (query.QueryView(database.Get(), kQueryCustomActionTargets) != ERROR_SUCCESS) {
+    facts.inScriptTargets.every = true;
+    return;
+  }
 
   OwnedMsiHandle row;
   while (Installer().ViewFetch(query.View(), row.Receive()) == ERROR_SUCCESS) {
     if (!(Installer().RecordGetInteger(row.Get(), 2) & kInScriptBit)) continue;
     ValueText target = Field(row.Get(), 3);
+    // Whatever the row's module: a section that an in-script row of any module targets asks
+    // its run mode. A target with a line break names no section.
+    if (!target.Empty() && !std::strpbrk(target.c_str(), "\r\n") && !facts.inScriptTargets.Includes(target.c_str()))
+      facts.inScriptTargets.sections.emplace_back(target.c_str());
     char exists[2];
     if (target.Empty() || !facts.description.GetString(target.c_str(), nullptr, "", exists, sizeof exists)) continue;
     ValueText action = Field(row.Get(), 1);

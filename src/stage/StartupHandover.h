@@ -8,6 +8,7 @@
 #include "base/Sha256.h"
 #include "ini/IniFile.h"
 #include "stage/StartupState.h"
+#include "stage/SessionDescription.h"
 
 // A module copy that start-up made for an in-script action, and the digest of the bytes it
 // wrote.
@@ -30,8 +31,10 @@ struct StartupFacts {
   std::string stagedPath;                                    // the staged file start-up made
   std::map<std::string, std::string> componentOfFile;        // file key -> component id
   std::map<std::string, AheadCopy, SectionNameLess> copies;  // section -> the copy its Source names
+  bool debuggerRowFound = false;                             // the package has a debugger settings row
   std::string debuggerWindow;        // the DbgWnd setting of the package's debugger settings row
   std::string debuggerSettingsPath;  // the copy of the debugger settings that start-up made
+  InScriptTargets inScriptTargets;   // what in-script CustomAction rows target
 };
 
 // Gives every in-script CustomAction row that targets a section of the description its
@@ -39,8 +42,9 @@ struct StartupFacts {
 // installer hands the action as CustomActionData. The value that the package itself gives
 // that property (PackageValue.h) travels inside the record; any other value that the
 // property holds (from the command line, say) is replaced, and the log says so. The records
-// given, and where this start-up runs, go into state.
-void HandOverToInScriptActions(MSIHANDLE session, const StartupFacts& facts, StartupState& state);
+// given, and where this start-up runs, go into state; every section that an in-script row
+// targets goes into facts.inScriptTargets (all of them, when the rows cannot be read).
+void HandOverToInScriptActions(MSIHANDLE session, StartupFacts& facts, StartupState& state);
 
 // "its Property row", "set-property action SetX, formatted now", ...: for the log.
 std::string DataOriginText(DataOrigin origin, const std::string& action);

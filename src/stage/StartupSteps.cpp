@@ -152,6 +152,13 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
   // user's to change.
   std::string settingsBytes;
   const UINT settingsRead = ReadBinaryRow(database.Get(), kDebuggerSettingsRow, settingsBytes);
+  // Most packages have none: one plain line, not the extraction's failure, and no copy, so
+  // that no action looks for the offer (the machine's debug request key among it).
+  if (settingsRead == ERROR_NO_MORE_ITEMS) {
+    ActionLog::Write("no debugger settings row %s in the package: the debugger offer is off", kDebuggerSettingsRow);
+    return;
+  }
+  facts.debuggerRowFound = true;
   if (settingsRead == ERROR_SUCCESS) {
     CIniFile settings;
     settings.LoadBytes(settingsBytes);
@@ -169,11 +176,7 @@ void StageDebuggerSettings(MSIHANDLE session, StartupFacts& facts) {
   copyPath.Terminate();
 
   try {
-    // A package without the row leaves the copy empty; it is named all the same. Most
-    // packages have none: one plain line, not the extraction's failure.
-    if (settingsRead == ERROR_NO_MORE_ITEMS)
-      ActionLog::Write("no debugger settings row %s in the package: the debugger offer is off", kDebuggerSettingsRow);
-    else if (ExtractBinaryToFile(database.Get(), copyPath.c_str(), kDebuggerSettingsRow) != ERROR_SUCCESS)
+    if (ExtractBinaryToFile(database.Get(), copyPath.c_str(), kDebuggerSettingsRow) != ERROR_SUCCESS)
       ActionLog::Write("debugger settings row %s could not be copied: the debugger offer is off", kDebuggerSettingsRow);
   } catch (std::int32_t) {
     // The copy could not be written: debugging by settings file is not offered in this

@@ -235,7 +235,7 @@ TEST_F(ActionLogLines, SilentFailureStillLeavesItsMessageInTheLog) {
 TEST_F(ActionLogLines, TheStoryUpToTheCallOrABoxIsInTheLogBeforeIt) {
   FakeInvokePlatform loader;
   const ModuleHandle module = reinterpret_cast<ModuleHandle>(0x10000000);
-  loader.alreadyLoaded["zelk_front_module.dll"] = module;
+  loader.loadable[kModule] = module;
   loader.exports[{module, "Sum2"}] = reinterpret_cast<EntryAddress>(0x10001000);
   loader.outcome = CallOutcome{22, true};
   std::vector<std::string> beforeCall;

@@ -3,9 +3,9 @@
 # reads its export names only).
 find_program(WIXL wixl REQUIRED)
 find_program(PYTHON3 python3 REQUIRED)
-find_program(MINGW_GCC i686-w64-mingw32-gcc-posix REQUIRED)
-find_program(MINGW_GXX i686-w64-mingw32-g++-posix REQUIRED)
-find_program(MINGW64_GCC x86_64-w64-mingw32-gcc-posix REQUIRED)
+find_program(MINGW_GCC i686-w64-mingw32-gcc-win32 REQUIRED)
+find_program(MINGW_GXX i686-w64-mingw32-g++-win32 REQUIRED)
+find_program(MINGW64_GCC x86_64-w64-mingw32-gcc-win32 REQUIRED)
 
 set(check_fixtures ${CMAKE_CURRENT_BINARY_DIR}/check-fixtures)
 set(check_source ${CMAKE_CURRENT_LIST_DIR})

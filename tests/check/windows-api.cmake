@@ -1,7 +1,7 @@
 # The Windows API table and its reader (native build): the reader on a table of its own, the
 # table the build wrote, and its structures against mingw's gcc at both widths; the checks and
 # --describe that read it.
-find_program(MINGW64_GCC x86_64-w64-mingw32-gcc-posix REQUIRED)
+find_program(MINGW64_GCC x86_64-w64-mingw32-gcc-win32 REQUIRED)
 get_target_property(windows_api_table windows_api_table TABLE_FILE)
 get_target_property(windows_api_header windows_api_table USER_MODE_HEADER)
 

@@ -12,7 +12,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "PackageRun.h"
 #include "support/TestFiles.h"
@@ -368,12 +367,17 @@ TEST(TamperedImmediateAction, TheStagedFileNoLongerSteersThem) {
 class CountingWindow {
  public:
   CountingWindow() {
-    thread_ = std::thread([this] { Run(); });
+    // A thread of the system's own: the build's runtime (the win32 thread variant) has no
+    // std::thread.
+    thread_ = CreateThread(nullptr, 0, &Start, this, 0, nullptr);
     WaitForSingleObject(ready_, 10000);
   }
   ~CountingWindow() {
     if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
-    thread_.join();
+    if (thread_) {
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+    }
     CloseHandle(ready_);
   }
   HWND Handle() const { return window_; }
@@ -392,6 +396,10 @@ class CountingWindow {
     }
     return DefWindowProcA(window, message, wParam, lParam);
   }
+  static DWORD WINAPI Start(LPVOID self) {
+    static_cast<CountingWindow*>(self)->Run();
+    return 0;
+  }
   void Run() {
     WNDCLASSA type = {};
     type.lpfnWndProc = &Procedure;
@@ -409,7 +417,7 @@ class CountingWindow {
   HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HWND window_ = nullptr;
   std::atomic<int> asked_{0};
-  std::thread thread_;
+  HANDLE thread_ = nullptr;
 };
 
 // The settings copy, rewritten after start-up to name a window of another program, steers no

@@ -45,7 +45,7 @@ function(zelk_add_e2e_package name)
     OUTPUT ${ZELK_FIXTURE_DIR}/e2e_${name}.msi
     COMMAND ${WIXL} ${ZELK_WIXL_ARGS} -o e2e_${name}.msi e2e_${name}.wxs
     WORKING_DIRECTORY ${ZELK_FIXTURE_DIR}
-    DEPENDS ${wxs} ${ini} ${common} Zelk zelk_probe zelk_e2e
+    DEPENDS ${wxs} ${ini} ${common} ${ZELK_FIXTURE_DIR}/e2e-debugger.ini Zelk zelk_probe zelk_e2e
     COMMENT "Building package e2e_${name}.msi")
   add_custom_target(e2e_package_${name} ALL DEPENDS ${ZELK_FIXTURE_DIR}/e2e_${name}.msi)
   set(ZELK_E2E_PACKAGES ${ZELK_E2E_PACKAGES} e2e_package_${name} PARENT_SCOPE)
@@ -55,6 +55,8 @@ endfunction()
 # probes. Zelk.dll is built beside the fixture folder.
 file(RELATIVE_PATH ZELK_DLL_FROM_FIXTURES ${ZELK_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/${ZELK_DLL_NAME}.dll)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/packages/e2e-common.wxi ${ZELK_FIXTURE_DIR}/e2e-common.wxi @ONLY)
+# The debugger settings row of the packages that have one: a settings file naming no window.
+file(WRITE ${ZELK_FIXTURE_DIR}/e2e-debugger.ini "[Debugger Global]\r\n")
 
 foreach(package
     arguments
@@ -157,6 +159,37 @@ zelk_add_e2e_package(leftover)
 zelk_add_e2e_gtest(e2e_leftover_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LeftoverTest.cpp
   DEPENDS e2e_package_leftover)
+
+# Eleven hundred actions in one installation, more than there are exports, so that some
+# exports run twice: every action loads and frees Zelk.dll in the installer's action process,
+# and whatever the module's runtime kept per load would run out part way. The 32-bit build
+# only: its runtime is the one that ran out.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(E2E_MANY_COUNT 1100)
+  set(exports 1001)
+  set(E2E_MANY_SECTIONS "")
+  math(EXPR last "${exports} - 1")
+  foreach(n RANGE ${last})
+    string(APPEND E2E_MANY_SECTIONS "[DLL${n}]\nSilent=Yes\nSource=Local\nModule=kernel32.dll\nFunc=GetTickCount\n")
+  endforeach()
+  set(E2E_MANY_ACTION_ROWS "")
+  set(E2E_MANY_SEQUENCE_ROWS "")
+  math(EXPR last "${E2E_MANY_COUNT} - 1")
+  foreach(n RANGE ${last})
+    math(EXPR export "${n} % ${exports}")
+    math(EXPR sequence "6602 + ${n}")
+    string(APPEND E2E_MANY_ACTION_ROWS
+      "    <CustomAction Id=\"Act${n}\" BinaryKey=\"ZelkBinary\" DllEntry=\"DLL${export}\" Execute=\"immediate\"/>\n")
+    string(APPEND E2E_MANY_SEQUENCE_ROWS
+      "      <Custom Action=\"Act${n}\" Sequence=\"${sequence}\">NOT Installed</Custom>\n")
+  endforeach()
+  math(EXPR E2E_MANY_CLEANUP_SEQUENCE "6602 + ${E2E_MANY_COUNT}")
+  zelk_add_e2e_package(many_actions)
+  zelk_add_e2e_gtest(e2e_many_actions_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ManyActionsTest.cpp
+    DEPENDS e2e_package_many_actions)
+  target_compile_definitions(e2e_many_actions_tests PRIVATE "E2E_MANY_COUNT=${E2E_MANY_COUNT}")
+endif()
 
 # Message boxes in a real window: a virtual X display, and a Wine prefix of its own so that
 # the display never reaches the wineserver (and the desktop) that the other tests share.

@@ -37,14 +37,9 @@ const std::string kCall =
 
 // What every immediate action asks, whatever its call. Each line is a round trip that cannot go:
 const Calls kImmediate = {
-    // Whether the action runs from the script: a deferred action answers TRUE to SCHEDULED, a
-    // rollback or commit action only to its own mode, so an immediate action needs all three
-    // FALSE before it trusts anything but a hand-over record (it may run as the system account).
-    {"GetMode SCHEDULED", 1},
-    {"GetMode ROLLBACK", 1},
-    {"GetMode COMMIT", 1},
     // Start-up's description, kept where no other program can change it (the staged file in
-    // the temporary folder is anyone's).
+    // the temporary folder is anyone's). It also lists the sections that in-script rows of the
+    // package target: an action of any other section is immediate, and asks no run mode.
     {"GetProperty ZelkSessionDescription", 1},
     // The log in two messages: the lines up to the call before the module's code (which may
     // hang or end the process and never come back), and the rest after it. One record carries
@@ -57,6 +52,12 @@ const Calls kImmediate = {
 // The hidden-property list, read when the log first shows a property's value: the package may
 // make a property hidden at any time before, so only the list of now masks what it should.
 const Calls kShowsPropertyValues = {{"GetProperty MsiHiddenProperties", 1}};
+// Whether the action runs from the script, asked where an in-script row targets its section
+// (or start-up's description is not in the session): a deferred action answers TRUE to
+// SCHEDULED, a rollback or commit action only to its own mode, so an immediate action needs
+// all three FALSE before it trusts anything but a hand-over record (it may run as the system
+// account).
+const Calls kRunModeAsked = {{"GetMode SCHEDULED", 1}, {"GetMode ROLLBACK", 1}, {"GetMode COMMIT", 1}};
 
 // The section text with its [DLL1] header renamed.
 std::string ReplacedSection(const std::string& section, const std::string& name) {
@@ -145,6 +146,25 @@ TEST_F(InstallerCalls, ImmediateActionWithFailWhenAndFailMessage) {
   EXPECT_THAT(windowing.boxes, IsEmpty());
 }
 
+// DLL3 is the target of in-script rows of the package: run as an immediate action, it asks its
+// run mode, as does any action where start-up's description is not in the session.
+TEST_F(InstallerCalls, ImmediateActionAsksTheRunModeWhereItCanDiffer) {
+  const std::string sections = "[DLL1]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall +
+                               "[DLL3]\r\nModule=" + kModule + "\r\nSource=Local\r\n" + kCall;
+  const Calls ownWork = {{"GetProperty SIX", 1}, {"SetProperty CALLS_T", 1}, {"SetProperty CALLS_R", 1}};
+  Startup(sections);
+  EXPECT_THAT(Immediate("DLL3"),
+              ContainerEq(Plus(Plus(Plus(kImmediate, kShowsPropertyValues), kRunModeAsked), ownWork)));
+  EXPECT_THAT(Immediate("DLL1"), ContainerEq(Plus(Plus(kImmediate, kShowsPropertyValues), ownWork)));
+  // Without start-up's description the action reads the staged file (the product code names
+  // it), and cannot tell.
+  const std::string kept = session.Property("ZelkSessionDescription");
+  session.SetProperty("ZelkSessionDescription", "");
+  EXPECT_THAT(Immediate("DLL1"), ContainerEq(Plus(Plus(Plus(kImmediate, kShowsPropertyValues), kRunModeAsked),
+                                                  Plus(ownWork, {{"GetProperty ProductCode", 1}}))));
+  session.SetProperty("ZelkSessionDescription", kept.c_str());
+}
+
 TEST_F(InstallerCalls, ImmediateActionWithABinaryModule) {
   Startup("[DLL1]\r\nSource=Binary, FrontModule\r\n" + kCall);
   // The copy of the Binary row, which no one else may have made: the database, one query
@@ -172,11 +192,14 @@ TEST_F(InstallerCalls, ActionOfTheInstallationScript) {
       "[DLL3]\r\nModule=calls_copy.dll\r\nSource=Binary, FrontModule\r\nFunc=Sum2\r\nReturn=[CALLS_R], NUMBER\r\n"
       "Arg0=in, 3, NUMBER\r\nArg1=in, [CustomActionData], NUMBER\r\n");
   const std::string record = session.Property("DeferredThree");
-  // The mode until one answers (a deferred action: SCHEDULED; a rollback one: ROLLBACK after
-  // SCHEDULED), the record in CustomActionData, the hidden-property list (the Return's value
-  // is shown), the log in two messages; the record's own CustomActionData reference is
-  // answered in the process, and nothing is written back.
-  const Calls common = {{"GetProperty MsiHiddenProperties", 1},
+  // Start-up's description in the session (Windows hands an in-script action none; Wine does,
+  // and it shows that in-script rows target DLL3), the mode until one answers (a deferred
+  // action: SCHEDULED; a rollback one: ROLLBACK after SCHEDULED), the record in
+  // CustomActionData, the hidden-property list (the Return's value is shown), the log in two
+  // messages; the record's own CustomActionData reference is answered in the process, and
+  // nothing is written back.
+  const Calls common = {{"GetProperty ZelkSessionDescription", 1},
+                        {"GetProperty MsiHiddenProperties", 1},
                         {"GetProperty CustomActionData", 1},
                         {"CreateRecord", 1},
                         {"RecordSetString 0", 2},

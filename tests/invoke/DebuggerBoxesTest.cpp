@@ -5,10 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "invoke/DebuggerAttach.h"
@@ -29,17 +28,29 @@ constexpr const char* kNotFound = "Can not find your debugger, make sure you hav
 constexpr const char* kAttachFailed = "Failed to attach your function to the debugger, installation will run normally.";
 
 // Answers the message boxes of this process with the given buttons, in turn, from a thread
-// of its own, and records what each box showed.
+// of its own, and records what each box showed. Win32's thread and lock: the build's runtime
+// has no std::thread.
 class BoxAnswerer {
  public:
-  explicit BoxAnswerer(std::vector<int> buttons) : buttons_(std::move(buttons)), thread_([this] { Run(); }) {}
+  explicit BoxAnswerer(std::vector<int> buttons) : buttons_(std::move(buttons)) {
+    InitializeCriticalSection(&lock_);
+    thread_ = CreateThread(nullptr, 0, &BoxAnswerer::Start, this, 0, nullptr);
+    if (!thread_) {
+      DeleteCriticalSection(&lock_);
+      throw std::runtime_error("cannot start the thread that answers the boxes");
+    }
+  }
   ~BoxAnswerer() {
     stop_ = true;
-    thread_.join();
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    DeleteCriticalSection(&lock_);
   }
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
 
   std::vector<ShownBox> Boxes() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked locked(lock_);
     return boxes_;
   }
   std::vector<std::string> Texts() {
@@ -49,6 +60,23 @@ class BoxAnswerer {
   }
 
  private:
+  // Holds the lock for as long as it lives.
+  class Locked {
+   public:
+    explicit Locked(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
+    ~Locked() { LeaveCriticalSection(&lock_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+   private:
+    CRITICAL_SECTION& lock_;
+  };
+
+  static DWORD WINAPI Start(void* self) {
+    static_cast<BoxAnswerer*>(self)->Run();
+    return 0;
+  }
+
   void Run() {
     std::size_t next = 0;
     DWORD deadline = GetTickCount() + 60000;
@@ -60,7 +88,7 @@ class BoxAnswerer {
       }
       ShownBox shown = ReadDialog(box);
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Locked locked(lock_);
         boxes_.push_back(shown);
       }
       AnswerDialog(box, next < buttons_.size() ? buttons_[next++] : IDOK);
@@ -69,9 +97,9 @@ class BoxAnswerer {
 
   std::vector<int> buttons_;
   std::atomic<bool> stop_{false};
-  std::mutex mutex_;
+  CRITICAL_SECTION lock_;
   std::vector<ShownBox> boxes_;
-  std::thread thread_;
+  HANDLE thread_ = nullptr;
 };
 
 // The real system, except that loading kernel32 for the attached-debugger test fails.

@@ -42,6 +42,8 @@ class DebuggerOffer : public testing::Test {
     call.modulePath = "C:\\Modules\\target.dll";
     call.functionName = "Entry";
     windowing.topWindows["MsiDialogCloseClass"] = kInstallerDialog;
+    // Start-up's copy of a settings row that names no window: the offer is on, by the key.
+    WriteSettings("");
   }
 
   // The developer says Yes to the prompt (and OK to everything after it).
@@ -83,9 +85,12 @@ TEST_F(DebuggerOffer, TheKeyOrAnAskingDebuggerWindowOffersDebugging) {
   };
   const std::string window77 = "[Debugger Global]\r\nDbgWnd=77\r\n";
   const Case cases[] = {
-      {"key, no settings file", true, std::nullopt, {}, true},
+      // Start-up names a settings copy only for a package with the row: without it, neither
+      // the key nor a file is looked at.
+      {"key, but no settings row in the package", true, std::nullopt, {}, false},
+      {"no key, no settings row", false, std::nullopt, {}, false},
+      {"key, a settings row that names no window", true, "", {}, true},
       {"key first: the window is not asked", true, window77, {}, true},
-      {"no key, no settings path", false, std::nullopt, {}, false},
       {"no key, DbgWnd empty", false, "[Debugger Global]\r\nDbgWnd=\r\n", {}, false},
       {"no key, DbgWnd missing", false, "[Debugger Global]\r\nOther=77\r\n", {}, false},
       {"no key, section missing", false, "[Debugger]\r\nDbgWnd=77\r\n", {}, false},
@@ -120,8 +125,26 @@ TEST_F(DebuggerOffer, TheKeyOrAnAskingDebuggerWindowOffersDebugging) {
     EXPECT_FALSE(OfferDebugger(described, AttachWait{}));
     EXPECT_EQ(windowing.sent, c.sent);
     EXPECT_EQ(BoxTexts(), c.prompt ? std::vector<std::string>{kPrompt} : std::vector<std::string>{});
-    EXPECT_EQ(system.keysAsked.back(), "Software\\Varnel\\10\\DebugDLLCustomAction");
+    if (c.settings)
+      EXPECT_THAT(system.keysAsked, ElementsAre("Software\\Varnel\\10\\DebugDLLCustomAction"));
+    else
+      EXPECT_THAT(system.keysAsked, IsEmpty());
+    system.keysAsked.clear();
   }
+}
+
+// An action of the script has the window setting that start-up took from the row handed over,
+// also an empty one; without the row it has none, and the offer looks at nothing.
+TEST_F(DebuggerOffer, AWindowSettingHandedOverOffersByTheKeyToo) {
+  system.keyPresent = true;
+  windowing.answers = {IDNO};
+  CFunctionCall inScript(0);
+  inScript.modulePath = call.modulePath;
+  inScript.functionName = call.functionName;
+  inScript.SetDebuggerWindowSetting("");
+  EXPECT_FALSE(OfferDebugger(inScript, AttachWait{}));
+  EXPECT_THAT(BoxTexts(), ElementsAre(kPrompt));
+  EXPECT_THAT(system.keysAsked, ElementsAre("Software\\Varnel\\10\\DebugDLLCustomAction"));
 }
 
 TEST_F(DebuggerOffer, SettingsFileThatCannotBeReadOffersNothing) {

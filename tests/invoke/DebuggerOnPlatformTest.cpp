@@ -49,13 +49,18 @@ std::string WithoutLineEnd(std::string line) {
   return line;
 }
 
-// A described call of zelk_arith's Digits2(3, 5), which answers 0x35.
+// A described call of zelk_arith's Digits2(3, 5), which answers 0x35, in a package with a
+// debugger settings row: its settings copy, or without one the window setting handed over to
+// an action of the script, empty.
 void DescribeDigits(CFunctionCall& call, const std::string& settingsPath = "") {
   call.modulePath = FixturePath("zelk_arith.dll");
   call.functionName = "Digits2";
   call.AddArgument("in, 3, NUMBER");
   call.AddArgument("in, 5, NUMBER");
-  call.SetDebuggerSettingsPath(settingsPath.c_str());
+  if (settingsPath.empty())
+    call.SetDebuggerWindowSetting("");
+  else
+    call.SetDebuggerSettingsPath(settingsPath.c_str());
 }
 
 // A started program and its handles, ended when it goes if it still runs.
@@ -161,8 +166,15 @@ TEST(DebuggerOnPlatform, WithTheDebugRequestKeyEveryCallShowsThePrompt) {
     CFunctionCall other(0);
     other.modulePath = FixturePath("zelk_arith.dll");
     other.functionName = "NoArgs";
+    other.SetDebuggerWindowSetting("");
     EXPECT_EQ(InvokeCall(other), 0);
     EXPECT_EQ(other.ResultWord(), 0x600Du);
+
+    // A package without the settings row: the key is not looked at.
+    CFunctionCall withoutRow(0);
+    withoutRow.modulePath = FixturePath("zelk_arith.dll");
+    withoutRow.functionName = "NoArgs";
+    EXPECT_EQ(InvokeCall(withoutRow), 0);
   }
   const std::string module = FixturePath("zelk_arith.dll");
   EXPECT_THAT(Texts(windowing),
@@ -320,9 +332,12 @@ TEST_F(JustInTimeDebugger, TheTrapStopsInItRightBeforeTheFunctionAndTheCallCompl
 
 TEST_F(JustInTimeDebugger, WithoutADebuggerConfiguredTheActionEndsInTheNotFoundMessageAnd2011) {
   TestSession session("session.msi");
+  // Start-up's copy of a package's settings row that names no window.
+  WriteFileBytes(scratch.File("settings.ini"), "");
   StagedFileFixture staged(session.Handle(), "[DLL1]\r\nModule=" + FixturePath("zelk_arith.dll") +
                                                  "\r\nSource=Local\r\nFunc=Digits2\r\nArg0=in, 3, NUMBER\r\n"
-                                                 "Arg1=in, 5, NUMBER\r\n");
+                                                 "Arg1=in, 5, NUMBER\r\n[MsiDebugger]\r\nVNMsiDbgINI=" +
+                                                 scratch.File("settings.ini") + "\r\n");
   RecordingWindowing windowing;
   windowing.answers = {IDYES, IDOK, IDOK, IDOK};
   {

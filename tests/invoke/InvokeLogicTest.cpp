@@ -40,15 +40,17 @@ class InvokeLogic : public testing::Test {
   CFunctionCall call;
 };
 
-TEST_F(InvokeLogic, LooksUpTheTextAfterTheLastBackslashOnly) {
+// A full path names one file, which its load finds, loaded or not: only another path is
+// looked up among the loaded modules first, by the text after its last backslash.
+TEST_F(InvokeLogic, LooksUpOnlyAPathThatIsNoFullPathByTheTextAfterTheLastBackslash) {
   struct Case {
     const char* path;
-    const char* lookup;
+    const char* lookup;  // none for a full path
   };
   const Case cases[] = {
-      {"C:\\Modules\\m.dll", "m.dll"},          {"m.dll", "m.dll"},
-      {"C:/Modules/m.dll", "C:/Modules/m.dll"}, {"C:\\a/b\\c/m.dll", "c/m.dll"},
-      {"\\\\server\\share\\m.dll", "m.dll"},    {"C:\\Modules\\", ""},
+      {"C:\\Modules\\m.dll", nullptr},       {"C:/Modules/m.dll", nullptr}, {"C:\\a/b\\c/m.dll", nullptr},
+      {"\\\\server\\share\\m.dll", nullptr}, {"C:\\Modules\\", nullptr},    {"m.dll", "m.dll"},
+      {"sub/dir\\m.dll", "m.dll"},           {"sub/m.dll", "sub/m.dll"},    {"Modules\\", ""},
   };
   for (const Case& c : cases) {
     FakeInvokePlatform platform;
@@ -58,13 +60,17 @@ TEST_F(InvokeLogic, LooksUpTheTextAfterTheLastBackslashOnly) {
     platform.loadable[c.path] = Handle(1);
     platform.exports[{Handle(1), "Run"}] = Entry(1);
     InvokeCall(one);
-    EXPECT_THAT(platform.lookups, ElementsAre(c.lookup)) << c.path;
+    if (c.lookup)
+      EXPECT_THAT(platform.lookups, ElementsAre(c.lookup)) << c.path;
+    else
+      EXPECT_THAT(platform.lookups, IsEmpty()) << c.path;
     // Not found by file name, so loaded from the whole path.
     EXPECT_THAT(platform.loads, ElementsAre(c.path)) << c.path;
   }
 }
 
-TEST_F(InvokeLogic, AlreadyLoadedModuleIsUsedWithoutLoadOrRelease) {
+TEST_F(InvokeLogic, AModuleLoadedAlreadyByTheNameIsUsedWithoutLoadOrRelease) {
+  call.modulePath = "m.dll";
   fake.alreadyLoaded["m.dll"] = Handle(2);
   fake.exports[{Handle(2), "Run"}] = Entry(2);
   fake.loadable[call.modulePath] = Handle(1);  // would be another copy: must not be taken
@@ -73,6 +79,20 @@ TEST_F(InvokeLogic, AlreadyLoadedModuleIsUsedWithoutLoadOrRelease) {
   EXPECT_THAT(fake.releases, IsEmpty());
   ASSERT_EQ(fake.calls.size(), 1u);
   EXPECT_EQ(fake.calls[0].entry, Entry(2));
+}
+
+// The file that a full path names is the one called, also where a module of its name is
+// loaded from elsewhere: the loader finds it itself when it is loaded, and counts a reference.
+TEST_F(InvokeLogic, AFullPathIsLoadedWithoutALookupByName) {
+  fake.alreadyLoaded["m.dll"] = Handle(2);
+  fake.exports[{Handle(2), "Run"}] = Entry(2);
+  MakeLoadable();
+  EXPECT_EQ(InvokeCall(call), 0);
+  EXPECT_THAT(fake.lookups, IsEmpty());
+  EXPECT_THAT(fake.loads, ElementsAre("C:\\Modules\\m.dll"));
+  EXPECT_THAT(fake.releases, ElementsAre(Handle(1)));
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_EQ(fake.calls[0].entry, Entry(1));
 }
 
 TEST_F(InvokeLogic, ModuleLoadedHereIsReleasedAfterABalancedCall) {
@@ -107,6 +127,7 @@ TEST_F(InvokeLogic, MissingExportInAModuleLoadedHereReleasesItAndNamesTheFunctio
 }
 
 TEST_F(InvokeLogic, MissingExportInAnAlreadyLoadedModuleLeavesItLoaded) {
+  call.modulePath = "m.dll";
   fake.alreadyLoaded["m.dll"] = Handle(2);
   CZelkException failure = InvokeFailure();
   EXPECT_EQ(failure.kind, FAIL_NO_ENTRY_POINT);

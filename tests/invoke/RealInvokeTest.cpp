@@ -193,10 +193,12 @@ TEST_F(RealInvoke, ModuleAlreadyInTheProcessIsCalledByItsBareName) {
   EXPECT_THAT(platform.releases, IsEmpty());
 }
 
-TEST_F(RealInvoke, ModuleLoadedFromAnotherFolderIsCalledInsteadOfTheNamedFile) {
+// A bare name finds the module of that name that the process has loaded; a full path names
+// its file, which is loaded (finding the module when it is that file) and released.
+TEST_F(RealInvoke, ABareNameFindsTheLoadedModuleAndAFullPathItsOwnFile) {
   LoadedTestModule arith("zelk_arith.dll");
   ASSERT_NE(arith.Handle(), nullptr);
-  call.modulePath = "Z:\\no\\such\\folder\\zelk_arith.dll";
+  call.modulePath = "zelk_arith.dll";
   call.functionName = "Digits2";
   call.AddArgument("in, 4, NUMBER");
   call.AddArgument("in, 2, NUMBER");
@@ -204,7 +206,22 @@ TEST_F(RealInvoke, ModuleLoadedFromAnotherFolderIsCalledInsteadOfTheNamedFile) {
   EXPECT_EQ(call.ResultWord(), 0x42u);
   EXPECT_THAT(platform.loads, IsEmpty());
   EXPECT_THAT(platform.releases, IsEmpty());
+
+  CFunctionCall byPath(0);
+  byPath.modulePath = FixturePath("zelk_arith.dll");
+  byPath.functionName = "Digits2";
+  byPath.AddArgument("in, 4, NUMBER");
+  byPath.AddArgument("in, 3, NUMBER");
+  EXPECT_EQ(InvokeCall(byPath), 0);
+  EXPECT_EQ(byPath.ResultWord(), 0x43u);
+  EXPECT_THAT(platform.loads, ElementsAre(byPath.modulePath));
+  EXPECT_EQ(platform.releases.size(), 1u);
   EXPECT_TRUE(IsLoaded("zelk_arith.dll"));
+
+  CFunctionCall elsewhere(0);
+  elsewhere.modulePath = "Z:\\no\\such\\folder\\zelk_arith.dll";
+  elsewhere.functionName = "Digits2";
+  EXPECT_EQ(RaisedFailure([&] { InvokeCall(elsewhere); }).kind, FAIL_FILE_NOT_FOUND);
 }
 
 TEST_F(RealInvoke, ForwardSlashPathIsLoadedAndReleased) {
@@ -277,6 +294,9 @@ TEST_F(RealInvoke, UnbalancedCalleesFailWithCorruptedStackAfterRunningToTheirEnd
         InvokePlatform::Platform().Call(stack.Export("LastSum"), nullptr, 0, CallConvention::kStdcall, false).result,
         42u)
         << c.function;
+    // The call loaded the module by its path, a reference of its own, which the failed call
+    // keeps: given back here, so that the test's is the last.
+    FreeLibrary(static_cast<HMODULE>(stack.Handle()));
   }
 }
 

@@ -106,8 +106,8 @@ TEST(FaultTable, NothingIsWrittenBackAfterAFaultOrAnUnbalancedStack) {
 }
 
 // A function that unbalances the stack has run to its end: its effects remain. Kept loaded
-// by the test, the module is used as it is and keeps the test's reference only.
-TEST(FaultTable, UnbalancedFunctionsRanToTheirEndAndAModuleLoadedBeforeStaysAsItWas) {
+// by the test, the module is the one each call loads by its path.
+TEST(FaultTable, UnbalancedFunctionsRanToTheirEndAndTheirCallsKeepTheirReferences) {
   ActionRunner runner;
   HMODULE held = LoadLibraryA(ModulePath("zelk_stack.dll").c_str());
   ASSERT_THAT(held, testing::Ne(nullptr));
@@ -126,8 +126,16 @@ TEST(FaultTable, UnbalancedFunctionsRanToTheirEndAndAModuleLoadedBeforeStaysAsIt
   EXPECT_THAT(runner.session.Property("LASTSUM"), Eq("9"));
   EXPECT_THAT(runner.TakeBoxTexts(), ElementsAre(CorruptedStack("LeavesTwo"), CorruptedStack("TakesThree")));
 
+  // Each call loaded the module by its full path, a reference of its own: the two calls that
+  // failed keep theirs, as code of the module may still run; those that came back gave theirs
+  // back.
   FreeLibrary(held);
-  EXPECT_THAT(GetModuleHandleA("zelk_stack.dll"), Eq(nullptr)) << "the invocation took a reference of its own";
+  for (int kept = 0; kept < 2; ++kept) {
+    HMODULE module = GetModuleHandleA("zelk_stack.dll");
+    ASSERT_THAT(module, testing::Ne(nullptr)) << "the reference of failed call " << kept + 1;
+    FreeLibrary(module);
+  }
+  EXPECT_THAT(GetModuleHandleA("zelk_stack.dll"), Eq(nullptr));
 }
 
 // The exports run the same road: DLL0 and DLL1000 survive faults as DLL1 does.

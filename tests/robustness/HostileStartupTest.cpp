@@ -154,7 +154,8 @@ TEST(HostileStartup, BigEndianAndGarbageDescriptionsDescribeNothing) {
   for (const char* package : {"robustness-utf16be.msi", "robustness-garbage.msi"}) {
     ActionRunner runner(package);
     EXPECT_THAT(RunStartup(runner.Session()), Eq(0u)) << package;
-    EXPECT_THAT(runner.TempFilesBesideStaged(), ElementsAre(testing::Truly(IsDebuggerSettingsCopy))) << package;
+    // The package has no debugger settings row: start-up makes no settings copy.
+    EXPECT_THAT(runner.TempFilesBesideStaged(), IsEmpty()) << package;
     EXPECT_THAT(DispatchAction(runner.Session(), "DLL1"), Eq(1603u)) << package;
     EXPECT_THAT(DispatchAction(runner.Session(), "DLL10"), Eq(1603u)) << package;
     EXPECT_THAT(runner.TakeBoxTexts(), ElementsAre("Unknown source ''.", "Unknown source ''.")) << package;
@@ -177,7 +178,8 @@ TEST(HostileStartup, ADescriptionOfAThousandAndOneSectionsAndSeveralMegabytes) {
                 Eq("BinaryDefered," + TempFolder() + "large" + std::to_string(n) + ".dll"))
         << n;
   EXPECT_THAT(ReadProfileEntry(staged, "DLL21", "Source"), Eq("Binary, Arith"));
-  EXPECT_THAT(runner.TempFilesBesideStaged().size(), Eq(12u));
+  // The eleven copies; the package has no debugger settings row, and start-up makes no copy of it.
+  EXPECT_THAT(runner.TempFilesBesideStaged().size(), Eq(11u));
 
   for (int n : {0, 1, 9, 10, 20, 21, 500, 999, 1000}) {
     std::string section = "DLL" + std::to_string(n);

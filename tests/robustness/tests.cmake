@@ -80,3 +80,13 @@ zelk_add_gtest(action_fuzz_tests
     ${CMAKE_CURRENT_LIST_DIR}/ActionFuzzTest.cpp
   DEPENDS ${ZELK_ROBUSTNESS_FIXTURES})
 target_compile_definitions(action_fuzz_tests PRIVATE "ZELK_ACTION_REGRESSIONS=\"${zelk_action_regressions}\"")
+
+# The built module loaded and freed two thousand times in one process, as the installer
+# does once per action.
+string(REPLACE "/" "\\\\" zelk_dll_path_wine "Z:${CMAKE_BINARY_DIR}/${ZELK_DLL_NAME}.dll")
+zelk_add_gtest(load_free_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessFigures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LoadFreeTest.cpp
+  DEPENDS Zelk package_robustness)
+target_compile_definitions(load_free_tests PRIVATE "ZELK_DLL_PATH=\"${zelk_dll_path_wine}\"")

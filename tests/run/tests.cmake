@@ -40,7 +40,7 @@ set_target_properties(zelk_failing PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY
 target_compile_options(zelk_failing PRIVATE -O1 -Wno-infinite-recursion)
 
 # A module built for x86-64, which this 32-bit process cannot load.
-find_program(ZELK_X86_64_CC NAMES x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc REQUIRED)
+find_program(ZELK_X86_64_CC NAMES x86_64-w64-mingw32-gcc-win32 x86_64-w64-mingw32-gcc REQUIRED)
 set(run_x86_64_module ${ZELK_FIXTURE_DIR}/zelk_x86_64.dll)
 add_custom_command(
   OUTPUT ${run_x86_64_module}

@@ -90,7 +90,8 @@ TEST(ActionDescription, ComesFromWhereTheActionCanTrustIt) {
       // What the hand-over check says is its own.
       ActionLog::Flush();
       installer.infoMessages.clear();
-      ActionDescription description(session.Handle(), handover, c.section);
+      SessionCopy kept(session.Handle());
+      ActionDescription description(session.Handle(), handover, kept, c.section);
       EXPECT_THAT(description.Ini().Entry(c.section, "Func").c_str(), testing::StrEq(c.func));
     }
     EXPECT_THAT(installer.infoMessages, ElementsAreArray(c.log));
@@ -110,7 +111,8 @@ TEST(ActionDescription, AfterCleanupThereIsNone) {
     ActionLog log(session.Handle(), "DLL1");
     HandoverCheck handover(session.Handle(), false);
     try {
-      ActionDescription description(session.Handle(), handover, "DLL1");
+      SessionCopy kept(session.Handle());
+      ActionDescription description(session.Handle(), handover, kept, "DLL1");
       ADD_FAILURE() << "an action after clean-up read " << description.Ini().Entry("DLL1", "Func").c_str();
     } catch (const CZelkException& failure) {
       EXPECT_THAT(failure.kind, testing::Eq(FAIL_AFTER_CLEANUP));

@@ -122,13 +122,13 @@ TEST_F(Startup, EveryRunStartsAgainFromThePackagesOwnFile) {
 
   EXPECT_THAT(ReadProfileEntry(staged, "DLL1", "Stale"), Eq(""));
   EXPECT_THAT(ReadProfileEntry(staged, "DLL1", "Func"), Eq("GetCurrentProcessId"));
-  // No Installed source: no FileComponent section; no settings row: an empty settings copy.
+  // No Installed source: no FileComponent section; the package's settings row: its copy.
   char sections[4096] = "";
   GetPrivateProfileSectionNamesA(sections, sizeof sections, staged.c_str());
   std::vector<std::string> names;
   for (const char* name = sections; *name; name += std::strlen(name) + 1) names.push_back(name);
   EXPECT_THAT(names, ElementsAre("DLL1", "ProductCode", "MsiDebugger"));
-  EXPECT_THAT(ReadFileBytes(leftBehind.back()), Eq(""));
+  EXPECT_THAT(ReadFileBytes(leftBehind.back()), Eq(ReadFileBytes(FixturePath("front-debugger.ini"))));
   RunCleanup(session.Handle());
   EXPECT_FALSE(FileExists(staged));
 }

@@ -4,7 +4,8 @@ foreach(fixture front-badkey-Dll_.ini front-plain-Dll_.ini)
 endforeach()
 zelk_add_package(front-badkey FILES ${ZELK_FIXTURE_DIR}/front-badkey-Dll_.ini)
 zelk_add_package(front-norow)
-zelk_add_package(front-plain FILES ${ZELK_FIXTURE_DIR}/front-plain-Dll_.ini)
+# With the debugger settings row of the front package: start-up makes a settings copy only then.
+zelk_add_package(front-plain FILES ${ZELK_FIXTURE_DIR}/front-plain-Dll_.ini ${ZELK_FIXTURE_DIR}/front-debugger.ini)
 
 zelk_add_gtest(stage_tests
   SOURCES
