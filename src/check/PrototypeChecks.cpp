@@ -32,7 +32,8 @@ std::vector<Entry> ArgumentEntries(const Description& ini, const CallSection& ca
   std::vector<Entry> entries;
   for (const std::string& key : call.argumentKeys) {
     ArgumentFields fields = ScanArgumentEntry(ini.Value(call.name, key).c_str());
-    const ArgumentType* type = FindArgumentType(fields.typeName.c_str());
+    ByteUnit unit = ByteUnit::kBytes;  // a POINTER:KiB cell is a POINTER all the same
+    const ArgumentType* type = FindArgumentTypeWord(fields.typeName.c_str(), unit);
     unsigned direction = 0;
     if (type && (fields.hasUnits && !type->takesBufferUnits)) type = nullptr;
     if (!DirectionBits(fields.direction.c_str(), direction)) type = nullptr;
