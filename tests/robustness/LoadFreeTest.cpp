@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ProcessFigures.h"
+#include "stage/SessionDescription.h"
 #include "support/StagedFileFixture.h"
 #include "support/TestSession.h"
 
@@ -83,6 +84,9 @@ class LoadAndFree : public testing::TestWithParam<LoadKind> {
       // As an installation ends: the module keeps itself loaded from the second action of a
       // process to clean-up, which deletes the staged file too.
       EXPECT_EQ(Export(module, "ZelkCleanup")(session_.Handle()), 0u) << "load " << n;
+      // The next round is another installation: clean-up's mark that its session is over goes
+      // with the session.
+      session_.SetProperty(kSessionDescriptionProperty, "");
       staged_.reset();
       staged_.emplace(session_.Handle(), kStaged);
     }
